@@ -1,0 +1,16 @@
+// The runtime's two private heaps. The main heap holds table blocks, the
+// string work area, string variables and shortcut arrays; the node heap
+// holds list nodes and nothing else.
+#pragma once
+
+#include <windows.h>
+
+constexpr SIZE_T MAIN_HEAP_INITIAL_SIZE = 4000;
+constexpr SIZE_T NODE_HEAP_INITIAL_SIZE = 1024;
+
+// Set by start-up, read by every layer that allocates.
+extern HANDLE MainHeap;
+extern HANDLE NodeHeap;
+
+void NodeHeapCreate();
+void NodeHeapDestroy();

@@ -1,0 +1,127 @@
+// Id-indexed tables of fixed-size records. Numbered ids index a growable
+// block of the main heap; objects created with ID_AUTO get a record in a
+// node list and are known afterwards by that record's address.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+#include "runtime/heaps.h"
+#include "runtime/node_list.h"
+
+// An id is as wide as an address: a number from 0 up, or a dynamic record.
+using ObjectId = intptr_t;
+
+constexpr ObjectId ID_AUTO = -1;
+constexpr int32_t TABLE_SPARE_RECORDS = 2;
+constexpr int32_t TABLE_GROWTH_STEP = 30;
+
+// Numbered ids stop below the lowest address Windows ever hands out, so a
+// number and a dynamic record's address can never be taken for each other.
+constexpr ObjectId MAX_NUMBERED_ID = 0xFFFF;
+constexpr uintptr_t LOWEST_RECORD_ADDRESS = 0x10000;
+
+// Record is a plain struct whose first field, named by HandleField, is the
+// object's handle: zero marks a free record. Tables with an empty record
+// hand it out as the view of a lookup that finds nothing.
+template <typename Record, auto HandleField, bool HasEmptyRecord>
+struct ObjectTable {
+    int32_t limit;       // ids 0 .. limit-1 fit; records limit, limit+1 are spare
+    Record* records;     // limit + TABLE_SPARE_RECORDS records
+    NodeList dynamicList;
+
+    static constexpr Record emptyRecord{};
+};
+
+template <typename Record>
+struct TableLookup {
+    Record* found;       // null when the id holds no object
+    const Record* view;  // always readable; its handle is zero when nothing was found
+};
+
+// A dynamic record's address lies above the never-mapped first 64 KiB,
+// below the top half of the address space (the program is not large-address
+// aware, so addresses are positive ids) and is aligned as heap blocks are.
+// Anything else cannot be one. This is a cheap guard, not a proof: ids are
+// given only by the runtime itself, and a lookup must not cost a search.
+inline bool IsDynamicRecordAddress(ObjectId id)
+{
+    return id >= static_cast<ObjectId>(LOWEST_RECORD_ADDRESS) &&
+           id % static_cast<ObjectId>(MEMORY_ALLOCATION_ALIGNMENT) == 0;
+}
+
+template <typename Record, auto HandleField, bool HasEmptyRecord>
+void ObjectTableInit(ObjectTable<Record, HandleField, HasEmptyRecord>& table, int32_t initialLimit)
+{
+    table.limit = initialLimit;
+    table.records = static_cast<Record*>(HeapAlloc(
+        MainHeap, HEAP_ZERO_MEMORY, (initialLimit + TABLE_SPARE_RECORDS) * sizeof(Record)));
+    table.dynamicList.head = nullptr;
+}
+
+// The record for a number (the table grows to hold it) or a new dynamic
+// record for ID_AUTO. Null for ids outside the domain or when the heap
+// cannot supply the room; the table is then unchanged.
+template <typename Record, auto HandleField, bool HasEmptyRecord>
+Record* ObjectTableObtain(ObjectTable<Record, HandleField, HasEmptyRecord>& table, ObjectId id)
+{
+    if (id == ID_AUTO) {
+        return static_cast<Record*>(NodeListAdd(&table.dynamicList, sizeof(Record)));
+    }
+    if (id < 0 || id > MAX_NUMBERED_ID || !table.records) return nullptr;
+    if (id >= table.limit) {
+        const ObjectId newLimit = id + TABLE_GROWTH_STEP;
+        void* grown = HeapReAlloc(MainHeap, HEAP_ZERO_MEMORY, table.records,
+                                  (newLimit + TABLE_SPARE_RECORDS) * sizeof(Record));
+        if (!grown) return nullptr;
+        table.records = static_cast<Record*>(grown);
+        table.limit = static_cast<int32_t>(newLimit);
+    }
+    return &table.records[id];
+}
+
+template <typename Record, auto HandleField, bool HasEmptyRecord>
+Record* ObjectTableSlot(ObjectTable<Record, HandleField, HasEmptyRecord>& table, ObjectId id)
+{
+    if (id >= 0 && id <= table.limit) return table.records ? &table.records[id] : nullptr;
+    if (IsDynamicRecordAddress(id)) return reinterpret_cast<Record*>(id);
+    return nullptr;
+}
+
+template <typename Record, auto HandleField, bool HasEmptyRecord>
+TableLookup<Record> ObjectTableLookup(ObjectTable<Record, HandleField, HasEmptyRecord>& table,
+                                      ObjectId id)
+{
+    using Table = ObjectTable<Record, HandleField, HasEmptyRecord>;
+    Record* slot = ObjectTableSlot(table, id);
+    if (slot && slot->*HandleField) return {slot, slot};
+    if (HasEmptyRecord || !slot) return {nullptr, &Table::emptyRecord};
+    return {nullptr, slot};
+}
+
+// A numbered record only loses its handle; its other fields stay until the
+// next object of that number overwrites them. A dynamic record goes back
+// to the node heap.
+template <typename Record, auto HandleField, bool HasEmptyRecord>
+void ObjectTableFree(ObjectTable<Record, HandleField, HasEmptyRecord>& table, ObjectId id)
+{
+    if (id >= 0 && id <= table.limit) {
+        if (table.records) table.records[id].*HandleField = {};
+    } else if (IsDynamicRecordAddress(id)) {
+        NodeListRemove(&table.dynamicList, reinterpret_cast<void*>(id));
+    }
+}
+
+// Closing every object: the dynamic records from the newest, each successor
+// read before its record is closed (closing frees it), then the numbered
+// ids from limit-1 down to 0. The close operation skips free records.
+template <typename Record, auto HandleField, bool HasEmptyRecord, typename Close>
+void ObjectTableCloseAll(ObjectTable<Record, HandleField, HasEmptyRecord>& table, Close close)
+{
+    for (ListNode* node = table.dynamicList.head; node;) {
+        ListNode* next = node->next;
+        close(reinterpret_cast<ObjectId>(PayloadOfNode(node)));
+        node = next;
+    }
+    for (ObjectId id = table.limit - 1; id >= 0; --id) close(id);
+}

@@ -1,0 +1,123 @@
+#include "runtime/work_area.h"
+
+#include <windows.h>
+
+#include "runtime/heaps.h"
+
+char* StringWorkArea;
+char* WorkCursor;
+const char EMPTY_TEXT[] = "";
+
+// The value being formatted; its address is the argument list of wvsprintfA.
+static LONG NumberCell;
+
+static char* WorkAreaLastByte()
+{
+    return StringWorkArea + WORK_AREA_SIZE - 1;
+}
+
+static bool InWorkArea(const char* at)
+{
+    return StringWorkArea && at >= StringWorkArea && at <= WorkAreaLastByte();
+}
+
+// Copies at most the room left before the last byte; returns the NUL written.
+static char* CopyTextBounded(char* destination, const char* text)
+{
+    char* last = WorkAreaLastByte();
+    while (destination < last && *text) *destination++ = *text++;
+    *destination = '\0';
+    return destination;
+}
+
+void WorkAreaInit()
+{
+    if (WorkCursor) return;
+    StringWorkArea = static_cast<char*>(HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, WORK_AREA_SIZE));
+    WorkCursor = StringWorkArea;
+}
+
+int32_t WorkRoom()
+{
+    return InWorkArea(WorkCursor) ? static_cast<int32_t>(WorkAreaLastByte() - WorkCursor) : 0;
+}
+
+void WorkAppendText(const char* text)
+{
+    if (!InWorkArea(WorkCursor)) return;
+    if (!text) {
+        // Up to a 32-bit zero at the cursor, so the text there reads as empty.
+        for (int i = 0; i < 4 && WorkCursor + i <= WorkAreaLastByte(); ++i) WorkCursor[i] = '\0';
+        return;
+    }
+    WorkCursor = CopyTextBounded(WorkCursor, text);
+}
+
+char* WorkAppendNumber(int32_t value, char* destination)
+{
+    if (!InWorkArea(destination)) return destination;
+    char digits[16];
+    NumberCell = value;
+    wvsprintfA(digits, "%ld", reinterpret_cast<va_list>(&NumberCell));
+    WorkCursor = CopyTextBounded(destination, digits);
+    return destination;
+}
+
+char* WorkAppendSpaces(int32_t count, char* destination)
+{
+    if (!InWorkArea(destination)) return destination;
+    char* at = destination;
+    char* last = WorkAreaLastByte();
+    for (int32_t i = 0; i < count && at < last; ++i) *at++ = ' ';
+    *at = '\0';
+    WorkCursor = at;
+    return destination;
+}
+
+void WorkSealText()
+{
+    if (InWorkArea(WorkCursor) && WorkCursor < WorkAreaLastByte()) ++WorkCursor;
+}
+
+void StringAssignFromWork(StringVariable* variable, const char* start)
+{
+    if (*variable) HeapFree(MainHeap, 0, *variable);
+    *variable = nullptr;
+    if (!InWorkArea(start) || start > WorkCursor) return;
+
+    const SIZE_T size = static_cast<SIZE_T>(WorkCursor - start) + 1;
+    auto* block = static_cast<char*>(HeapAlloc(MainHeap, 0, size));
+    WorkCursor = const_cast<char*>(start);
+    if (!block) return;
+    SIZE_T i = 0;
+    for (; i + 1 < size && start[i]; ++i) block[i] = start[i];
+    block[i] = '\0';
+    *variable = block;
+}
+
+int32_t StringNewCopy(StringVariable* variable, const char* text)
+{
+    if (!text) return 0;
+    SIZE_T length = 0;
+    while (text[length]) ++length;
+    auto* block = static_cast<char*>(HeapAlloc(MainHeap, 0, length + 2));
+    *variable = block;
+    if (!block) return 0;
+    for (SIZE_T i = 0; i <= length; ++i) block[i] = text[i];
+    return static_cast<int32_t>(length + 1);
+}
+
+void StringFree(const char* value)
+{
+    if (value) HeapFree(MainHeap, 0, const_cast<char*>(value));
+}
+
+int32_t TextEqual(const char* first, const char* second)
+{
+    if (!first) first = EMPTY_TEXT;
+    if (!second) second = EMPTY_TEXT;
+    for (;; ++first, ++second) {
+        if (*first != *second) return 0;
+        if (!*first) return 1;
+    }
+}

@@ -1,0 +1,33 @@
+// main() of every test program: GoogleTest, plus a crash filter so that a
+// fault ends the test at once with its code and address instead of waiting
+// for a debugger that never comes.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
+{
+    const EXCEPTION_RECORD* record = info->ExceptionRecord;
+    std::fprintf(stderr, "\ncrash: exception 0x%08lX at %p", record->ExceptionCode,
+                 record->ExceptionAddress);
+    if (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2)
+        std::fprintf(stderr, " (%s of %p)", record->ExceptionInformation[0] ? "write" : "read",
+                     reinterpret_cast<void*>(record->ExceptionInformation[1]));
+    std::fprintf(stderr, "\n");
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SetUnhandledExceptionFilter(ReportCrash);
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
