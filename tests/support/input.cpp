@@ -1,0 +1,99 @@
+#include "tests/support/input.h"
+
+#include "tests/support/wait.h"
+
+namespace {
+
+void SendMouse(DWORD flags, LONG dx = 0, LONG dy = 0)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    input.mi.dx = dx;
+    input.mi.dy = dy;
+    SendInput(1, &input, sizeof(input));
+}
+
+void SendKey(WORD virtualKey, bool up)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof(input));
+}
+
+DWORD DownFlag(int button)
+{
+    return button == VK_RBUTTON ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+}
+
+DWORD UpFlag(int button)
+{
+    return button == VK_RBUTTON ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+}
+
+}  // namespace
+
+void MovePointerTo(int x, int y)
+{
+    // Absolute coordinates are 0..65535 across the primary screen.
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    const LONG dx = static_cast<LONG>((x * 65536LL + width / 2) / width);
+    const LONG dy = static_cast<LONG>((y * 65536LL + height / 2) / height);
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, dx, dy);
+    // Absolute mapping may round; put the pointer exactly where asked.
+    SetCursorPos(x, y);
+}
+
+void ButtonDown(int button)
+{
+    SendMouse(DownFlag(button));
+}
+
+void ButtonUp(int button)
+{
+    SendMouse(UpFlag(button));
+}
+
+void ClickAt(int x, int y, int button)
+{
+    MovePointerTo(x, y);
+    ButtonDown(button);
+    ButtonUp(button);
+}
+
+void DoubleClickAt(int x, int y, int button)
+{
+    ClickAt(x, y, button);
+    ButtonDown(button);
+    ButtonUp(button);
+}
+
+void PressKey(WORD virtualKey, bool shift, bool control, bool alt)
+{
+    if (shift) SendKey(VK_SHIFT, false);
+    if (control) SendKey(VK_CONTROL, false);
+    if (alt) SendKey(VK_MENU, false);
+    SendKey(virtualKey, false);
+    SendKey(virtualKey, true);
+    if (alt) SendKey(VK_MENU, true);
+    if (control) SendKey(VK_CONTROL, true);
+    if (shift) SendKey(VK_SHIFT, true);
+}
+
+POINT WindowCentre(HWND window)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+bool BringToForeground(HWND window)
+{
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    return WaitUntil([&] { return GetForegroundWindow() == window && GetActiveWindow() == window; }, 3000);
+}

@@ -1,0 +1,54 @@
+// Controls: child windows known by an id (a number, or with ID_AUTO the
+// address of their record), kept in one table for the whole process, with
+// per-kind operation tables and the common creation path of text, frame
+// and button controls.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+#include "runtime/object_table.h"
+
+constexpr int32_t CONTROL_TABLE_INITIAL_LIMIT = 30;
+constexpr int CONTROL_TYPE_SLOTS = 27;
+
+// Per-kind operations; an empty slot means the plain Windows call. Every
+// operation takes the control's window first.
+struct ControlType {
+    void (*destroy)(HWND window);                    // empty: DestroyWindow
+    LRESULT (*getState)(HWND window);
+    LRESULT (*setState)(HWND window, LPARAM value);
+    void* reserved3;
+    void (*setText)(HWND window, const char* text);  // empty: SetWindowTextA
+    void* reserved[CONTROL_TYPE_SLOTS - 5];
+};
+static_assert(sizeof(ControlType) == CONTROL_TYPE_SLOTS * sizeof(void*), "27 operation slots");
+
+struct ControlRecord {
+    HWND window;                // null marks a free slot
+    const ControlType* type;
+    HANDLE image;               // image controls: the bitmap or icon shown
+    WNDPROC previousProc;       // the procedure ControlSubclassProc replaced
+};
+static_assert(sizeof(ControlRecord) == 16, "a control record is four 32-bit fields");
+
+using ControlTableType = ObjectTable<ControlRecord, &ControlRecord::window, true>;
+extern ControlTableType ControlTable;
+
+// State of the controls part, cleared by ControlsInit.
+extern HWND ControlParent;        // parent of controls created from now on
+extern HFONT DefaultControlFont;  // the stock DEFAULT_GUI_FONT
+extern ControlType TextKindTable;
+extern ControlType ButtonKindTable;
+extern ControlType ImageKindTable;
+
+void ControlsInit();
+HWND SetControlParent(HWND window);
+ControlRecord* AcquireControlSlot(ObjectId id);
+// The window handle for a numbered id, the record address for ID_AUTO, 0 on failure.
+intptr_t CreateControlWindow(ObjectId id, const char* className, const ControlType* kindTable,
+                             DWORD style, DWORD extendedStyle, const char* text, int32_t x,
+                             int32_t y, int32_t width, int32_t height);
+LRESULT CALLBACK ControlSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void SetControlText(ObjectId id, const char* text);
+void DestroyControl(ObjectId id);

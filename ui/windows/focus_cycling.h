@@ -1,0 +1,6 @@
+// Tab and Shift+Tab: the keyboard focus moves through the tab stops of the
+// active window, wrapping at the ends.
+#pragma once
+
+void FocusNextTabStop();
+void FocusPreviousTabStop();
