@@ -1,0 +1,25 @@
+// Finding and handling another process's windows from outside, as a user
+// would: by title, through the close box, by what they show.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The visible top-level window with this exact title, or null.
+HWND FindTopLevelWindow(const char* title, DWORD processId = 0);
+// Waits, with a bound, for such a window; null when none came.
+HWND WaitForTopLevelWindow(const char* title, DWORD timeoutMs, DWORD processId = 0);
+
+// Lets a window of another thread finish what is queued for it: a paint,
+// then a round trip through its message queue.
+void LetWindowSettle(HWND window);
+
+// A screen point on the window's close box, found by hit-testing the
+// caption; false when the window has none.
+bool FindCloseBox(HWND window, POINT* point);
+// Clicks the close box with real input; true when the click was sent.
+bool ClickCloseBox(HWND window);
+
+// Text of a window of any process (WM_GETTEXT), as bytes.
+std::string WindowText(HWND window);
