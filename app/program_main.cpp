@@ -1,8 +1,15 @@
 #include "app/program_main.h"
 
+#include "app/demo_event_loop.h"
 #include "app/demo_state.h"
+#include "app/demo_window.h"
+#include "reslib/reslib.h"
 #include "runtime/heaps.h"
+#include "runtime/module_table.h"
 #include "runtime/program_instance.h"
+#include "runtime/work_area.h"
+#include "ui/controls/control_table.h"
+#include "ui/windows/window_system.h"
 
 DemoRecord DemoState;
 
@@ -15,17 +22,29 @@ extern "C" void __stdcall ProgramEntry()
     ProgramMain(instance, nullptr, commandLine, SW_SHOWDEFAULT);
 }
 
+// Only the instance is used: the program takes no arguments and reads no
+// settings. Each start-up step may rely on every earlier one.
 void ProgramMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
-    // Start-up; each step may rely on every earlier one.
     MainHeap = nullptr;
     ProgramInstance = nullptr;
     DemoState = DemoRecord{};
     ProgramInstance = instance;
     MainHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
     NodeHeapCreate();
+    InitWindowSystem();
+    ControlsInit();
+    ModuleTableInit();
+    LibraryStartup();
+    WorkAreaInit();
+    LoadDemoCursors();
+    BuildDemoWindow();
 
-    // Shutdown.
+    RunDemoEventLoop();
+
+    // The window still exists here, with its menu and images attached, and
+    // no message is dispatched before it goes: nothing draws with what is
+    // released now.
     ReleaseDemoResources();
     RuntimeShutdown();
     HeapDestroy(MainHeap);
@@ -44,5 +63,8 @@ void ReleaseDemoResources()
 
 void RuntimeShutdown()
 {
+    LibraryShutdown();
+    ModuleCloseAll();
+    DestroyAllWindows();
     NodeHeapDestroy();
 }

@@ -92,3 +92,50 @@ std::string WindowText(HWND window)
                         &length);
     return std::string(text, length < sizeof text ? length : sizeof text - 1);
 }
+
+namespace {
+
+struct BoxSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchBox(HWND window, LPARAM parameter)
+{
+    auto* search = reinterpret_cast<BoxSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (owner != search->processId || !IsWindowVisible(window) || lstrcmpA(name, "#32770") != 0) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND FindMessageBox(DWORD processId)
+{
+    BoxSearch search{processId, nullptr};
+    EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs)
+{
+    HWND box = nullptr;
+    WaitUntil([&] { return (box = FindMessageBox(processId)) != nullptr; }, timeoutMs);
+    return box;
+}
+
+std::string MessageBoxText(HWND box)
+{
+    constexpr int MESSAGE_BOX_TEXT_ID = 0xFFFF;
+    return WindowText(GetDlgItem(box, MESSAGE_BOX_TEXT_ID));
+}
+
+void ClickChild(HWND child)
+{
+    const POINT centre = WindowCentre(child);
+    ClickAt(centre.x, centre.y);
+}

@@ -23,3 +23,11 @@ bool ClickCloseBox(HWND window);
 
 // Text of a window of any process (WM_GETTEXT), as bytes.
 std::string WindowText(HWND window);
+
+// A visible message box ("#32770") of the process, or null.
+HWND FindMessageBox(DWORD processId);
+HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs);
+// The text of a message box: its static control with id 0xFFFF.
+std::string MessageBoxText(HWND box);
+// Clicks a child window (a dialog's button) at its middle with real input.
+void ClickChild(HWND child);

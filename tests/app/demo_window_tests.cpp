@@ -1,0 +1,256 @@
+// The demo window as the program builds it, inspected in-process: every
+// control, the menu, the loaded handles and the work area afterwards.
+#include <string>
+#include <vector>
+
+#include "app/demo_event_loop.h"
+#include "app/demo_state.h"
+#include "app/demo_window.h"
+#include "reslib/reslib.h"
+#include "resource_ids.h"
+#include "runtime/work_area.h"
+#include "tests/support/runtime_fixture.h"
+#include "tests/support/wait.h"
+#include "ui/controls/control_table.h"
+#include "ui/windows/window_system.h"
+
+namespace {
+
+class DemoWindowTest : public RuntimeFixture {
+protected:
+    void SetUp() override
+    {
+        RuntimeFixture::SetUp();
+        DemoState = DemoRecord{};
+        LoadDemoCursors();
+        cursorBefore = WorkCursor;
+        BuildDemoWindow();
+        window = CurrentWindowHandle();
+        PumpMessages();
+    }
+    void TearDown() override
+    {
+        RuntimeFixture::TearDown();  // destroys the window and its controls
+    }
+
+    RECT ControlRect(HWND control) const
+    {
+        RECT rect;
+        GetWindowRect(control, &rect);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    }
+
+    char* cursorBefore = nullptr;
+    HWND window = nullptr;
+};
+
+std::string ClassOf(HWND window)
+{
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string TextOf(HWND window)
+{
+    char text[256] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+TEST_F(DemoWindowTest, WindowHasItsTitleClassPlaceAndMenuBar)
+{
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(TextOf(window), "Vantrel DEMO");
+    EXPECT_EQ(ClassOf(window), "WindowClass_0");
+    EXPECT_EQ(GetWindowLongA(window, GWL_STYLE) & ~WS_CLIPSIBLINGS, 0x10CC0000);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.left, 216);
+    EXPECT_EQ(rect.top, 0);
+    // The outer size was worked out for a 320 x 340 client area without a
+    // menu; the menu bar takes its height out of the client area.
+    RECT expected = {0, 0, 320, 340};
+    AdjustWindowRect(&expected, 0x10CC0000, FALSE);
+    EXPECT_EQ(rect.right - rect.left, expected.right - expected.left);
+    EXPECT_EQ(rect.bottom - rect.top, expected.bottom - expected.top);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 340 - GetSystemMetrics(SM_CYMENU));
+}
+
+TEST_F(DemoWindowTest, MenuHasBothPopupsWithTheirItemsAndIds)
+{
+    HMENU menu = GetMenu(window);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu, DemoState.menu);
+    ASSERT_EQ(GetMenuItemCount(menu), 2);
+    struct Item {
+        const char* text;
+        UINT id;  // 0 for the separator
+    };
+    const std::vector<std::vector<Item>> expected = {
+        {{"\xD6" "ffnen", MENU_ID_OPEN}, {"Speichern", MENU_ID_SAVE}, {"Speichern als ...", MENU_ID_SAVE_AS},
+         {"", 0}, {"ENDE", MENU_ID_END}},
+        {{"Ausschneiden", MENU_ID_CUT}, {"Kopieren", MENU_ID_COPY}, {"Einf\xFCgen", MENU_ID_PASTE}},
+    };
+    const char* popupNames[] = {"Datei", "Bearbeiten"};
+    for (int p = 0; p < 2; ++p) {
+        char name[64] = "";
+        GetMenuStringA(menu, p, name, sizeof name, MF_BYPOSITION);
+        EXPECT_STREQ(name, popupNames[p]);
+        HMENU popup = GetSubMenu(menu, p);
+        ASSERT_NE(popup, nullptr) << popupNames[p];
+        ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(expected[p].size())) << popupNames[p];
+        for (size_t i = 0; i < expected[p].size(); ++i) {
+            MENUITEMINFOA info{};
+            char text[64] = "";
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING | MIIM_STATE;
+            info.dwTypeData = text;
+            info.cch = sizeof text;
+            ASSERT_TRUE(GetMenuItemInfoA(popup, static_cast<UINT>(i), TRUE, &info));
+            if (expected[p][i].id == 0) {
+                EXPECT_TRUE(info.fType & MFT_SEPARATOR) << popupNames[p] << " item " << i;
+                continue;
+            }
+            EXPECT_STREQ(text, expected[p][i].text);
+            EXPECT_EQ(info.wID, expected[p][i].id) << text;
+            EXPECT_EQ(info.fState & (MFS_CHECKED | MFS_DISABLED), 0u) << text;
+        }
+    }
+}
+
+TEST_F(DemoWindowTest, EveryControlHasItsClassStyleTextAndRectangle)
+{
+    struct Expected {
+        int id;
+        const char* className;
+        DWORD style;
+        DWORD extendedStyle;
+        const char* text;  // null: not compared (images)
+        RECT rect;         // client coordinates of the window
+    };
+    const char* string1 = "Vantrel DEMO Stringeintrag Nr. 1";
+    const char* string2 = "Vantrel DEMO Stringeintrag Nr. 2";
+    const Expected controls[] = {
+        {10, "Static", 0x50020000, 0x200, " String 1:", {10, 10, 60, 30}},
+        {11, "Static", 0x50020000, 0x200, " String 2:", {10, 30, 60, 50}},
+        {12, "Static", 0x50020000, 0x200, string1, {60, 10, 310, 30}},
+        {13, "Static", 0x50020000, 0x200, string2, {60, 30, 310, 50}},
+        {20, "Button", 0x50020007, 0, "Icon Nr.", {80, 60, 140, 130}},
+        {21, "Static", 0x50000100, 0x200, nullptr, {90, 80, 126, 116}},
+        {25, "Button", 0x50020007, 0, "Icon Str.", {160, 60, 220, 130}},
+        {26, "Static", 0x50000100, 0x200, nullptr, {170, 80, 206, 116}},
+        {30, "Button", 0x50020007, 0, "Bitmap Nr.", {50, 140, 140, 240}},
+        {31, "Static", 0x50000100, 0x200, nullptr, {60, 160, 128, 228}},
+        {35, "Button", 0x50020007, 0, "Bitmap Str.", {160, 140, 250, 240}},
+        {36, "Static", 0x50000100, 0x200, nullptr, {170, 160, 238, 228}},
+        {40, "Static", 0x50020000, 0x200, " Version K:", {10, 250, 70, 270}},
+        {41, "Static", 0x50020000, 0x200, " Version L:", {10, 270, 70, 290}},
+        {42, "Static", 0x50020000, 0x200, "1.05", {70, 250, 310, 270}},
+        {43, "Static", 0x50020000, 0x200, "Vantrel V1.05  17.11.2005", {70, 270, 310, 290}},
+        {44, "Static", 0x50020001, 0x200, "W\xE4hle einen Men\xFCpunkt aus !", {10, 290, 310, 310}},
+        {45, "Button", 0x50032000, 0, "VuvuVar\rInfo", {240, 80, 310, 120}},
+    };
+    // Creation order is the order of the children.
+    std::vector<int> order;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        order.push_back(GetDlgCtrlID(child));
+    std::vector<int> expectedOrder;
+    for (const Expected& c : controls) expectedOrder.push_back(c.id);
+    EXPECT_EQ(order, expectedOrder);
+
+    for (const Expected& c : controls) {
+        HWND control = GetDlgItem(window, c.id);
+        ASSERT_NE(control, nullptr) << c.id;
+        EXPECT_STRCASEEQ(ClassOf(control).c_str(), c.className) << c.id;
+        EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)), c.style) << c.id;
+        EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_EXSTYLE)), c.extendedStyle) << c.id;
+        if (c.text) EXPECT_EQ(TextOf(control), c.text) << c.id;
+        const RECT rect = ControlRect(control);
+        EXPECT_EQ(rect.left, c.rect.left) << c.id;
+        EXPECT_EQ(rect.top, c.rect.top) << c.id;
+        EXPECT_EQ(rect.right, c.rect.right) << c.id;
+        EXPECT_EQ(rect.bottom, c.rect.bottom) << c.id;
+    }
+}
+
+TEST_F(DemoWindowTest, ImagesShowTheLoadedHandles)
+{
+    const struct {
+        int id;
+        HANDLE image;
+    } images[] = {{21, DemoState.iconByNumber},
+                  {26, DemoState.iconByName},
+                  {31, DemoState.bitmapByNumber},
+                  {36, DemoState.bitmapByName}};
+    for (const auto& image : images) {
+        EXPECT_NE(image.image, nullptr) << image.id;
+        EXPECT_EQ(reinterpret_cast<HANDLE>(SendDlgItemMessageA(window, image.id, STM_GETIMAGE, IMAGE_BITMAP, 0)),
+                  image.image)
+            << image.id;
+    }
+    EXPECT_NE(DemoState.menu, nullptr);
+    // Number and name give different pictures.
+    EXPECT_NE(DemoState.iconByNumber, DemoState.iconByName);
+    EXPECT_NE(DemoState.bitmapByNumber, DemoState.bitmapByName);
+}
+
+TEST_F(DemoWindowTest, StringsAreFreedAndTheWorkCursorIsBack)
+{
+    EXPECT_EQ(WorkCursor, cursorBefore);
+    EXPECT_EQ(DemoStrings.stringEntry1, nullptr);
+    EXPECT_EQ(DemoStrings.stringEntry2, nullptr);
+    EXPECT_EQ(DemoStrings.versionShort, nullptr);
+    EXPECT_EQ(DemoStrings.versionLong, nullptr);
+    EXPECT_TRUE(HeapValidate(MainHeap, 0, nullptr));
+}
+
+TEST_F(DemoWindowTest, RegionCursorsAreTheSystemCursorsInLoadOrder)
+{
+    for (int i = 0; i < DEMO_REGION_COUNT; ++i) {
+        HCURSOR system = LoadCursorA(nullptr, MAKEINTRESOURCEA(REGION_CURSOR_NUMBERS[i]));
+        EXPECT_NE(DemoState.regionCursor[i], nullptr) << REGION_CURSOR_NUMBERS[i];
+        EXPECT_EQ(DemoState.regionCursor[i], system) << REGION_CURSOR_NUMBERS[i];
+    }
+    const int32_t numbers[] = {32649, 32659, 32660, 32661, 32662};
+    for (int i = 0; i < DEMO_REGION_COUNT; ++i) EXPECT_EQ(REGION_CURSOR_NUMBERS[i], numbers[i]);
+}
+
+TEST_F(DemoWindowTest, OnlyTheInfoButtonIsATabStop)
+{
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        EXPECT_EQ((GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP) != 0, GetDlgCtrlID(child) == INFO_BUTTON_ID)
+            << GetDlgCtrlID(child);
+}
+
+TEST(DemoStatusTexts, EveryMenuItemHasItsTextAndOtherIdsNone)
+{
+    const struct {
+        int32_t id;
+        const char* text;
+    } cases[] = {
+        {MENU_ID_OPEN, "Menu <\xD6" "ffnen> ausgew\xE4hlt!"},
+        {MENU_ID_SAVE, "Menu <Speichern> ausgew\xE4hlt!"},
+        {MENU_ID_SAVE_AS, "Menu <Speichern als ...> ausgew\xE4hlt!"},
+        {MENU_ID_END, "Menu <ENDE> ausgew\xE4hlt!"},
+        {MENU_ID_CUT, "Menu <Ausschneiden> ausgew\xE4hlt!"},
+        {MENU_ID_COPY, "Menu <Kopieren> ausgew\xE4hlt!"},
+        {MENU_ID_PASTE, "Menu <Einf\xFCgen> ausgew\xE4hlt!"},
+        {0, nullptr},
+        {104, nullptr},
+        {1212, nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* text = StatusTextForMenuItem(c.id);
+        if (c.text)
+            EXPECT_STREQ(text, c.text) << c.id;
+        else
+            EXPECT_EQ(text, nullptr) << c.id;
+    }
+}
+
+}  // namespace
