@@ -464,23 +464,29 @@ TEST_F(ResourceLoaderTest, TwoFilesWithTheSameNumbersGiveEachFilesOwnPictures)
     EXPECT_EQ(MenuItemText(menuB.get(), 0), "Datei B");
 }
 
+// The code fixture's DllMain makes a named event for its process.
+bool CodeFixtureRan()
+{
+    char name[64];
+    wsprintfA(name, "VantrelFixtureCodeRan-%08lX", GetCurrentProcessId());
+    UniqueKernelHandle mark(OpenEventA(SYNCHRONIZE, FALSE, name));
+    return static_cast<bool>(mark);
+}
+
 TEST_F(ResourceLoaderTest, NoCodeOfTheNamedFileRuns)
 {
-    constexpr char MARK[] = "VANTREL_FIXTURE_CODE_RAN";
     const std::string file = FixturePath("code_fixture.dll");
-    ASSERT_EQ(GetEnvironmentVariableA(MARK, nullptr, 0), 0u);
+    ASSERT_FALSE(CodeFixtureRan());
 
     HICON icon = LoadIconResource(1, "", 0, file.c_str());
     EXPECT_EQ(IconCentre(icon), COLOUR_A_NUMBER);
-    EXPECT_EQ(GetEnvironmentVariableA(MARK, nullptr, 0), 0u) << "DllMain ran";
+    EXPECT_FALSE(CodeFixtureRan()) << "DllMain ran";
     EXPECT_EQ(GetModuleHandleA(file.c_str()), nullptr);
 
     // The mark can be seen: loading the file as a library runs its DllMain.
     UniqueModule library(LoadLibraryA(file.c_str()));
     ASSERT_TRUE(library);
-    char mark[4] = "";
-    EXPECT_EQ(GetEnvironmentVariableA(MARK, mark, sizeof(mark)), 1u);
-    EXPECT_STREQ(mark, "1");
+    EXPECT_TRUE(CodeFixtureRan());
 }
 
 // A real file no one here wrote: the system's own shell32, the 32-bit one

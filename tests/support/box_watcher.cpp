@@ -14,6 +14,8 @@ constexpr int BOX_TEXT_CONTROL_ID = 0xFFFF;
 constexpr int TEXT_LIMIT = 4096;
 // How long a drawn box may take to draw its icon after its text.
 constexpr DWORD ICON_PAINT_BOUND_MS = 500;
+// How long one real click may take to close a box before the next one.
+constexpr DWORD REAL_CLICK_WAIT_MS = 1000;
 
 // Polls `ready` every few milliseconds until it holds or `boundMs` passed.
 template <typename Ready>
@@ -353,24 +355,28 @@ void BoxWatcher::Handle(HWND box)
     if (!IsWindowEnabled(box) && IsWindow(box)) return;
 
     HWND ok = BoxOkButton(box);
+    bool gone = false;
     if (options_.press == BoxPress::RealInput) {
-        SetForegroundWindow(box);
-        PollUntil([&] { return GetForegroundWindow() == box; }, options_.boundMs);
-        const POINT centre = WindowCentre(ok);
-        MovePointerTo(centre.x, centre.y);
-        PollUntil(
-            [&] {
-                POINT at{};
-                GetCursorPos(&at);
-                return at.x == centre.x && at.y == centre.y;
-            },
-            options_.boundMs);
-        ButtonDown();
-        ButtonUp();
+        // As a user does: point at the button once the box is in front,
+        // click, and click again if the box did not take the first one.
+        const DWORD start = GetTickCount();
+        while (!gone && GetTickCount() - start < options_.boundMs) {
+            SetForegroundWindow(box);
+            const POINT centre = WindowCentre(ok);
+            MovePointerTo(centre.x, centre.y);
+            const bool pointed = PollUntil(
+                [&] { return GetForegroundWindow() == box && WindowFromPoint(centre) == ok; }, REAL_CLICK_WAIT_MS);
+            // Never click what lies behind a box that went meanwhile.
+            if (pointed && IsWindow(box)) {
+                ButtonDown();
+                ButtonUp();
+            }
+            gone = PollUntil([&] { return !IsWindow(box); }, REAL_CLICK_WAIT_MS);
+        }
     } else {
         SendMessageTimeoutA(ok, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, options_.boundMs, nullptr);
+        gone = PollUntil([&] { return !IsWindow(box); }, options_.boundMs);
     }
-    const bool gone = PollUntil([&] { return !IsWindow(box); }, options_.boundMs);
     if (!gone) {
         // Never leave a box up: the test fails on `dismissed`, not by hanging.
         PostMessageA(box, WM_COMMAND, IDOK, 0);
