@@ -105,12 +105,14 @@ LRESULT StartSizing(HWND window, WPARAM command)
     return 0;
 }
 
-void EndSizing(HWND window, bool backToStart)
+enum CaptureRelease { RELEASE_CAPTURE, CAPTURE_ALREADY_GONE };
+
+void EndSizing(HWND window, bool backToStart, CaptureRelease release = RELEASE_CAPTURE)
 {
     // Cleared first: the WM_CAPTURECHANGED that our own ReleaseCapture
     // sends must find the sizing over, not end it a second time.
     SizingState.active = 0;
-    ReleaseCapture();
+    if (release == RELEASE_CAPTURE) ReleaseCapture();
     if (backToStart) ApplySizingRect(window, SizingState.startRect);
     PostMessageA(window, WM_EXITSIZEMOVE, 0, 0);
     if (SizingState.restorePointer) SetCursorPos(SizingState.savedPointer.x, SizingState.savedPointer.y);
@@ -206,13 +208,15 @@ LRESULT WhileSizing(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return NOT_HANDLED;
     case WM_CAPTURECHANGED:
         // Without the capture the mouse messages go elsewhere, and a later
-        // move with no button held would size whatever window got them.
+        // move with no button held would size whatever window got them. The
+        // capture now belongs to someone else: it is not ours to release.
         if (window == SizingState.window && reinterpret_cast<HWND>(lParam) != window)
-            EndSizing(window, false);
+            EndSizing(window, false, CAPTURE_ALREADY_GONE);
         return NOT_HANDLED;
     case WM_DESTROY:
     case WM_NCDESTROY:
-        if (window == SizingState.window) EndSizing(window, false);
+        if (window == SizingState.window)
+            EndSizing(window, false, GetCapture() == window ? RELEASE_CAPTURE : CAPTURE_ALREADY_GONE);
         return NOT_HANDLED;
     default:
         return NOT_HANDLED;
