@@ -97,15 +97,17 @@ class ResourceLoaderTest : public ReslibTest {
 protected:
     void SetUp() override
     {
-        ReslibTest::SetUp();
-        Loads.clear();
-        Mapped.clear();
-        TestThread = GetCurrentThreadId();
+        // The hooks are in place from construction on, and the start-up
+        // steps already load through them (the window class's icon).
         RealLoadIcon = iconHook.Original();
         RealLoadCursor = cursorHook.Original();
         RealLoadBitmap = bitmapHook.Original();
         RealLoadMenu = menuHook.Original();
         RealLoadLibraryEx = libraryHook.Original();
+        ReslibTest::SetUp();
+        Loads.clear();
+        Mapped.clear();
+        TestThread = GetCurrentThreadId();
     }
 
     ImportHook<decltype(&LoadIconA)> iconHook{ImportSlot_LoadIconA, RecordingLoadIcon};

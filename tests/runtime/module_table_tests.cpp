@@ -185,7 +185,7 @@ TEST_F(ModuleTableTest, OpenTakesOnlySlotNumbersAndAutoIds)
 {
     const intptr_t autoId = ModuleOpen(ID_AUTO, fileA.c_str());
     Calls.clear();
-    for (ObjectId id : {ObjectId{-2}, ObjectId{INT32_MIN}, ObjectId{0x10000}, autoId}) {
+    for (ObjectId id : {ObjectId{-2}, ObjectId{INT32_MIN}, MAX_NUMBERED_ID + 1, autoId}) {
         EXPECT_EQ(ModuleOpen(id, fileA.c_str()), 0) << "id " << id;
     }
     EXPECT_TRUE(Calls.empty()) << Calls.size() << " loads or frees";
