@@ -1,5 +1,62 @@
 #include "runtime/module_table.h"
 
-// Placeholder until the module table lands.
-void ModuleTableInit() {}
-void ModuleCloseAll() {}
+ModuleTableType ModuleTable;
+
+// Files are mapped for resource access only: none of their code runs (no
+// DllMain, no imports resolved), and a file that is not a complete image
+// is refused instead of being read past its end later.
+constexpr DWORD MODULE_LOAD_FLAGS = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
+
+// The slot an id names, or null for an id that names none. Dynamic ids are
+// looked for in the dynamic list, so a value that was never handed out (or
+// was closed already) is not taken for a record address.
+static ModuleRecord* FindModuleSlot(ObjectId id)
+{
+    if (id >= 0 && id <= ModuleTable.limit) return ObjectTableSlot(ModuleTable, id);
+    for (ListNode* node = ModuleTable.dynamicList.head; node; node = node->next) {
+        if (reinterpret_cast<ObjectId>(PayloadOfNode(node)) == id)
+            return static_cast<ModuleRecord*>(PayloadOfNode(node));
+    }
+    return nullptr;
+}
+
+void ModuleTableInit()
+{
+    ObjectTableInit(ModuleTable, MODULE_TABLE_INITIAL_LIMIT);
+}
+
+intptr_t ModuleOpen(ObjectId id, const char* fileName)
+{
+    if (!fileName) return 0;
+    // Slot numbers and ID_AUTO only; anything else would be taken for a
+    // record address by the table.
+    if (id != ID_AUTO && (id < 0 || id > MAX_NUMBERED_ID)) return 0;
+
+    HMODULE module = LoadLibraryExA(fileName, nullptr, MODULE_LOAD_FLAGS);
+    if (!module) return 0;
+
+    // The old module of the slot goes only now that the new file has loaded.
+    if (id != ID_AUTO && id <= ModuleTable.limit) ModuleClose(id);
+
+    ModuleRecord* slot = ObjectTableObtain(ModuleTable, id);
+    if (!slot) {
+        // No room for the slot: keep nothing loaded that no slot holds.
+        FreeLibrary(module);
+        return 0;
+    }
+    slot->module = module;
+    return id == ID_AUTO ? reinterpret_cast<intptr_t>(slot) : reinterpret_cast<intptr_t>(module);
+}
+
+void ModuleClose(ObjectId id)
+{
+    ModuleRecord* slot = FindModuleSlot(id);
+    if (!slot || !slot->module) return;
+    FreeLibrary(slot->module);
+    ObjectTableFree(ModuleTable, id);
+}
+
+void ModuleCloseAll()
+{
+    ObjectTableCloseAll(ModuleTable, ModuleClose);
+}

@@ -16,10 +16,12 @@ constexpr ObjectId ID_AUTO = -1;
 constexpr int32_t TABLE_SPARE_RECORDS = 2;
 constexpr int32_t TABLE_GROWTH_STEP = 30;
 
-// Numbered ids stop below the lowest address Windows ever hands out, so a
-// number and a dynamic record's address can never be taken for each other.
-constexpr ObjectId MAX_NUMBERED_ID = 0xFFFF;
-constexpr uintptr_t LOWEST_RECORD_ADDRESS = 0x10000;
+// Numbered ids and dynamic record addresses must never be taken for each
+// other: numbered ids stop at MAX_NUMBERED_ID (so a limit never exceeds
+// MAX_NUMBERED_ID + TABLE_GROWTH_STEP), and a dynamic record is only handed
+// out at an address above every possible limit.
+constexpr ObjectId MAX_NUMBERED_ID = 0xFFFFF;
+constexpr uintptr_t LOWEST_RECORD_ADDRESS = MAX_NUMBERED_ID + TABLE_GROWTH_STEP + TABLE_SPARE_RECORDS;
 
 // Record is a plain struct whose first field, named by HandleField, is the
 // object's handle: zero marks a free record. Tables with an empty record
@@ -39,11 +41,11 @@ struct TableLookup {
     const Record* view;  // always readable; its handle is zero when nothing was found
 };
 
-// A dynamic record's address lies above the never-mapped first 64 KiB,
-// below the top half of the address space (the program is not large-address
-// aware, so addresses are positive ids) and is aligned as heap blocks are.
-// Anything else cannot be one. This is a cheap guard, not a proof: ids are
-// given only by the runtime itself, and a lookup must not cost a search.
+// A dynamic record's address lies above every possible limit, below the top
+// half of the address space (the program is not large-address aware, so
+// addresses are positive ids) and is aligned as heap blocks are. Anything
+// else cannot be one. This is a cheap guard, not a proof: ids are given
+// only by the runtime itself, and a lookup must not cost a search.
 inline bool IsDynamicRecordAddress(ObjectId id)
 {
     return id >= static_cast<ObjectId>(LOWEST_RECORD_ADDRESS) &&
@@ -66,7 +68,14 @@ template <typename Record, auto HandleField, bool HasEmptyRecord>
 Record* ObjectTableObtain(ObjectTable<Record, HandleField, HasEmptyRecord>& table, ObjectId id)
 {
     if (id == ID_AUTO) {
-        return static_cast<Record*>(NodeListAdd(&table.dynamicList, sizeof(Record)));
+        void* record = NodeListAdd(&table.dynamicList, sizeof(Record));
+        // A node heap in the lowest megabyte would give addresses that read
+        // as numbers; such a record is not handed out.
+        if (record && !IsDynamicRecordAddress(reinterpret_cast<ObjectId>(record))) {
+            NodeListRemove(&table.dynamicList, record);
+            return nullptr;
+        }
+        return static_cast<Record*>(record);
     }
     if (id < 0 || id > MAX_NUMBERED_ID || !table.records) return nullptr;
     if (id >= table.limit) {

@@ -141,7 +141,7 @@ TEST_F(ObjectTableTest, IdsOutsideTheDomainGetNoRecord)
     for (ObjectId id : {ObjectId{-2}, ObjectId{INTPTR_MIN}, MAX_NUMBERED_ID + 1, ObjectId{INTPTR_MAX}})
         EXPECT_EQ(ObjectTableObtain(table, id), nullptr) << id;
     // Neither numbers up to the limit nor possible record addresses.
-    const ObjectId outside[] = {-2, -100, INTPTR_MIN, 11, 0xFFF8, 0x12345, INTPTR_MAX};
+    const ObjectId outside[] = {-2, -100, INTPTR_MIN, 11, 0xFFF8, MAX_NUMBERED_ID + 8, 0x123457, INTPTR_MAX};
     for (ObjectId id : outside) {
         TableLookup<TestRecord> result = ObjectTableLookup(table, id);
         EXPECT_EQ(result.found, nullptr) << id;

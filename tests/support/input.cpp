@@ -4,6 +4,13 @@
 
 namespace {
 
+// Where the pointer was last asked to go. Every button event carries it:
+// the display reports earlier pointer positions late, and a press that took
+// the position of the moment could land where the pointer was before.
+bool havePosition;
+LONG positionX;
+LONG positionY;
+
 void SendMouse(DWORD flags, LONG dx = 0, LONG dy = 0)
 {
     INPUT input{};
@@ -12,6 +19,15 @@ void SendMouse(DWORD flags, LONG dx = 0, LONG dy = 0)
     input.mi.dx = dx;
     input.mi.dy = dy;
     SendInput(1, &input, sizeof(input));
+}
+
+void SendButton(DWORD flags)
+{
+    if (havePosition) {
+        SendMouse(flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, positionX, positionY);
+    } else {
+        SendMouse(flags);
+    }
 }
 
 void SendKey(WORD virtualKey, bool up)
@@ -38,24 +54,26 @@ DWORD UpFlag(int button)
 
 void MovePointerTo(int x, int y)
 {
-    // Absolute coordinates are 0..65535 across the primary screen.
+    // Absolute coordinates are 0..65535 across the primary screen; rounding
+    // up makes the system's scaling back land on exactly (x, y). No
+    // SetCursorPos on top: a second move to the same point leaves the
+    // pointer where the move before had put it.
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
-    const LONG dx = static_cast<LONG>((x * 65536LL + width / 2) / width);
-    const LONG dy = static_cast<LONG>((y * 65536LL + height / 2) / height);
-    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, dx, dy);
-    // Absolute mapping may round; put the pointer exactly where asked.
-    SetCursorPos(x, y);
+    positionX = static_cast<LONG>((x * 65536LL + width - 1) / width);
+    positionY = static_cast<LONG>((y * 65536LL + height - 1) / height);
+    havePosition = true;
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, positionX, positionY);
 }
 
 void ButtonDown(int button)
 {
-    SendMouse(DownFlag(button));
+    SendButton(DownFlag(button));
 }
 
 void ButtonUp(int button)
 {
-    SendMouse(UpFlag(button));
+    SendButton(UpFlag(button));
 }
 
 void ClickAt(int x, int y, int button)

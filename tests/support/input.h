@@ -10,6 +10,7 @@ void MovePointerTo(int x, int y);
 // Button down and up at a screen point; `button` is VK_LBUTTON or VK_RBUTTON.
 void ClickAt(int x, int y, int button = VK_LBUTTON);
 void DoubleClickAt(int x, int y, int button = VK_LBUTTON);
+// A press or release alone, at the point the pointer was last moved to.
 void ButtonDown(int button = VK_LBUTTON);
 void ButtonUp(int button = VK_LBUTTON);
 // A key press and release, with Shift, Ctrl or Alt held around it when given.

@@ -1,4 +1,120 @@
 #include "ui/controls/control_table.h"
 
-// Placeholder until the controls subsystem lands.
-void ControlsInit() {}
+#include <commctrl.h>
+
+#include "runtime/program_instance.h"
+#include "ui/controls/image_control.h"
+
+ControlTableType ControlTable;
+HWND ControlParent;
+HFONT DefaultControlFont;
+ControlType TextKindTable;
+ControlType ButtonKindTable;
+ControlType ImageKindTable;
+
+void ControlsInit()
+{
+    ControlParent = nullptr;
+    DefaultControlFont = nullptr;
+    TextKindTable = ControlType{};
+    ButtonKindTable = ControlType{};
+    ImageKindTable = ControlType{};
+    ControlTable = ControlTableType{};
+    imageClassProc = nullptr;
+    suppressRightUp = 0;
+
+    ObjectTableInit(ControlTable, CONTROL_TABLE_INITIAL_LIMIT);
+    // A stock object: shared by every control and never deleted.
+    DefaultControlFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    InitCommonControls();
+}
+
+HWND SetControlParent(HWND window)
+{
+    ControlParent = window;
+    return window;
+}
+
+ControlRecord* AcquireControlSlot(ObjectId id)
+{
+    ControlRecord* record = ObjectTableObtain(ControlTable, id);
+    // An id outside the domain gets no slot, and must not destroy whatever
+    // control its value happens to name.
+    if (!record || id == ID_AUTO) return record;
+    DestroyControl(id);
+    // Destroying runs window procedures, which may create controls and grow
+    // the table; the record is indexed afresh.
+    return ObjectTableSlot(ControlTable, id);
+}
+
+ObjectId ControlIdFor(ObjectId id, const ControlRecord* record)
+{
+    return id == ID_AUTO ? reinterpret_cast<ObjectId>(record) : id;
+}
+
+void ReleaseUnfilledSlot(ObjectId id, ObjectId controlId)
+{
+    // Nobody learns an unused dynamic record's address, so it would never be freed.
+    if (id == ID_AUTO) ObjectTableFree(ControlTable, controlId);
+}
+
+intptr_t CreateControlWindow(ObjectId id, const char* className, const ControlType* kindTable,
+                             DWORD style, DWORD extendedStyle, const char* text, int32_t x,
+                             int32_t y, int32_t width, int32_t height)
+{
+    ControlRecord* record = AcquireControlSlot(id);
+    if (!record) return 0;
+    const ObjectId controlId = ControlIdFor(id, record);
+
+    HWND window = CreateWindowExA(extendedStyle, className, text, style, x, y, width, height,
+                                  ControlParent, reinterpret_cast<HMENU>(controlId),
+                                  ProgramInstance, nullptr);
+    if (!window) {
+        ReleaseUnfilledSlot(id, controlId);
+        return 0;
+    }
+    // Creation sends messages to the parent, whose procedure may have grown the table.
+    record = ObjectTableSlot(ControlTable, controlId);
+    record->window = window;
+    record->type = kindTable;
+    record->previousProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(ControlSubclassProc)));
+    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultControlFont), TRUE);
+    return id == ID_AUTO ? controlId : reinterpret_cast<intptr_t>(window);
+}
+
+LRESULT CALLBACK ControlSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const ObjectId id = GetWindowLongA(window, GWL_ID);
+    ControlRecord* record = ObjectTableLookup(ControlTable, id).found;
+    if (!record) return DefWindowProcA(window, message, wParam, lParam);
+
+    // Freeing a dynamic record releases its memory, so the procedure is read first.
+    WNDPROC previous = record->previousProc;
+    // Only this window's own record is freed, never that of a later control of the same id.
+    if (message == WM_NCDESTROY && record->window == window) ObjectTableFree(ControlTable, id);
+    return CallWindowProcA(previous, window, message, wParam, lParam);
+}
+
+void SetControlText(ObjectId id, const char* text)
+{
+    const ControlRecord* record = ObjectTableLookup(ControlTable, id).found;
+    if (!record) return;
+    if (!text) text = "";
+    if (record->type && record->type->setText) {
+        record->type->setText(record->window, text);
+    } else {
+        SetWindowTextA(record->window, text);
+    }
+}
+
+void DestroyControl(ObjectId id)
+{
+    const ControlRecord* record = ObjectTableLookup(ControlTable, id).found;
+    if (!record) return;
+    if (record->type && record->type->destroy) {
+        record->type->destroy(record->window);
+    } else {
+        DestroyWindow(record->window);
+    }
+}

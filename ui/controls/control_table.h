@@ -44,7 +44,13 @@ extern ControlType ImageKindTable;
 
 void ControlsInit();
 HWND SetControlParent(HWND window);
+// The record the new control of this id will use (a control that holds the
+// number is destroyed first); null for an id outside the domain.
 ControlRecord* AcquireControlSlot(ObjectId id);
+// The id a control is known by: the number, or for ID_AUTO its record's address.
+ObjectId ControlIdFor(ObjectId id, const ControlRecord* record);
+// Gives back the dynamic record of an ID_AUTO creation whose window failed.
+void ReleaseUnfilledSlot(ObjectId id, ObjectId controlId);
 // The window handle for a numbered id, the record address for ID_AUTO, 0 on failure.
 intptr_t CreateControlWindow(ObjectId id, const char* className, const ControlType* kindTable,
                              DWORD style, DWORD extendedStyle, const char* text, int32_t x,

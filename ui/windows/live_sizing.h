@@ -19,6 +19,7 @@ struct SizingRecord {
     RECT trackingRect;  // offered with WM_SIZING, applied with MoveWindow
     POINT savedPointer;
     int32_t restorePointer;
+    HWND window;  // the window being sized; its loss of the capture or its end stops the sizing
 };
 
 extern SizingRecord SizingState;

@@ -1,5 +1,210 @@
+// Top-level windows: the class template, one class per window, creation with
+// the opening flags and placement, the focus shortcut table, closing.
 #include "ui/windows/window_system.h"
 
-// Placeholder until the windows subsystem lands.
-void InitWindowSystem() {}
-void DestroyAllWindows() {}
+#include "runtime/heaps.h"
+#include "runtime/program_instance.h"
+#include "ui/windows/event_wait.h"
+#include "ui/windows/events.h"
+#include "ui/windows/live_sizing.h"
+
+WindowTableType WindowTable;
+WNDCLASSA WindowClassTemplate;
+char WindowClassName[WINDOW_CLASS_NAME_SIZE];
+
+namespace {
+
+constexpr int PROGRAM_ICON_NUMBER = 1;
+constexpr int CLASS_BACKGROUND_COLOUR = COLOR_BTNFACE + 1;  // a system colour index + 1 stands for its brush
+const char TEMPLATE_CLASS_NAME[] = "TemplateClass";
+
+enum CentringMode : int32_t { CENTRE_NONE = 0, CENTRE_ON_SCREEN = 1, CENTRE_ON_ACTIVE = 2 };
+
+// Where the window being created goes; kept process-wide like all window state.
+struct PlacementRecord {
+    int32_t x;
+    int32_t y;
+    RECT adjusted;      // client rectangle in, outer rectangle out of AdjustWindowRect
+    RECT activeWindow;  // the window centred on
+    int32_t centring;   // CentringMode
+};
+
+HWND CurrentWindow;
+PlacementRecord Placement;
+
+static_assert(sizeof(ACCEL) == 6, "two shortcut entries make a 12-byte array");
+
+// Halving that rounds down for negative values too (an arithmetic shift).
+int32_t HalfDown(int32_t value)
+{
+    return value >> 1;
+}
+
+// The leftmost (topmost) coordinate that centres `size` in `extent`; a size
+// larger than the extent is taken as the extent, so the window starts at 0.
+int32_t CentreOnScreen(int32_t extent, int32_t size)
+{
+    if (size > extent) size = extent;
+    return HalfDown(extent) - HalfDown(size);
+}
+
+int32_t CentreOnWindow(int32_t low, int32_t high, int32_t size)
+{
+    const int32_t position = low + HalfDown(high - low) - HalfDown(size);
+    return position < 0 ? 0 : position;
+}
+
+}  // namespace
+
+void InitWindowSystem()
+{
+    WindowTable = WindowTableType{};
+    WindowClassTemplate = WNDCLASSA{};
+    WindowClassName[0] = '\0';
+    CurrentWindow = nullptr;
+    Placement = PlacementRecord{};
+    EventState = EventRecord{};
+    PendingEvent = 0;
+    CurrentMessage = MSG{};
+    SizingState = SizingRecord{};
+
+    ObjectTableInit(WindowTable, WINDOW_TABLE_INITIAL_LIMIT);
+
+    WindowClassTemplate.style = CS_DBLCLKS;
+    WindowClassTemplate.lpfnWndProc = TopLevelWindowProc;
+    WindowClassTemplate.hInstance = ProgramInstance;
+    WindowClassTemplate.hIcon = LoadIconA(ProgramInstance, MAKEINTRESOURCEA(PROGRAM_ICON_NUMBER));
+    WindowClassTemplate.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    WindowClassTemplate.hbrBackground = reinterpret_cast<HBRUSH>(CLASS_BACKGROUND_COLOUR);
+    WindowClassTemplate.lpszClassName = TEMPLATE_CLASS_NAME;
+    RegisterClassA(&WindowClassTemplate);
+    // Every later registration names the class of the window being made.
+    WindowClassTemplate.lpszClassName = WindowClassName;
+}
+
+intptr_t CreateTopLevelWindow(ObjectId id, int32_t x, int32_t y, int32_t clientWidth,
+                              int32_t clientHeight, DWORD flags, const char* title)
+{
+    WindowRecord* record = ObjectTableObtain(WindowTable, id);
+    // An id outside the domain, or a heap that cannot grow the table.
+    if (!record) return 0;
+    const bool numbered = id != ID_AUTO;
+    if (numbered) {
+        DestroyTopLevelWindow(id);
+    } else {
+        id = reinterpret_cast<ObjectId>(record);
+    }
+
+    FormatWindowClassName(id);
+    RegisterClassA(&WindowClassTemplate);
+
+    Placement.centring = CENTRE_NONE;
+    DWORD style = flags;
+    if (style & WINDOW_CENTRE_SCREEN) {
+        style &= ~WINDOW_CENTRE_SCREEN;
+        Placement.centring = CENTRE_ON_SCREEN;
+    }
+    if (style & WINDOW_CENTRE_ACTIVE) {
+        style &= ~WINDOW_CENTRE_ACTIVE;
+        Placement.centring = CENTRE_ON_ACTIVE;
+    }
+    if (style == 0 || style == WINDOW_INVISIBLE) style |= DEFAULT_WINDOW_STYLE;
+    bool maximise = false;
+    if (style & WINDOW_INVISIBLE) {
+        style &= ~WINDOW_INVISIBLE;
+    } else {
+        style |= WS_VISIBLE;
+        maximise = (style & WS_MAXIMIZE) != 0;
+    }
+
+    // The size asked for is the client area; a menu attached later takes
+    // its height from it.
+    Placement.adjusted = RECT{x, y, x + clientWidth, y + clientHeight};
+    AdjustWindowRect(&Placement.adjusted, style, FALSE);
+    const int32_t outerWidth = Placement.adjusted.right - Placement.adjusted.left;
+    const int32_t outerHeight = Placement.adjusted.bottom - Placement.adjusted.top;
+
+    Placement.x = x;
+    Placement.y = y;
+    if (Placement.centring == CENTRE_ON_ACTIVE) {
+        HWND active = GetActiveWindow();
+        if (active) {
+            GetWindowRect(active, &Placement.activeWindow);
+            Placement.x = CentreOnWindow(Placement.activeWindow.left, Placement.activeWindow.right,
+                                         outerWidth);
+            Placement.y = CentreOnWindow(Placement.activeWindow.top, Placement.activeWindow.bottom,
+                                         outerHeight);
+        } else {
+            Placement.centring = CENTRE_ON_SCREEN;
+        }
+    }
+    if (Placement.centring == CENTRE_ON_SCREEN) {
+        Placement.x = CentreOnScreen(GetSystemMetrics(SM_CXSCREEN), outerWidth);
+        Placement.y = CentreOnScreen(GetSystemMetrics(SM_CYSCREEN), outerHeight);
+    }
+
+    HWND window = CreateWindowExA(0, WindowClassName, title, style, Placement.x, Placement.y,
+                                  outerWidth, outerHeight, nullptr, nullptr, ProgramInstance, nullptr);
+    // The creation's own messages never grow the table, but the record is
+    // looked up again rather than trusted across them.
+    record = numbered ? ObjectTableObtain(WindowTable, id) : record;
+    record->window = window;
+    if (!window) return 0;
+
+    CurrentWindow = window;
+    if (maximise) ShowWindow(window, SW_MAXIMIZE);
+    BuildFocusShortcutTable(id);
+    return numbered ? reinterpret_cast<intptr_t>(window) : id;
+}
+
+HWND CurrentWindowHandle()
+{
+    return CurrentWindow;
+}
+
+void DestroyTopLevelWindow(ObjectId id)
+{
+    WindowRecord* record = ObjectTableLookup(WindowTable, id).found;
+    if (!record) return;
+    DestroyWindow(record->window);
+    FormatWindowClassName(id);
+    UnregisterClassA(WindowClassName, ProgramInstance);
+    if (record->shortcutCount != 0) {
+        HeapFree(MainHeap, 0, record->shortcutArray);
+        DestroyAcceleratorTable(record->shortcutTable);
+    }
+    ObjectTableFree(WindowTable, id);
+}
+
+void DestroyAllWindows()
+{
+    ObjectTableCloseAll(WindowTable, DestroyTopLevelWindow);
+}
+
+void FormatWindowClassName(ObjectId id)
+{
+    // The id as a signed 32-bit number: a record address reads as itself,
+    // since the program is not large-address aware.
+    int32_t number = static_cast<int32_t>(id);
+    wvsprintfA(WindowClassName, "WindowClass_%ld", reinterpret_cast<va_list>(&number));
+}
+
+void BuildFocusShortcutTable(ObjectId id)
+{
+    WindowRecord* record = ObjectTableLookup(WindowTable, id).found;
+    if (!record) return;
+    auto* entries = static_cast<ACCEL*>(HeapAlloc(MainHeap, 0, FOCUS_SHORTCUT_COUNT * sizeof(ACCEL)));
+    if (!entries) {
+        // Without the array the window simply has no Tab cycling, and
+        // closing it frees nothing.
+        record->shortcutCount = 0;
+        record->shortcutArray = nullptr;
+        record->shortcutTable = nullptr;
+        return;
+    }
+    entries[0] = ACCEL{FVIRTKEY | FNOINVERT, VK_TAB, CMD_FOCUS_NEXT};
+    entries[1] = ACCEL{FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, CMD_FOCUS_PREV};
+    record->shortcutCount = FOCUS_SHORTCUT_COUNT;
+    record->shortcutArray = entries;
+    record->shortcutTable = CreateAcceleratorTableA(entries, FOCUS_SHORTCUT_COUNT);
+}

@@ -1,0 +1,45 @@
+#include "reslib/loader_module.h"
+
+#include "reslib/reslib.h"
+
+static const char REPORT_CAPTION_MISSING_RESOURCE[] = "Info";
+static const char REPORT_CAPTION_MISSING_MODULE[] = "Fehler";
+static const char REPORT_OWN_MODULE_MISSING[] = "Interne-Handle konnte nicht ermittelt werden";
+// "...\rMöglicherweise handelt es sich nicht um eine 32Bit Datei."
+static const char REPORT_EXTERNAL_MODULE_MISSING[] =
+    "Externe-Handle konnte nicht ermittelt werden\rM\xF6glicherweise handelt es sich nicht um eine 32Bit Datei.";
+
+HMODULE ChooseLoaderModule(const char* fileName, int32_t reportFlag)
+{
+    const bool ownModule = TextEqual(fileName, EMPTY_TEXT);
+    HMODULE module = ownModule
+        ? GetModuleHandleA(nullptr)
+        : reinterpret_cast<HMODULE>(ModuleOpen(LOADER_MODULE_SLOT, fileName));
+    if (!module && reportFlag) {
+        MessageBoxModal(REPORT_CAPTION_MISSING_MODULE,
+                        ownModule ? REPORT_OWN_MODULE_MISSING : REPORT_EXTERNAL_MODULE_MISSING,
+                        LIBRARY_REPORT_FLAGS);
+    }
+    return module;
+}
+
+void ReleaseLoaderModule(const char* fileName)
+{
+    if (!TextEqual(fileName, EMPTY_TEXT)) ModuleClose(LOADER_MODULE_SLOT);
+}
+
+void ReportMissingResource(const char* prefix, const char* name, int32_t number, const char* suffix)
+{
+    char* saved = WorkCursor;
+    char* text = WorkCursor;
+    WorkAppendText(prefix);
+    if (name) {
+        WorkAppendText(name);
+    } else {
+        WorkAppendNumber(number, WorkCursor);
+    }
+    WorkAppendText(suffix);
+    WorkSealText();
+    MessageBoxModal(REPORT_CAPTION_MISSING_RESOURCE, text, LIBRARY_REPORT_FLAGS);
+    WorkCursor = saved;
+}

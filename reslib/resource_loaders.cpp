@@ -1,0 +1,150 @@
+// The four loaders that give handles: menus, icons, bitmaps and cursors.
+// They differ only in the Windows call, the numbers that name predefined
+// system resources, and the wording of their report.
+#include "reslib/reslib.h"
+
+#include "reslib/loader_module.h"
+
+namespace {
+
+struct NumberRange {
+    int32_t first;
+    int32_t last;
+};
+
+using WindowsLoad = void* (*)(HINSTANCE, LPCSTR);
+
+struct LoaderKind {
+    WindowsLoad load;
+    const NumberRange* systemRanges;  // loaded with a null instance
+    int32_t systemRangeCount;
+    const char* reportPrefix;
+};
+
+void* WindowsLoadMenu(HINSTANCE instance, LPCSTR name) { return LoadMenuA(instance, name); }
+void* WindowsLoadIcon(HINSTANCE instance, LPCSTR name) { return LoadIconA(instance, name); }
+void* WindowsLoadBitmap(HINSTANCE instance, LPCSTR name) { return LoadBitmapA(instance, name); }
+void* WindowsLoadCursor(HINSTANCE instance, LPCSTR name) { return LoadCursorA(instance, name); }
+
+constexpr NumberRange ICON_SYSTEM_RANGES[] = {
+    {32512, 32517},  // IDI_APPLICATION .. IDI_WINLOGO
+};
+constexpr NumberRange BITMAP_SYSTEM_RANGES[] = {
+    {32734, 32767},  // OBM_* bitmaps
+};
+constexpr NumberRange CURSOR_SYSTEM_RANGES[] = {
+    {32512, 32516},  // IDC_ARROW .. IDC_UPARROW
+    {32642, 32646},  // IDC_SIZENWSE .. IDC_SIZEALL
+    {32648, 32663},  // IDC_NO and on
+};
+
+template <size_t Count>
+constexpr int32_t RangeCount(const NumberRange (&)[Count])
+{
+    return static_cast<int32_t>(Count);
+}
+
+constexpr char MISSING_RESOURCE_SUFFIX[] = "<< existiert nicht!";
+
+constexpr LoaderKind MENU_LOADER = {WindowsLoadMenu, nullptr, 0, "Das angegeben Menu >>"};
+constexpr LoaderKind ICON_LOADER = {WindowsLoadIcon, ICON_SYSTEM_RANGES,
+                                    RangeCount(ICON_SYSTEM_RANGES), "Das angegeben Icon >>"};
+constexpr LoaderKind BITMAP_LOADER = {WindowsLoadBitmap, BITMAP_SYSTEM_RANGES,
+                                      RangeCount(BITMAP_SYSTEM_RANGES), "Das angegeben Bitmap >>"};
+constexpr LoaderKind CURSOR_LOADER = {WindowsLoadCursor, CURSOR_SYSTEM_RANGES,
+                                      RangeCount(CURSOR_SYSTEM_RANGES), "Der angegebe Cursor >>"};
+
+bool InSystemRange(const LoaderKind& kind, int32_t number)
+{
+    for (int32_t i = 0; i < kind.systemRangeCount; ++i) {
+        if (number >= kind.systemRanges[i].first && number <= kind.systemRanges[i].last) return true;
+    }
+    return false;
+}
+
+// The full form of every loader.
+void* LoadResourceOfKind(const LoaderKind& kind, int32_t number, const char* name, int32_t reportFlag,
+                         const char* fileName)
+{
+    // Own copies: the caller's texts may lie in the work area, where a
+    // report is built.
+    StringVariable nameCopy = nullptr;
+    StringVariable fileCopy = nullptr;
+    StringNewCopy(&nameCopy, name);
+    StringNewCopy(&fileCopy, fileName);
+
+    void* handle = nullptr;
+    // System numbers are only taken once a module was found, own or external.
+    if (HMODULE module = ChooseLoaderModule(fileCopy, reportFlag)) {
+        // A null name reads as the empty text; null itself would mean number 0.
+        const char* byName = nameCopy ? nameCopy : EMPTY_TEXT;
+        if (number > MAX_RESOURCE_NUMBER) {
+            // Not an integer identifier; as a pointer it would be a wild name.
+        } else if (number >= 0) {
+            HINSTANCE instance = InSystemRange(kind, number) ? nullptr : module;
+            handle = kind.load(instance, MAKEINTRESOURCEA(number));
+        } else {
+            handle = kind.load(module, byName);
+        }
+        if (!handle && reportFlag)
+            ReportMissingResource(kind.reportPrefix, number >= 0 ? nullptr : byName, number,
+                                  MISSING_RESOURCE_SUFFIX);
+    }
+    // After any report box: the box is shown while the file is still mapped.
+    ReleaseLoaderModule(fileCopy);
+
+    StringFree(fileCopy);
+    StringFree(nameCopy);
+    return handle;
+}
+
+void* LoadOwnResourceOfKind(const LoaderKind& kind, int32_t number, const char* name, int32_t reportFlag)
+{
+    StringVariable nameCopy = nullptr;
+    StringNewCopy(&nameCopy, name);
+    void* handle = LoadResourceOfKind(kind, number, nameCopy, reportFlag, EMPTY_TEXT);
+    StringFree(nameCopy);
+    return handle;
+}
+
+}  // namespace
+
+HMENU LoadMenuResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
+{
+    return static_cast<HMENU>(LoadResourceOfKind(MENU_LOADER, number, name, reportFlag, fileName));
+}
+
+HMENU LoadMenuResource(int32_t number, const char* name, int32_t reportFlag)
+{
+    return static_cast<HMENU>(LoadOwnResourceOfKind(MENU_LOADER, number, name, reportFlag));
+}
+
+HICON LoadIconResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
+{
+    return static_cast<HICON>(LoadResourceOfKind(ICON_LOADER, number, name, reportFlag, fileName));
+}
+
+HICON LoadIconResource(int32_t number, const char* name, int32_t reportFlag)
+{
+    return static_cast<HICON>(LoadOwnResourceOfKind(ICON_LOADER, number, name, reportFlag));
+}
+
+HBITMAP LoadBitmapResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
+{
+    return static_cast<HBITMAP>(LoadResourceOfKind(BITMAP_LOADER, number, name, reportFlag, fileName));
+}
+
+HBITMAP LoadBitmapResource(int32_t number, const char* name, int32_t reportFlag)
+{
+    return static_cast<HBITMAP>(LoadOwnResourceOfKind(BITMAP_LOADER, number, name, reportFlag));
+}
+
+HCURSOR LoadCursorResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
+{
+    return static_cast<HCURSOR>(LoadResourceOfKind(CURSOR_LOADER, number, name, reportFlag, fileName));
+}
+
+HCURSOR LoadCursorResource(int32_t number, const char* name, int32_t reportFlag)
+{
+    return static_cast<HCURSOR>(LoadOwnResourceOfKind(CURSOR_LOADER, number, name, reportFlag));
+}

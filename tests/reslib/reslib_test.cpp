@@ -1,0 +1,186 @@
+#include "tests/reslib/reslib_test.h"
+
+namespace {
+
+constexpr int PICTURE_SIZE = 32;
+
+template <typename Handle>
+void* AsPointer(Handle handle)
+{
+    return static_cast<void*>(handle);
+}
+
+template <typename Draw>
+std::vector<DWORD> Render(int width, int height, Draw draw)
+{
+    std::vector<DWORD> pixels;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (target) {
+        HGDIOBJ old = SelectObject(dc, target);
+        if (draw(dc)) {
+            GdiFlush();
+            const DWORD* first = static_cast<const DWORD*>(bits);
+            pixels.assign(first, first + width * height);
+        }
+        SelectObject(dc, old);
+        DeleteObject(target);
+    }
+    DeleteDC(dc);
+    return pixels;
+}
+
+COLORREF Centre(const std::vector<DWORD>& pixels, int width, int height)
+{
+    if (pixels.empty()) return NO_PICTURE;
+    const DWORD bgr = pixels[(height / 2) * width + width / 2];
+    return RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
+}
+
+}  // namespace
+
+const Loader LOADERS[4] = {
+    {"menu", ResourceKind::Menu,
+     [](int32_t n, const char* name, int32_t report, const char* file) {
+         return AsPointer(LoadMenuResource(n, name, report, file));
+     },
+     [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadMenuResource(n, name, report)); },
+     "Das angegeben Menu >>"},
+    {"icon", ResourceKind::Icon,
+     [](int32_t n, const char* name, int32_t report, const char* file) {
+         return AsPointer(LoadIconResource(n, name, report, file));
+     },
+     [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadIconResource(n, name, report)); },
+     "Das angegeben Icon >>"},
+    {"bitmap", ResourceKind::Bitmap,
+     [](int32_t n, const char* name, int32_t report, const char* file) {
+         return AsPointer(LoadBitmapResource(n, name, report, file));
+     },
+     [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadBitmapResource(n, name, report)); },
+     "Das angegeben Bitmap >>"},
+    {"cursor", ResourceKind::Cursor,
+     [](int32_t n, const char* name, int32_t report, const char* file) {
+         return AsPointer(LoadCursorResource(n, name, report, file));
+     },
+     [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadCursorResource(n, name, report)); },
+     "Der angegebe Cursor >>"},
+};
+
+const Loader& LoaderOf(ResourceKind kind)
+{
+    for (const Loader& loader : LOADERS) {
+        if (loader.kind == kind) return loader;
+    }
+    return LOADERS[0];
+}
+
+std::vector<DWORD> IconPixels(HICON icon)
+{
+    if (!icon) return {};
+    return Render(PICTURE_SIZE, PICTURE_SIZE, [&](HDC dc) {
+        return DrawIconEx(dc, 0, 0, icon, PICTURE_SIZE, PICTURE_SIZE, 0, nullptr, DI_NORMAL) != 0;
+    });
+}
+
+SIZE BitmapSize(HBITMAP bitmap)
+{
+    BITMAP info{};
+    if (!bitmap || !GetObjectA(bitmap, sizeof(info), &info)) return {0, 0};
+    return {info.bmWidth, info.bmHeight};
+}
+
+std::vector<DWORD> BitmapPixels(HBITMAP bitmap)
+{
+    const SIZE size = BitmapSize(bitmap);
+    if (size.cx <= 0 || size.cy <= 0) return {};
+    return Render(size.cx, size.cy, [&](HDC dc) {
+        HDC source = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(source, bitmap);
+        const bool ok = old && BitBlt(dc, 0, 0, size.cx, size.cy, source, 0, 0, SRCCOPY);
+        if (old) SelectObject(source, old);
+        DeleteDC(source);
+        return ok;
+    });
+}
+
+COLORREF IconCentre(HICON icon)
+{
+    return Centre(IconPixels(icon), PICTURE_SIZE, PICTURE_SIZE);
+}
+
+COLORREF BitmapCentre(HBITMAP bitmap)
+{
+    const SIZE size = BitmapSize(bitmap);
+    return Centre(BitmapPixels(bitmap), size.cx, size.cy);
+}
+
+COLORREF PictureCentre(ResourceKind kind, void* handle)
+{
+    if (kind == ResourceKind::Bitmap) return BitmapCentre(static_cast<HBITMAP>(handle));
+    return IconCentre(static_cast<HICON>(handle));
+}
+
+std::string MenuItemText(HMENU menu, int position)
+{
+    char text[128] = "";
+    if (!GetMenuStringA(menu, position, text, sizeof(text), MF_BYPOSITION)) return "(none)";
+    return text;
+}
+
+void ReleaseHandle(ResourceKind kind, void* handle)
+{
+    // Icons and cursors from LoadIcon and LoadCursor are shared: not ours to destroy.
+    if (!handle) return;
+    if (kind == ResourceKind::Menu) DestroyMenu(static_cast<HMENU>(handle));
+    if (kind == ResourceKind::Bitmap) DeleteObject(static_cast<HBITMAP>(handle));
+}
+
+std::string Quoted(const char* text)
+{
+    return text ? "\"" + PrintableBytes(text) + "\"" : "null";
+}
+
+void ReslibTest::SetUp()
+{
+    RuntimeFixture::SetUp();
+    cursorAtStart_ = WorkCursor;
+    BoxWatchOptions options;
+    options.threadId = GetCurrentThreadId();
+    watcher_.emplace(options);
+}
+
+void ReslibTest::TearDown()
+{
+    if (watcher_ && !boxesTaken_) {
+        const auto& seen = watcher_->Stop();
+        EXPECT_TRUE(seen.empty()) << "unexpected " << watcher_->Describe();
+    }
+    watcher_.reset();
+    EXPECT_EQ(WorkCursor, cursorAtStart_) << "the work cursor moved by " << (WorkCursor - cursorAtStart_);
+    RuntimeFixture::TearDown();
+}
+
+void ReslibTest::WatchBoxes(BoxWatchOptions options)
+{
+    if (watcher_ && !boxesTaken_) {
+        const auto& seen = watcher_->Stop();
+        EXPECT_TRUE(seen.empty()) << "unexpected " << watcher_->Describe();
+    }
+    options.threadId = GetCurrentThreadId();
+    boxesTaken_ = false;
+    watcher_.reset();
+    watcher_.emplace(options);
+}
+
+const std::vector<BoxRecord>& ReslibTest::TakeBoxes()
+{
+    boxesTaken_ = true;
+    return watcher_->Stop();
+}

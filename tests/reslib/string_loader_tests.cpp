@@ -1,0 +1,224 @@
+// The string loader: entries of the own module and of named files, the
+// maximum length and its buffer, reports, and lengths and numbers outside
+// the domain.
+#include <string>
+#include <vector>
+
+#include "tests/reslib/reslib_test.h"
+#include "tests/support/import_hook.h"
+
+IMPORT_SLOT(LoadStringA, 16);
+
+namespace {
+
+struct StringLoad {
+    UINT number;
+    int bufferLength;
+    SIZE_T bufferBlock;  // the size of the main-heap block the buffer is
+};
+std::vector<StringLoad> StringLoads;
+decltype(&LoadStringA) RealLoadString;
+
+int WINAPI RecordingLoadString(HINSTANCE instance, UINT number, LPSTR buffer, int length)
+{
+    StringLoads.push_back({number, length, HeapSize(MainHeap, 0, buffer)});
+    return RealLoadString(instance, number, buffer, length);
+}
+
+// Entry 200 of the fixture files: 300 characters.
+const std::string LONG_ENTRY = [] {
+    std::string text;
+    while (text.size() < 300) text += "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    return text.substr(0, 300);
+}();
+
+class StringLoaderTest : public ReslibTest {
+protected:
+    void SetUp() override
+    {
+        ReslibTest::SetUp();
+        StringLoads.clear();
+        RealLoadString = hook.Original();
+    }
+    void TearDown() override
+    {
+        StringFree(kept);
+        ReslibTest::TearDown();
+    }
+
+    // The text of one call, kept as a caller keeps it.
+    std::string Load(int32_t number, int32_t maximumLength, int32_t reportFlag, const char* file)
+    {
+        StringAssignFromWork(&kept, LoadStringResource(WorkCursor, number, maximumLength, reportFlag, file));
+        return kept ? kept : "(null)";
+    }
+
+    StringVariable kept = nullptr;
+    ImportHook<decltype(&LoadStringA)> hook{ImportSlot_LoadStringA, RecordingLoadString};
+};
+
+TEST_F(StringLoaderTest, OwnModuleEntriesByTheShortForm)
+{
+    StringAssignFromWork(&kept, LoadStringResource(WorkCursor, 1, 100, 0));
+    EXPECT_STREQ(kept, "Vantrel DEMO Stringeintrag Nr. 1");
+    StringAssignFromWork(&kept, LoadStringResource(WorkCursor, 2, 100, 0));
+    EXPECT_STREQ(kept, "Vantrel DEMO Stringeintrag Nr. 2");
+    EXPECT_EQ(Load(1, 100, 0, nullptr), "Vantrel DEMO Stringeintrag Nr. 1");
+}
+
+TEST_F(StringLoaderTest, EntriesOfAFileAreCutToTheMaximumLength)
+{
+    struct Case {
+        int32_t number;
+        int32_t maximumLength;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {1, 100, "Datei A: Eintrag eins"},
+        {1, 7, "Datei A"},
+        {1, 1, "D"},
+        {2, 0, "Gr\xFC\xDF" "e\r\naus der Datei"},  // "Grüße\r\naus der Datei"
+        {100, 0, "Datei A: Eintrag hundert"},
+        {200, 0, LONG_ENTRY.substr(0, 255)},
+        {200, 255, LONG_ENTRY.substr(0, 255)},
+        {200, 299, LONG_ENTRY.substr(0, 299)},
+        {200, 300, LONG_ENTRY},
+        {200, 1000, LONG_ENTRY},
+        {65535, 0, "Der letzte Eintrag"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Load(c.number, c.maximumLength, 1, fileA_.c_str()), c.expected)
+            << c.number << " at most " << c.maximumLength;
+    }
+    EXPECT_EQ(Load(1, 100, 0, fileB_.c_str()), "Datei B: Eintrag eins");
+    EXPECT_EQ(Slot1(), nullptr);
+}
+
+TEST_F(StringLoaderTest, TheBufferHoldsTheMaximumLengthAndItsNul)
+{
+    struct Case {
+        int32_t maximumLength;
+        int bufferLength;
+    };
+    for (const Case& c : {Case{0, 256}, Case{100, 101}, Case{1, 2}}) {
+        StringLoads.clear();
+        Load(200, c.maximumLength, 0, fileA_.c_str());
+        ASSERT_EQ(StringLoads.size(), 1u) << c.maximumLength;
+        EXPECT_EQ(StringLoads[0].number, 200u);
+        EXPECT_EQ(StringLoads[0].bufferLength, c.bufferLength) << c.maximumLength;
+        EXPECT_EQ(StringLoads[0].bufferBlock, static_cast<SIZE_T>(c.bufferLength)) << c.maximumLength;
+    }
+}
+
+TEST_F(StringLoaderTest, MissingEntryReportsItsNumber)
+{
+    EXPECT_EQ(Load(3, 100, 1, fileA_.c_str()), "");
+    EXPECT_EQ(Load(99, 0, 1, EMPTY_TEXT), "");
+    EXPECT_EQ(Load(3, 100, 0, fileA_.c_str()), "");
+    const auto& seen = TakeBoxes();
+    ASSERT_EQ(seen.size(), 2u) << DescribeBoxes();
+    EXPECT_EQ(seen[0].caption, "Info");
+    EXPECT_EQ(seen[0].text, "Der angegeben String >>3<< ist leer oder existiert nicht!");
+    EXPECT_EQ(seen[0].icon, BoxIcon::Error);
+    EXPECT_EQ(seen[1].text, "Der angegeben String >>99<< ist leer oder existiert nicht!");
+    EXPECT_EQ(Slot1(), nullptr);
+}
+
+// Windows would use only the low 16 bits: 65537 would give entry 1.
+TEST_F(StringLoaderTest, NumbersOutsideTheIdentifierRangeNameNoEntry)
+{
+    char plain[64] = "";
+    HMODULE file = LoadLibraryExA(fileA_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    RealLoadString(file, 65537, plain, sizeof(plain));
+    FreeLibrary(file);
+    ASSERT_STREQ(plain, "Datei A: Eintrag eins");
+
+    for (int32_t number : {65537, -1, INT32_MIN}) {
+        EXPECT_EQ(Load(number, 100, 1, fileA_.c_str()), "") << number;
+    }
+    EXPECT_TRUE(StringLoads.empty()) << StringLoads.size() << " LoadStringA calls";
+    const auto& seen = TakeBoxes();
+    ASSERT_EQ(seen.size(), 3u) << DescribeBoxes();
+    EXPECT_EQ(seen[0].text, "Der angegeben String >>65537<< ist leer oder existiert nicht!");
+    EXPECT_EQ(seen[1].text, "Der angegeben String >>-1<< ist leer oder existiert nicht!");
+    EXPECT_EQ(seen[2].text, "Der angegeben String >>-2147483648<< ist leer oder existiert nicht!");
+}
+
+// A negative maximum holds no character; a maximum beyond the free room of
+// the work area is cut to that room. Nothing is written outside the area.
+TEST_F(StringLoaderTest, MaximumLengthsOutsideTheDomainStayInsideTheWorkArea)
+{
+    for (int32_t maximumLength : {-1, INT32_MIN}) {
+        EXPECT_EQ(Load(1, maximumLength, 0, fileA_.c_str()), "") << maximumLength;
+    }
+    EXPECT_TRUE(StringLoads.empty());
+    EXPECT_EQ(Load(1, -1, 1, fileA_.c_str()), "");
+    const auto& seen = TakeBoxes();
+    ASSERT_EQ(seen.size(), 1u) << DescribeBoxes();
+    EXPECT_EQ(seen[0].text, "Der angegeben String >>1<< ist leer oder existiert nicht!");
+
+    EXPECT_EQ(Load(200, INT32_MAX, 0, fileA_.c_str()), LONG_ENTRY);
+    EXPECT_EQ(Load(200, WORK_AREA_SIZE, 0, fileA_.c_str()), LONG_ENTRY);
+
+    // Ten characters of room left: the entry comes back cut to them.
+    char* last = StringWorkArea + WORK_AREA_SIZE - 1;
+    WorkCursor = last - 10;
+    char* result = LoadStringResource(WorkCursor, 200, 100, 0, fileA_.c_str());
+    EXPECT_EQ(result, last - 10);
+    EXPECT_EQ(std::string(result), LONG_ENTRY.substr(0, 10));
+    EXPECT_EQ(WorkCursor, last);
+    EXPECT_EQ(*last, '\0');
+    ASSERT_EQ(StringLoads.size(), 3u);
+    EXPECT_EQ(StringLoads[2].bufferLength, 11);
+    EXPECT_TRUE(HeapValidate(MainHeap, 0, nullptr));
+    WorkCursor = cursorAtStart_;
+}
+
+TEST_F(StringLoaderTest, FileThatDoesNotLoadGivesTheEmptyTextAndOneErrorBox)
+{
+    const std::string missing = FixturePath("cut_half.dll");
+    HMODULE callers = reinterpret_cast<HMODULE>(ModuleOpen(LOADER_MODULE_SLOT, fileB_.c_str()));
+    EXPECT_EQ(Load(1, 100, 1, missing.c_str()), "");
+    EXPECT_EQ(Load(1, 100, 0, missing.c_str()), "");
+    EXPECT_TRUE(StringLoads.empty());
+    EXPECT_EQ(Slot1(), nullptr);
+    EXPECT_FALSE(IsMapped(callers));
+    const auto& seen = TakeBoxes();
+    ASSERT_EQ(seen.size(), 1u) << DescribeBoxes();
+    EXPECT_EQ(seen[0].caption, "Fehler");
+    EXPECT_EQ(seen[0].text, EXTERNAL_MODULE_REPORT);
+    EXPECT_EQ(seen[0].icon, BoxIcon::Error);
+}
+
+TEST_F(StringLoaderTest, ReportIsShownWhileTheFileIsStillMapped)
+{
+    BoxWatchOptions options;
+    bool mappedDuringBox = false;
+    options.onBox = [&](const BoxRecord&) { mappedDuringBox = IsMapped(Slot1()); };
+    WatchBoxes(options);
+    EXPECT_EQ(Load(3, 0, 1, fileA_.c_str()), "");
+    ASSERT_EQ(TakeBoxes().size(), 1u) << DescribeBoxes();
+    EXPECT_TRUE(mappedDuringBox);
+    EXPECT_EQ(Slot1(), nullptr);
+}
+
+// The result lands at the destination the caller gave, behind what the
+// caller had built there already, and the file name may lie in the work
+// area where the buffer is built.
+TEST_F(StringLoaderTest, ResultLandsAtTheDestinationBehindTheCallersText)
+{
+    char* start = WorkCursor;
+    WorkAppendText("Vorher: ");
+    char* destination = WorkCursor;
+    WorkAppendText(fileA_.c_str());
+    WorkCursor = destination;
+
+    char* result = LoadStringResource(destination, 1, 0, 0, destination);
+    EXPECT_EQ(result, destination);
+    EXPECT_STREQ(start, "Vorher: Datei A: Eintrag eins");
+    EXPECT_EQ(WorkCursor, destination + lstrlenA(destination));
+    StringAssignFromWork(&kept, start);
+    EXPECT_STREQ(kept, "Vorher: Datei A: Eintrag eins");
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Module table: files in slots and under ID_AUTO ids, replacing a slot,
+// growth, closing one or all, and what a mapped file may not do.
+#include <string>
+#include <vector>
+
+#include "runtime/module_table.h"
+#include "tests/reslib/reslib_fixtures.h"
+#include "tests/support/import_hook.h"
+#include "tests/support/runtime_fixture.h"
+
+IMPORT_SLOT(FreeLibrary, 4);
+IMPORT_SLOT(LoadLibraryExA, 12);
+
+namespace {
+
+// The loads and frees the table made, in order.
+struct ModuleCall {
+    bool load;
+    HMODULE module;  // the handle loaded or freed
+    std::string file;
+    DWORD flags;
+};
+std::vector<ModuleCall> Calls;
+decltype(&FreeLibrary) RealFreeLibrary;
+decltype(&LoadLibraryExA) RealLoadLibraryExA;
+
+BOOL WINAPI RecordingFreeLibrary(HMODULE module)
+{
+    Calls.push_back({false, module, {}, 0});
+    return RealFreeLibrary(module);
+}
+
+HMODULE WINAPI RecordingLoadLibraryExA(LPCSTR file, HANDLE reserved, DWORD flags)
+{
+    HMODULE module = RealLoadLibraryExA(file, reserved, flags);
+    Calls.push_back({true, module, file ? file : "(null)", flags});
+    return module;
+}
+
+class ModuleTableTest : public RuntimeFixture {
+protected:
+    void SetUp() override
+    {
+        RuntimeFixture::SetUp();
+        Calls.clear();
+        RealFreeLibrary = freeHook.Original();
+        RealLoadLibraryExA = loadHook.Original();
+    }
+
+    static HMODULE Slot(int id) { return ModuleTable.records[id].module; }
+    static SIZE_T BlockSlots() { return HeapSize(MainHeap, 0, ModuleTable.records) / sizeof(ModuleRecord); }
+    static HMODULE Open(ObjectId id, const char* name)
+    {
+        return reinterpret_cast<HMODULE>(ModuleOpen(id, FixturePath(name).c_str()));
+    }
+    static std::vector<HMODULE> Freed()
+    {
+        std::vector<HMODULE> freed;
+        for (const ModuleCall& call : Calls) {
+            if (!call.load) freed.push_back(call.module);
+        }
+        return freed;
+    }
+
+    const std::string fileA = FixturePath("fixture_a.dll");
+    const std::string fileB = FixturePath("fixture_b.dll");
+    ImportHook<decltype(&FreeLibrary)> freeHook{ImportSlot_FreeLibrary, RecordingFreeLibrary};
+    ImportHook<decltype(&LoadLibraryExA)> loadHook{ImportSlot_LoadLibraryExA, RecordingLoadLibraryExA};
+};
+
+TEST_F(ModuleTableTest, InitTakesTwelveZeroedSlots)
+{
+    EXPECT_EQ(ModuleTable.limit, 10);
+    ASSERT_EQ(BlockSlots(), 12u);
+    for (int id = 0; id < 12; ++id) EXPECT_EQ(Slot(id), nullptr) << id;
+    EXPECT_EQ(ModuleTable.dynamicList.head, nullptr);
+}
+
+TEST_F(ModuleTableTest, OpenMapsTheFileForResourcesOnlyAndCloseUnmapsIt)
+{
+    HMODULE module = Open(1, "fixture_a.dll");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(Slot(1), module);
+    EXPECT_TRUE(IsMapped(module));
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].file, fileA);
+    EXPECT_EQ(Calls[0].flags, DWORD{LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE});
+    // A data-file mapping is not a loaded module of the process.
+    EXPECT_EQ(GetModuleHandleA(fileA.c_str()), nullptr);
+
+    ModuleClose(1);
+    EXPECT_EQ(Slot(1), nullptr);
+    EXPECT_FALSE(IsMapped(module));
+    EXPECT_EQ(Freed(), std::vector<HMODULE>{module});
+}
+
+TEST_F(ModuleTableTest, ReplacingASlotFreesTheOldModuleOnlyOnceTheNewFileLoaded)
+{
+    HMODULE first = Open(1, "fixture_a.dll");
+    ASSERT_NE(first, nullptr);
+
+    EXPECT_EQ(Open(1, "missing.dll"), nullptr);
+    EXPECT_EQ(ModuleOpen(1, nullptr), 0);
+    EXPECT_EQ(Slot(1), first);
+    EXPECT_TRUE(IsMapped(first));
+    EXPECT_TRUE(Freed().empty());
+
+    Calls.clear();
+    HMODULE second = Open(1, "fixture_b.dll");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Slot(1), second);
+    EXPECT_TRUE(IsMapped(second));
+    EXPECT_FALSE(IsMapped(first));
+    // The new file first, then the old module.
+    ASSERT_EQ(Calls.size(), 2u);
+    EXPECT_TRUE(Calls[0].load);
+    EXPECT_EQ(Calls[0].file, fileB);
+    EXPECT_FALSE(Calls[1].load);
+    EXPECT_EQ(Calls[1].module, first);
+}
+
+TEST_F(ModuleTableTest, SlotsAtOrAboveTheLimitGrowTheTableAndKeepTheOthers)
+{
+    struct Case {
+        int slot;
+        int32_t limit;
+        SIZE_T blockSlots;
+    };
+    for (const Case& c : {Case{10, 40, 42}, Case{25, 55, 57}}) {
+        RuntimeTearDown();
+        RuntimeStartUp();
+        HMODULE kept = Open(3, "fixture_b.dll");
+        HMODULE module = Open(c.slot, "fixture_a.dll");
+        ASSERT_NE(module, nullptr) << c.slot;
+        EXPECT_EQ(ModuleTable.limit, c.limit) << c.slot;
+        EXPECT_EQ(BlockSlots(), c.blockSlots) << c.slot;
+        EXPECT_EQ(Slot(c.slot), module) << c.slot;
+        EXPECT_EQ(Slot(3), kept) << c.slot;
+        for (int id = 0; id < static_cast<int>(c.blockSlots); ++id) {
+            if (id == 3 || id == c.slot) continue;
+            EXPECT_EQ(Slot(id), nullptr) << c.slot << " slot " << id;
+        }
+    }
+}
+
+TEST_F(ModuleTableTest, AutoIdNamesItsNodeAndClosingFreesModuleAndNode)
+{
+    const size_t nodesBefore = BusyBlockCount(NodeHeap);
+    const intptr_t id = ModuleOpen(ID_AUTO, fileA.c_str());
+    ASSERT_NE(id, 0);
+    ASSERT_NE(ModuleTable.dynamicList.head, nullptr);
+    EXPECT_EQ(id, reinterpret_cast<intptr_t>(PayloadOfNode(ModuleTable.dynamicList.head)));
+    HMODULE module = reinterpret_cast<ModuleRecord*>(id)->module;
+    EXPECT_NE(reinterpret_cast<intptr_t>(module), id);
+    EXPECT_TRUE(IsMapped(module));
+    EXPECT_EQ(BusyBlockCount(NodeHeap), nodesBefore + 1);
+    for (int slot = 0; slot < 12; ++slot) EXPECT_EQ(Slot(slot), nullptr) << slot;
+
+    ModuleClose(id);
+    EXPECT_FALSE(IsMapped(module));
+    EXPECT_EQ(ModuleTable.dynamicList.head, nullptr);
+    EXPECT_EQ(BusyBlockCount(NodeHeap), nodesBefore);
+}
+
+TEST_F(ModuleTableTest, ClosingAnEmptySlotOrAnIdNeverHandedOutChangesNothing)
+{
+    HMODULE module = Open(1, "fixture_a.dll");
+    const intptr_t autoId = ModuleOpen(ID_AUTO, fileB.c_str());
+    ASSERT_NE(autoId, 0);
+    ModuleClose(autoId);
+    Calls.clear();
+
+    int32_t local = 0;
+    for (ObjectId id : {ObjectId{0}, ObjectId{2}, ObjectId{10}, ObjectId{-5}, ObjectId{0x10000},
+                        reinterpret_cast<ObjectId>(&local), autoId}) {
+        ModuleClose(id);
+        EXPECT_TRUE(Calls.empty()) << "id " << id;
+    }
+    EXPECT_EQ(Slot(1), module);
+    EXPECT_TRUE(IsMapped(module));
+    EXPECT_EQ(ModuleTable.dynamicList.head, nullptr);
+}
+
+TEST_F(ModuleTableTest, OpenTakesOnlySlotNumbersAndAutoIds)
+{
+    const intptr_t autoId = ModuleOpen(ID_AUTO, fileA.c_str());
+    Calls.clear();
+    for (ObjectId id : {ObjectId{-2}, ObjectId{INT32_MIN}, MAX_NUMBERED_ID + 1, autoId}) {
+        EXPECT_EQ(ModuleOpen(id, fileA.c_str()), 0) << "id " << id;
+    }
+    EXPECT_TRUE(Calls.empty()) << Calls.size() << " loads or frees";
+    EXPECT_EQ(ModuleTable.limit, 10);
+}
+
+TEST_F(ModuleTableTest, CloseAllFreesDynamicModulesNewestFirstThenSlotsDownward)
+{
+    const intptr_t older = ModuleOpen(ID_AUTO, fileA.c_str());
+    const intptr_t newer = ModuleOpen(ID_AUTO, fileB.c_str());
+    HMODULE slot0 = Open(0, "fixture_a.dll");
+    HMODULE slot3 = Open(3, "fixture_b.dll");
+    HMODULE slot12 = Open(12, "fixture_a.dll");
+    ASSERT_TRUE(older && newer && slot0 && slot3 && slot12);
+    HMODULE olderModule = reinterpret_cast<ModuleRecord*>(older)->module;
+    HMODULE newerModule = reinterpret_cast<ModuleRecord*>(newer)->module;
+    Calls.clear();
+
+    ModuleCloseAll();
+    const std::vector<HMODULE> expected{newerModule, olderModule, slot12, slot3, slot0};
+    EXPECT_EQ(Freed(), expected);
+    for (HMODULE module : expected) EXPECT_FALSE(IsMapped(module)) << module;
+    EXPECT_EQ(ModuleTable.dynamicList.head, nullptr);
+    for (int id = 0; id <= ModuleTable.limit; ++id) EXPECT_EQ(Slot(id), nullptr) << id;
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// The control table: ids numbered and ID_AUTO, growth, slots freed whatever
+// destroys a control, id reuse, text setting and ids that hold nothing.
+#include <vector>
+
+#include "runtime/heaps.h"
+#include "tests/ui/controls/control_test_support.h"
+#include "ui/controls/basic_controls.h"
+#include "ui/controls/control_table.h"
+#include "ui/controls/image_control.h"
+
+namespace {
+
+struct Kind {
+    const char* name;
+    intptr_t (*create)(ObjectId id);
+    const ControlType* table;
+};
+
+const Kind KINDS[] = {
+    {"text", [](ObjectId id) { return CreateTextControl(id, 10, 10, 120, 20, "Text", 0); }, &TextKindTable},
+    {"frame", [](ObjectId id) { return CreateFrameControl(id, 10, 40, 120, 60, "Frame"); }, &ButtonKindTable},
+    {"button", [](ObjectId id) { return CreateButtonControl(id, 10, 110, 120, 30, "Button", 0); },
+     &ButtonKindTable},
+    {"image", [](ObjectId id) { return CreateImageControl(id, 150, 10, 40, 40, nullptr, WS_EX_CLIENTEDGE); },
+     &ImageKindTable},
+};
+
+// The window of the control known by `controlId`, null when it holds none.
+HWND ControlWindow(ObjectId controlId)
+{
+    return ObjectTableLookup(ControlTable, controlId).view->window;
+}
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
+
+std::vector<HWND> ChildrenOf(HWND window)
+{
+    std::vector<HWND> children;
+    EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+TEST(ControlsWithoutParent, CreationBeforeAnyParentReturnsZeroAndKeepsNothing)
+{
+    RuntimeStartUp();
+    EXPECT_EQ(ControlParent, nullptr);
+    EXPECT_EQ(ControlTable.limit, CONTROL_TABLE_INITIAL_LIMIT);
+    EXPECT_EQ(HeapSize(MainHeap, 0, ControlTable.records), 32 * sizeof(ControlRecord));
+    EXPECT_EQ(DefaultControlFont, GetStockObject(DEFAULT_GUI_FONT));
+
+    const size_t nodeBlocks = BusyBlockCount(NodeHeap);
+    for (const Kind& kind : KINDS) {
+        EXPECT_EQ(kind.create(3), 0) << kind.name;
+        EXPECT_EQ(kind.create(ID_AUTO), 0) << kind.name;
+        EXPECT_EQ(ObjectTableLookup(ControlTable, 3).found, nullptr) << kind.name;
+    }
+    // The records taken for ID_AUTO go back when their window fails.
+    EXPECT_EQ(BusyBlockCount(NodeHeap), nodeBlocks);
+    EXPECT_EQ(ControlTable.dynamicList.head, nullptr);
+    RuntimeTearDown();
+}
+
+class ControlTableTest : public ControlsFixture {};
+
+TEST_F(ControlTableTest, NumberedIdReturnsTheWindowAndAutoIdTheRecordAddress)
+{
+    for (const Kind& kind : KINDS) {
+        SCOPED_TRACE(kind.name);
+        const intptr_t numbered = kind.create(7);
+        HWND window = reinterpret_cast<HWND>(numbered);
+        ASSERT_TRUE(IsWindow(window));
+        EXPECT_EQ(GetWindowLongA(window, GWL_ID), 7);
+        EXPECT_EQ(GetParent(window), parent.get());
+        const ControlRecord* record = ObjectTableLookup(ControlTable, 7).found;
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->window, window);
+        EXPECT_EQ(record->type, kind.table);
+
+        const intptr_t first = kind.create(ID_AUTO);
+        const intptr_t second = kind.create(ID_AUTO);
+        ASSERT_NE(first, 0);
+        ASSERT_NE(second, 0);
+        EXPECT_NE(first, second);
+        for (intptr_t address : {first, second}) {
+            const auto* autoRecord = reinterpret_cast<const ControlRecord*>(address);
+            ASSERT_TRUE(IsWindow(autoRecord->window));
+            EXPECT_NE(reinterpret_cast<intptr_t>(autoRecord->window), address);
+            EXPECT_EQ(GetWindowLongA(autoRecord->window, GWL_ID), address);
+            EXPECT_EQ(autoRecord->type, kind.table);
+            EXPECT_EQ(ObjectTableLookup(ControlTable, address).found, autoRecord);
+        }
+        DestroyWindow(window);
+    }
+}
+
+TEST_F(ControlTableTest, IdBeyondTheLimitGrowsTheTableAndKeepsEarlierControls)
+{
+    HWND early = reinterpret_cast<HWND>(CreateTextControl(3, 10, 10, 50, 20, "early", 0));
+    ASSERT_TRUE(early);
+    HWND late = reinterpret_cast<HWND>(CreateButtonControl(100, 10, 40, 50, 20, "late", 0));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(ControlTable.limit, 130);
+    EXPECT_EQ(HeapSize(MainHeap, 0, ControlTable.records), 132 * sizeof(ControlRecord));
+    EXPECT_EQ(GetWindowLongA(late, GWL_ID), 100);
+    EXPECT_EQ(ControlWindow(100), late);
+    EXPECT_EQ(ControlWindow(3), early);
+    // The moved block still serves the early control's procedure.
+    DestroyWindow(early);
+    EXPECT_EQ(ControlWindow(3), nullptr);
+}
+
+struct Destroyer {
+    const char* name;
+    void (*destroy)(ObjectId controlId, HWND container);
+};
+
+const Destroyer DESTROYERS[] = {
+    {"DestroyWindow on the control", [](ObjectId id, HWND) { DestroyWindow(ControlWindow(id)); }},
+    {"destroying the parent", [](ObjectId, HWND container) { DestroyWindow(container); }},
+};
+
+TEST_F(ControlTableTest, SlotIsFreedWhateverDestroysTheControl)
+{
+    const size_t nodeBlocks = BusyBlockCount(NodeHeap);
+    for (const Kind& kind : KINDS)
+        for (const Destroyer& destroyer : DESTROYERS) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + destroyer.name);
+            HWND container = CreateRecordingWindow(0, 0, 300, 200, parent.get());
+            SetControlParent(container);
+            HWND numbered = reinterpret_cast<HWND>(kind.create(5));
+            const ObjectId automatic = kind.create(ID_AUTO);
+            ASSERT_TRUE(numbered);
+            ASSERT_NE(automatic, 0);
+            HWND automaticWindow = ControlWindow(automatic);
+
+            destroyer.destroy(5, container);
+            destroyer.destroy(automatic, container);
+            EXPECT_FALSE(IsWindow(numbered));
+            EXPECT_FALSE(IsWindow(automaticWindow));
+            EXPECT_EQ(ObjectTableLookup(ControlTable, 5).found, nullptr);
+            // The dynamic record went back to the node heap.
+            EXPECT_EQ(ControlTable.dynamicList.head, nullptr);
+            EXPECT_EQ(BusyBlockCount(NodeHeap), nodeBlocks);
+            DestroyWindow(container);
+        }
+}
+
+TEST_F(ControlTableTest, ReusingANumberDestroysTheOldControlBeforeTheNewOneIsMade)
+{
+    RecordAtParents({WM_PARENTNOTIFY});
+    for (const Kind& before : KINDS)
+        for (const Kind& after : KINDS) {
+            SCOPED_TRACE(std::string(before.name) + " replaced by " + after.name);
+            HWND old = reinterpret_cast<HWND>(before.create(5));
+            ASSERT_TRUE(old);
+            ParentLog.Clear();
+            HWND replacement = reinterpret_cast<HWND>(after.create(5));
+            ASSERT_TRUE(replacement);
+            EXPECT_FALSE(IsWindow(old));
+            EXPECT_EQ(ControlWindow(5), replacement);
+            EXPECT_EQ(ObjectTableLookup(ControlTable, 5).found->type, after.table);
+            const std::string difference = ParentLog.Compare({
+                {WM_PARENTNOTIFY, BOTH_PARAMS, MAKEWPARAM(WM_DESTROY, 5), reinterpret_cast<LPARAM>(old)},
+                {WM_PARENTNOTIFY, BOTH_PARAMS, MAKEWPARAM(WM_CREATE, 5), reinterpret_cast<LPARAM>(replacement)},
+            });
+            EXPECT_EQ(difference, "");
+            DestroyWindow(replacement);
+        }
+    // Once destroyed, the number is free: using it again destroys nothing.
+    ParentLog.Clear();
+    HWND fresh = reinterpret_cast<HWND>(CreateTextControl(5, 0, 0, 10, 10, "", 0));
+    EXPECT_EQ(ParentLog.Compare({{WM_PARENTNOTIFY, BOTH_PARAMS, MAKEWPARAM(WM_CREATE, 5),
+                                  reinterpret_cast<LPARAM>(fresh)}}),
+              "");
+}
+
+std::vector<HWND> destroyedByKind;
+
+void RecordingDestroy(HWND window)
+{
+    destroyedByKind.push_back(window);
+    DestroyWindow(window);
+}
+
+TEST_F(ControlTableTest, AFilledDestroySlotTakesOverFromDestroyWindow)
+{
+    destroyedByKind.clear();
+    TextKindTable.destroy = RecordingDestroy;
+    HWND old = reinterpret_cast<HWND>(CreateTextControl(6, 0, 0, 50, 20, "old", 0));
+    HWND replacement = reinterpret_cast<HWND>(CreateTextControl(6, 0, 0, 50, 20, "new", 0));
+    TextKindTable.destroy = nullptr;
+    EXPECT_EQ(destroyedByKind, std::vector<HWND>{old});
+    EXPECT_FALSE(IsWindow(old));
+    EXPECT_EQ(ControlWindow(6), replacement);
+}
+
+TEST_F(ControlTableTest, SetControlTextOnAnIdWithoutControlChangesNothing)
+{
+    HWND label = reinterpret_cast<HWND>(CreateTextControl(1, 0, 0, 80, 20, "Alt", 0));
+    HWND gone = reinterpret_cast<HWND>(CreateTextControl(2, 0, 30, 80, 20, "gone", 0));
+    DestroyWindow(gone);
+    const std::vector<HWND> children = ChildrenOf(parent.get());
+    const size_t mainBlocks = BusyBlockCount(MainHeap);
+
+    for (ObjectId id : {ObjectId{0}, ObjectId{2}, ObjectId{29}, ObjectId{30}, ObjectId{31}, ObjectId{1000},
+                        ObjectId{-5}, ID_AUTO}) {
+        SetControlText(id, "Neu");
+    }
+    char text[16] = {};
+    GetWindowTextA(label, text, sizeof text);
+    EXPECT_STREQ(text, "Alt");
+    EXPECT_EQ(ChildrenOf(parent.get()), children);
+    EXPECT_EQ(ControlTable.limit, CONTROL_TABLE_INITIAL_LIMIT);  // a text never grows the table
+    EXPECT_EQ(BusyBlockCount(MainHeap), mainBlocks);
+}
+
+std::vector<std::string> textsByKind;
+
+void RecordingSetText(HWND window, const char* text)
+{
+    char current[32] = {};
+    GetWindowTextA(window, current, sizeof current);
+    textsByKind.push_back(std::string(current) + " -> " + text);
+}
+
+TEST_F(ControlTableTest, AFilledSetTextSlotTakesOverFromSetWindowText)
+{
+    textsByKind.clear();
+    HWND label = reinterpret_cast<HWND>(CreateTextControl(4, 0, 0, 80, 20, "Alt", 0));
+    TextKindTable.setText = RecordingSetText;
+    SetControlText(4, "Neu");
+    SetControlText(4, nullptr);
+    TextKindTable.setText = nullptr;
+    EXPECT_EQ(textsByKind, (std::vector<std::string>{"Alt -> Neu", "Alt -> "}));
+    char text[16] = {};
+    GetWindowTextA(label, text, sizeof text);
+    EXPECT_STREQ(text, "Alt");
+}
+
+TEST_F(ControlTableTest, IdsOutsideTheDomainCreateAndDestroyNothing)
+{
+    const ObjectId living = CreateTextControl(ID_AUTO, 0, 0, 80, 20, "living", 0);
+    ASSERT_NE(living, 0);
+    HWND livingWindow = ControlWindow(living);
+    const std::vector<HWND> children = ChildrenOf(parent.get());
+
+    // A live control's address is its id, but never a number to create under.
+    for (ObjectId id : {ObjectId{-2}, ObjectId{-100}, ObjectId{INTPTR_MIN}, MAX_NUMBERED_ID + 1, living}) {
+        for (const Kind& kind : KINDS) EXPECT_EQ(kind.create(id), 0) << kind.name << " id " << id;
+    }
+    EXPECT_EQ(ChildrenOf(parent.get()), children);
+    EXPECT_TRUE(IsWindow(livingWindow));
+    EXPECT_EQ(ControlWindow(living), livingWindow);
+    EXPECT_EQ(ControlTable.limit, CONTROL_TABLE_INITIAL_LIMIT);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The event wait: one message per call, through the active window's focus
+// shortcuts, answered with the event it raised or its message number.
+#include "ui/windows/event_wait.h"
+
+#include "ui/windows/events.h"
+#include "ui/windows/window_system.h"
+
+MSG CurrentMessage;
+
+namespace {
+
+// GetClassNameA with this limit gives at most four characters.
+constexpr int FOCUS_CLASS_PREFIX_SIZE = 5;
+
+POINT PointerScratch;
+RECT ClientScratch;
+
+bool KeyDown(int virtualKey)
+{
+    return GetKeyState(virtualKey) < 0;
+}
+
+// Tab alone, with the focus in a rich edit control: the control takes Tab
+// as an ordinary key. Tab is asked first, so that any other key costs one
+// GetKeyState (a server round trip under Wine).
+bool TabBelongsToRichEdit()
+{
+    if (!KeyDown(VK_TAB) || KeyDown(VK_CONTROL) || KeyDown(VK_SHIFT) || KeyDown(VK_MENU)) return false;
+    HWND focus = GetFocus();
+    if (!focus) return false;
+    char prefix[FOCUS_CLASS_PREFIX_SIZE] = "";
+    GetClassNameA(focus, prefix, FOCUS_CLASS_PREFIX_SIZE);
+    return prefix[0] == 'R' && prefix[1] == 'i' && prefix[2] == 'c' && prefix[3] == 'h';
+}
+
+// The pointer in client coordinates of the current window, both edges
+// inclusive; false when it lies outside, or there is no such window.
+bool PointerInCurrentClient()
+{
+    HWND window = CurrentWindowHandle();
+    GetCursorPos(&PointerScratch);
+    if (!ScreenToClient(window, &PointerScratch) || !GetClientRect(window, &ClientScratch)) return false;
+    return PointerScratch.x >= 0 && PointerScratch.x <= ClientScratch.right && PointerScratch.y >= 0 &&
+           PointerScratch.y <= ClientScratch.bottom;
+}
+
+}  // namespace
+
+int32_t NextEvent()
+{
+    EventState.subKind = SUBKIND_NONE;
+    if (PendingEvent != 0) {
+        const int32_t pending = PendingEvent;
+        PendingEvent = 0;
+        EventState.eventCode = 0;
+        return pending;
+    }
+
+    // WM_QUIT is pumped and returned like any other message.
+    GetMessageA(&CurrentMessage, nullptr, 0, 0);
+
+    // The focus shortcuts are FVIRTKEY entries, which TranslateAcceleratorA
+    // matches only in key-down messages; for every other message the lookup
+    // cannot change the outcome and is skipped.
+    bool translated = false;
+    if (CurrentMessage.message == WM_KEYDOWN || CurrentMessage.message == WM_SYSKEYDOWN) {
+        HWND active = GetActiveWindow();
+        HACCEL table = FindShortcutTable(active);
+        translated = table && TranslateAcceleratorA(active, table, &CurrentMessage);
+    }
+    if (!translated) {
+        TranslateMessage(&CurrentMessage);
+        DispatchMessageA(&CurrentMessage);
+    }
+
+    const int32_t result =
+        EventState.eventCode != 0 ? EventState.eventCode : static_cast<int32_t>(CurrentMessage.message);
+    EventState.eventCode = 0;
+    return result;
+}
+
+HACCEL FindShortcutTable(HWND window)
+{
+    if (TabBelongsToRichEdit()) return nullptr;
+    // A free record holds window 0 and may keep a destroyed table: no
+    // window (no active window) never matches one.
+    if (!window) return nullptr;
+    for (ListNode* node = WindowTable.dynamicList.head; node; node = node->next) {
+        const auto* record = static_cast<const WindowRecord*>(PayloadOfNode(node));
+        if (record->window == window) return record->shortcutTable;
+    }
+    for (int32_t id = 0; id < WindowTable.limit; ++id)
+        if (WindowTable.records[id].window == window) return WindowTable.records[id].shortcutTable;
+    return nullptr;
+}
+
+int32_t PointerClientX()
+{
+    return PointerInCurrentClient() ? PointerScratch.x : -1;
+}
+
+int32_t PointerClientY()
+{
+    return PointerInCurrentClient() ? PointerScratch.y : -1;
+}
+
+int32_t ReportingControlId()
+{
+    return EventState.sourceId;
+}
+
+int32_t ChosenMenuItemId()
+{
+    return EventState.sourceId;
+}
