@@ -11,7 +11,6 @@
 #include "ui/controls/control_table.h"
 #include "ui/windows/window_system.h"
 
-DemoRecord DemoState;
 
 // The program starts here, without the C runtime's start-up code: nothing
 // of the program needs static constructors.

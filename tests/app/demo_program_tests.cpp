@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/handles.h"
 #include "tests/support/input.h"
 #include "tests/support/remote_window.h"
@@ -155,7 +157,11 @@ TEST_F(DemoProgramTest, InfoButtonShowsTheInfoBoxOncePerPress)
 
 // From outside, cursor handles can only be compared with each other: the
 // spots of one region share a cursor, different regions and the spots
-// outside every region show different ones.
+// outside every region show different ones. Each spot is measured from a
+// state that differs from the one it should give (the arrow before a region
+// spot, region 1's cursor before a spot outside the regions), and the wait
+// is for that state exactly, so a late echo of an earlier pointer position
+// cannot be taken for the answer.
 TEST_F(DemoProgramTest, RegionsShowTheirCursorsUpToTheirExclusiveBounds)
 {
     auto cursorNow = [] {
@@ -164,21 +170,40 @@ TEST_F(DemoProgramTest, RegionsShowTheirCursorsUpToTheirExclusiveBounds)
         GetCursorInfo(&info);
         return info.hCursor;
     };
-    auto moveAndWaitForChange = [&](int x, int y, HCURSOR from) {
+    std::vector<HCURSOR> known;
+    // Moves there and waits until the cursor is `expected`, or, when that is
+    // still unknown, until it is none of the known ones.
+    auto moveAndWaitFor = [&](int x, int y, HCURSOR expected) -> HCURSOR {
         const POINT at = ClientToScreenPoint(x, y);
         MovePointerTo(at.x, at.y);
         HCURSOR now = nullptr;
-        const bool changed = WaitUntil([&] { return (now = cursorNow()) != from; }, WAIT_MS);
-        return changed ? now : nullptr;
+        const bool reached = WaitUntil(
+            [&] {
+                // Under Wine a late echo of an earlier position can put the
+                // pointer back there; then it is moved again.
+                POINT pointer;
+                GetCursorPos(&pointer);
+                if (pointer.x != at.x || pointer.y != at.y) MovePointerTo(at.x, at.y);
+                now = cursorNow();
+                if (expected) return now == expected;
+                for (HCURSOR k : known)
+                    if (k == now) return false;
+                return true;
+            },
+            WAIT_MS);
+        return reached ? now : nullptr;
     };
 
-    // Learn the shapes: region 1's, then the class arrow outside every region.
+    // The arrow outside every region, then region 1's cursor.
     const POINT start = ClientToScreenPoint(150, 200);
     MovePointerTo(start.x, start.y);
-    HCURSOR region1 = moveAndWaitForChange(275, 100, cursorNow());
-    ASSERT_NE(region1, nullptr) << "no cursor change over the info button";
-    HCURSOR arrow = moveAndWaitForChange(150, 200, region1);
-    ASSERT_NE(arrow, nullptr) << "no cursor change between the frames";
+    HCURSOR before = cursorNow();
+    WaitUntil([&] { return cursorNow() != before; }, 2000);  // the class cursor over the window
+    HCURSOR arrow = cursorNow();
+    known.push_back(arrow);
+    HCURSOR region1 = moveAndWaitFor(275, 100, nullptr);
+    ASSERT_NE(region1, nullptr) << "no cursor of its own over the info button";
+    known.push_back(region1);
 
     struct Spot {
         int x;
@@ -192,22 +217,19 @@ TEST_F(DemoProgramTest, RegionsShowTheirCursorsUpToTheirExclusiveBounds)
         {161, 141, 5}, {249, 239, 5}, {250, 200, 0}, {200, 240, 0}, {150, 200, 0},
     };
     HCURSOR regionCursor[6] = {arrow, region1};
-    HCURSOR previous = arrow;
     for (const Spot& spot : spots) {
-        if (spot.region == 0 && previous == arrow) {
-            // Leave the arrow first, so that coming back to it is a change.
-            previous = moveAndWaitForChange(275, 100, arrow);
-            ASSERT_EQ(previous, region1);
-        } else if (spot.region != 0 && previous != arrow) {
-            previous = moveAndWaitForChange(150, 200, previous);
-            ASSERT_EQ(previous, arrow);
+        if (spot.region == 0) {
+            ASSERT_EQ(moveAndWaitFor(275, 100, region1), region1) << "before " << spot.x << "," << spot.y;
+        } else {
+            ASSERT_EQ(moveAndWaitFor(150, 200, arrow), arrow) << "before " << spot.x << "," << spot.y;
         }
-        HCURSOR seen = moveAndWaitForChange(spot.x, spot.y, previous);
-        ASSERT_NE(seen, nullptr) << "no cursor change at " << spot.x << "," << spot.y;
-        if (!regionCursor[spot.region]) regionCursor[spot.region] = seen;
-        EXPECT_EQ(seen, regionCursor[spot.region]) << "at " << spot.x << "," << spot.y << " (region "
-                                                   << spot.region << ")";
-        previous = seen;
+        HCURSOR seen = moveAndWaitFor(spot.x, spot.y, regionCursor[spot.region]);
+        EXPECT_NE(seen, nullptr) << "at " << spot.x << "," << spot.y << " (region " << spot.region
+                                 << ") the cursor stayed " << cursorNow();
+        if (seen && !regionCursor[spot.region]) {
+            regionCursor[spot.region] = seen;
+            known.push_back(seen);
+        }
     }
     for (int a = 0; a < 6; ++a)
         for (int b = a + 1; b < 6; ++b)

@@ -112,6 +112,11 @@ POINT WindowCentre(HWND window)
 bool BringToForeground(HWND window)
 {
     SetForegroundWindow(window);
-    SetActiveWindow(window);
-    return WaitUntil([&] { return GetForegroundWindow() == window && GetActiveWindow() == window; }, 3000);
+    // The active window is a thread's own: only a window of this thread can
+    // be checked for it (another thread's window is active in its thread
+    // once it is the foreground window).
+    const bool ownThread = GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+    if (ownThread) SetActiveWindow(window);
+    return WaitUntil([&] { return GetForegroundWindow() == window && (!ownThread || GetActiveWindow() == window); },
+                     3000);
 }
