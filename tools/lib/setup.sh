@@ -93,6 +93,13 @@ ensure_prefix() {
     fi
     wineserver -w
   fi
+  # Wine's own fonts (fonts-wine), among them Marlett for the caption
+  # buttons: this Wine build does not look in their folder by itself.
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  if [[ -d /usr/share/wine/fonts && ! -f "$fonts/marlett.ttf" ]]; then
+    mkdir -p "$fonts"
+    cp /usr/share/wine/fonts/*.ttf "$fonts/"
+  fi
   # A persistent server with the prefix's services already running keeps
   # each process start short. Started detached from our pipes, because
   # ctest waits for every inherited pipe to close.
