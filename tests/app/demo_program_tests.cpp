@@ -27,6 +27,22 @@ std::string ProgramPath()
     return directory + "vantrel.exe";
 }
 
+// Where the pointer is and what lies under it, for failure messages.
+std::string DescribePointer()
+{
+    POINT pointer;
+    GetCursorPos(&pointer);
+    HWND under = WindowFromPoint(pointer);
+    char name[64] = "";
+    GetClassNameA(under, name, sizeof name);
+    DWORD process = 0;
+    GetWindowThreadProcessId(under, &process);
+    char text[256];
+    wsprintfA(text, "pointer at %ld,%ld over %p (class %s, process %lu), foreground %p", pointer.x, pointer.y,
+              static_cast<void*>(under), name, process, static_cast<void*>(GetForegroundWindow()));
+    return text;
+}
+
 class DemoProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -225,7 +241,7 @@ TEST_F(DemoProgramTest, RegionsShowTheirCursorsUpToTheirExclusiveBounds)
         }
         HCURSOR seen = moveAndWaitFor(spot.x, spot.y, regionCursor[spot.region]);
         EXPECT_NE(seen, nullptr) << "at " << spot.x << "," << spot.y << " (region " << spot.region
-                                 << ") the cursor stayed " << cursorNow();
+                                 << ") the cursor stayed " << cursorNow() << "; " << DescribePointer();
         if (seen && !regionCursor[spot.region]) {
             regionCursor[spot.region] = seen;
             known.push_back(seen);

@@ -1,6 +1,8 @@
 // The demo window as the program builds it, inspected in-process: every
 // control, the menu, the loaded handles and the work area afterwards.
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/demo_event_loop.h"
@@ -9,10 +11,15 @@
 #include "reslib/reslib.h"
 #include "resource_ids.h"
 #include "runtime/work_area.h"
+#include "tests/support/box_watcher.h"
+#include "tests/support/import_hook.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/wait.h"
 #include "ui/controls/control_table.h"
+#include "ui/windows/events.h"
 #include "ui/windows/window_system.h"
+
+IMPORT_SLOT(LoadCursorA, 8);
 
 namespace {
 
@@ -225,6 +232,135 @@ TEST_F(DemoWindowTest, OnlyTheInfoButtonIsATabStop)
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         EXPECT_EQ((GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP) != 0, GetDlgCtrlID(child) == INFO_BUTTON_ID)
             << GetDlgCtrlID(child);
+}
+
+// What each creation asked Windows for, seen in a CBT hook: the controls in
+// creation order with their creation rectangles (before any image resized
+// its control) and the window's own creation.
+struct Creation {
+    int id;
+    RECT rect;
+};
+std::vector<Creation> Creations;
+
+LRESULT CALLBACK RecordCreation(int code, WPARAM wParam, LPARAM lParam)
+{
+    static HWND demoWindow;
+    if (code == HCBT_CREATEWND) {
+        const HWND window = reinterpret_cast<HWND>(wParam);
+        const CREATESTRUCTA* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+        const RECT rect = {create->x, create->y, create->x + create->cx, create->y + create->cy};
+        // The system makes windows of its own on the way (an input method's,
+        // for one); only the demo window and its children count.
+        if (ClassOf(window) == "WindowClass_0") {
+            demoWindow = window;
+            Creations.push_back({-1, rect});
+        } else if (demoWindow && create->hwndParent == demoWindow) {
+            Creations.push_back({static_cast<int>(reinterpret_cast<intptr_t>(create->hMenu)), rect});
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class DemoWindowCreationTest : public RuntimeFixture {};
+
+TEST_F(DemoWindowCreationTest, ControlsAreCreatedInOrderWithTheirCreationRectangles)
+{
+    Creations.clear();
+    HHOOK hook = SetWindowsHookExA(WH_CBT, RecordCreation, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    BuildDemoWindow();
+    UnhookWindowsHookEx(hook);
+
+    const Creation expected[] = {
+        {10, {10, 10, 60, 30}},     {11, {10, 30, 60, 50}},     {12, {60, 10, 310, 30}},
+        {13, {60, 30, 310, 50}},    {20, {80, 60, 140, 130}},   {21, {90, 80, 130, 120}},
+        {25, {160, 60, 220, 130}},  {26, {170, 80, 210, 120}},  {30, {50, 140, 140, 240}},
+        {31, {60, 160, 130, 230}},  {35, {160, 140, 250, 240}}, {36, {170, 160, 240, 205}},
+        {40, {10, 250, 70, 270}},   {41, {10, 270, 70, 290}},   {42, {70, 250, 310, 270}},
+        {43, {70, 270, 310, 290}},  {44, {10, 290, 310, 310}},  {45, {240, 80, 310, 120}},
+    };
+    ASSERT_EQ(Creations.size(), 1 + std::size(expected));
+    EXPECT_EQ(Creations[0].id, -1) << "the window comes first";
+    EXPECT_EQ(Creations[0].rect.left, 216);
+    EXPECT_EQ(Creations[0].rect.top, 0);
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Creation& seen = Creations[i + 1];
+        EXPECT_EQ(seen.id, expected[i].id) << "creation " << i + 1;
+        EXPECT_TRUE(EqualRect(&seen.rect, &expected[i].rect))
+            << "control " << expected[i].id << " created at " << seen.rect.left << "," << seen.rect.top << " to "
+            << seen.rect.right << "," << seen.rect.bottom;
+    }
+}
+
+// Every cursor load failing: the window is built all the same, no box
+// appears, and the loop runs and ends on the close request.
+HCURSOR WINAPI NoCursor(HINSTANCE, LPCSTR)
+{
+    return nullptr;
+}
+
+TEST(DemoStartUpWithoutCursors, BuildsTheWindowAndRunsTheLoopWithoutABox)
+{
+    ImportHook<decltype(&LoadCursorA)> noCursors(ImportSlot_LoadCursorA, NoCursor);
+    BoxWatcher boxes;
+    RuntimeStartUp();
+    DemoState = DemoRecord{};
+    LoadDemoCursors();
+    BuildDemoWindow();
+    HWND window = CurrentWindowHandle();
+    for (HCURSOR cursor : DemoState.regionCursor) EXPECT_EQ(cursor, nullptr);
+    ASSERT_NE(window, nullptr);
+    int controls = 0;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ++controls;
+    EXPECT_EQ(controls, 18);
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    RunDemoEventLoop();
+    EXPECT_EQ(DemoState.lastEvent, EVENT_CLOSE);
+    EXPECT_TRUE(IsWindow(window)) << "the close request alone does not destroy the window";
+    EXPECT_EQ(boxes.Stop().size(), 0u) << boxes.Describe();
+    RuntimeTearDown();
+}
+
+// The loop in-process, fed with the messages a user's actions give: a menu
+// choice writes the status line, a click of another control is ignored,
+// "ENDE" does not end the loop, the close request does.
+TEST_F(DemoWindowTest, LoopWritesTheStatusLineAndEndsOnlyOnClose)
+{
+    HWND image = GetDlgItem(window, 26);
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(MENU_ID_SAVE_AS, 0), 0);
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(26, STN_CLICKED), reinterpret_cast<LPARAM>(image));
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(MENU_ID_END, 0), 0);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    BoxWatcher boxes;
+    RunDemoEventLoop();
+    EXPECT_EQ(boxes.Stop().size(), 0u) << "a click on an image shows no box: " << boxes.Describe();
+    EXPECT_EQ(TextOf(GetDlgItem(window, STATUS_TEXT_ID)), "Menu <ENDE> ausgew\xE4hlt!");
+    EXPECT_EQ(DemoState.lastEvent, EVENT_CLOSE);
+    EXPECT_TRUE(IsWindow(window));
+}
+
+// The info button's click shows the library's info box from inside the
+// loop, once. The close request comes only after the box is gone: while it
+// is up its own message loop would take it.
+TEST_F(DemoWindowTest, LoopShowsTheInfoBoxForTheInfoButton)
+{
+    HWND button = GetDlgItem(window, INFO_BUTTON_ID);
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(INFO_BUTTON_ID, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    BoxWatcher boxes;
+    std::thread closer([&] {
+        WaitUntil([&] { return boxes.Count() == 1 && boxes.Boxes()[0].dismissed; }, 10000);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    });
+    RunDemoEventLoop();
+    closer.join();
+    const std::vector<BoxRecord> seen = boxes.Stop();
+    ASSERT_EQ(seen.size(), 1u) << boxes.Describe();
+    EXPECT_EQ(seen[0].caption, "Info");
+    EXPECT_EQ(seen[0].icon, BoxIcon::Information) << BoxIconName(seen[0].icon);
+    EXPECT_EQ(seen[0].text.rfind("Vantrel V1.05  17.11.2005\n", 0), 0u) << PrintableBytes(seen[0].text);
+    EXPECT_EQ(TextOf(GetDlgItem(window, STATUS_TEXT_ID)), "W\xE4hle einen Men\xFCpunkt aus !");
 }
 
 TEST(DemoStatusTexts, EveryMenuItemHasItsTextAndOtherIdsNone)
