@@ -176,7 +176,9 @@ TEST_F(DemoWindowTest, EveryControlHasItsClassStyleTextAndRectangle)
         EXPECT_STRCASEEQ(ClassOf(control).c_str(), c.className) << c.id;
         EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)), c.style) << c.id;
         EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_EXSTYLE)), c.extendedStyle) << c.id;
-        if (c.text) EXPECT_EQ(TextOf(control), c.text) << c.id;
+        if (c.text) {
+            EXPECT_EQ(TextOf(control), c.text) << c.id;
+        }
         const RECT rect = ControlRect(control);
         EXPECT_EQ(rect.left, c.rect.left) << c.id;
         EXPECT_EQ(rect.top, c.rect.top) << c.id;
