@@ -10,6 +10,7 @@ namespace {
 
 std::vector<Row> Rows;
 std::vector<std::string> Notes;
+int NotMeasuredCases;
 
 double CounterPeriod()
 {
@@ -88,8 +89,16 @@ PairResult MeasurePair(const Batch& ours, const Batch& baseline, Plan plan)
     }
     std::vector<double> oursTimes, baselineTimes, ratios;
     for (int i = 0; i < plan.rounds; ++i) {
-        const double a = TimeBatch(ours, ops) / ops;
-        const double b = TimeBatch(baseline, ops) / ops;
+        // The side that runs first alternates: whatever running first or
+        // second costs falls on both sides alike.
+        double a, b;
+        if (i % 2 == 0) {
+            a = TimeBatch(ours, ops) / ops;
+            b = TimeBatch(baseline, ops) / ops;
+        } else {
+            b = TimeBatch(baseline, ops) / ops;
+            a = TimeBatch(ours, ops) / ops;
+        }
         oursTimes.push_back(a);
         baselineTimes.push_back(b);
         ratios.push_back(b > 0 ? a / b : 0);
@@ -178,6 +187,18 @@ void AddPairRow(const std::string& id, const std::string& what, const PairResult
 void AddNote(const std::string& note)
 {
     Notes.push_back(note);
+}
+
+void NotMeasured(const std::string& what)
+{
+    ++NotMeasuredCases;
+    AddNote(what + "; not measured");
+    std::fprintf(stderr, "bench: %s; not measured\n", what.c_str());
+}
+
+int NotMeasuredCount()
+{
+    return NotMeasuredCases;
 }
 
 bool WriteTable(const std::string& machine)

@@ -47,8 +47,9 @@ Spread SpreadOf(std::vector<double> values);
 int CalibrateBatch(const Batch& batch, double batchSeconds, int maximumOps);
 
 // Times a batch of each side in turn, round after round, on the same
-// number of operations; the ratio is taken per round, so that a drift of
-// the machine shows in both sides of a pair alike.
+// number of operations, the side that goes first alternating; the ratio is
+// taken per round, so that a drift of the machine shows in both sides of a
+// pair alike.
 PairResult MeasurePair(const Batch& ours, const Batch& baseline, Plan plan);
 Spread MeasureSingle(const Batch& batch, Plan plan, int* opsPerBatch = nullptr);
 
@@ -73,6 +74,10 @@ void AddRow(const Row& row);
 void AddPairRow(const std::string& id, const std::string& what, const PairResult& result,
                 double maximumRatio, const std::string& note);
 void AddNote(const std::string& note);  // a line beneath the table
+// A case that could not be measured: noted beneath the table, printed, and
+// the program ends with a failure status.
+void NotMeasured(const std::string& what);
+int NotMeasuredCount();
 
 // Prints the table and writes it as Markdown; false when the file cannot be written.
 bool WriteTable(const std::string& machine);

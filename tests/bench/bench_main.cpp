@@ -104,5 +104,9 @@ int main(int argc, char** argv)
     if (Selected(4)) RunEventWaitCase();
     if (Selected(5)) RunObjectTableCase();
     if (Selected(6)) RunStartUpCase();
-    return WriteTable(machine) ? 0 : 1;
+    AddNote("Every row times ours and its baseline in alternating batches in the same run, the side that "
+            "runs first changing each round; the ratio is taken per round, its median is the ratio column "
+            "and its quartiles the spread.");
+    const bool written = WriteTable(machine);
+    return written && NotMeasuredCount() == 0 ? 0 : 1;
 }

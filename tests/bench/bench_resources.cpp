@@ -35,7 +35,7 @@ void RunOwnIconCase()
 {
     HMODULE own = GetModuleHandleA(nullptr);
     if (!LoadIconResource(ICON_NUMBER, EMPTY_TEXT, 0) || !LoadIconA(own, MAKEINTRESOURCEA(ICON_NUMBER))) {
-        AddNote("case 1: the own icon 1 does not load; not measured");
+        NotMeasured("case 1: the own icon 1 does not load");
         return;
     }
     const PairResult result = MeasurePair(
@@ -77,7 +77,19 @@ void RunOwnStringCase()
         const char* what;
         Batch batch;
     };
+    HANDLE frontEndHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
+    ULONG lowFragmentation = 2;
+    const bool frontEnd = HeapSetInformation(frontEndHeap, HeapCompatibilityInformation, &lowFragmentation,
+                                             sizeof lowFragmentation) != FALSE;
     const Piece pieces[] = {
+        {"piece: LoadStringResource(1, 100, 0) alone, the text left in the work area",
+         [](int count) {
+             for (int i = 0; i < count; ++i) {
+                 char* start = WorkCursor;
+                 Sink = static_cast<unsigned char>(*LoadStringResource(start, STRING_NUMBER, STRING_MAXIMUM_LENGTH, 0));
+                 WorkCursor = start;
+             }
+         }},
         {"piece: GetModuleHandleA(null)",
          [](int count) {
              for (int i = 0; i < count; ++i) Sink = reinterpret_cast<uintptr_t>(GetModuleHandleA(nullptr));
@@ -90,7 +102,7 @@ void RunOwnStringCase()
                  HeapFree(MainHeap, 0, block);
              }
          }},
-        {"piece: StringNewCopy + StringFree of the empty file name",
+        {"piece, no longer made: StringNewCopy + StringFree of the empty file name",
          [](int count) {
              for (int i = 0; i < count; ++i) {
                  StringVariable copy = nullptr;
@@ -121,11 +133,24 @@ void RunOwnStringCase()
                  StringFree(text);
              }
          }},
+        {frontEnd ? "for comparison: HeapAlloc + HeapFree of 33 bytes, low-fragmentation heap"
+                  : "for comparison: HeapAlloc + HeapFree of 33 bytes, a second heap (no low-fragmentation heap here)",
+         [frontEndHeap](int count) {
+             for (int i = 0; i < count; ++i) {
+                 void* block = HeapAlloc(frontEndHeap, 0, 33);
+                 Sink = reinterpret_cast<uintptr_t>(block);
+                 HeapFree(frontEndHeap, 0, block);
+             }
+         }},
     };
     for (const Piece& piece : pieces) {
         AddPairRow("2", piece.what, MeasurePair(piece.batch, plain, ShortPlan()), 0,
-                   "a part of one call; the baseline is LoadStringA");
+                   "the baseline is LoadStringA");
     }
+    HeapDestroy(frontEndHeap);
+    AddNote("Case 2: a kept text takes two main-heap blocks by design, the call's buffer of maximum length + 1 "
+            "bytes and the caller's copy made by StringAssignFromWork; one HeapAlloc + HeapFree pair costs about "
+            "as much as the whole LoadStringA here, with or without the low-fragmentation heap (pieces).");
 }
 
 void RunExternalFileCase()
@@ -133,7 +158,7 @@ void RunExternalFileCase()
     const std::string file = ExternalFile();
     const char* path = file.c_str();
     if (!LoadIconResource(EXTERNAL_ICON_NUMBER, EMPTY_TEXT, 0, path)) {
-        AddNote("case 3: icon 1 of " + file + " does not load through the library; not measured");
+        NotMeasured("case 3: icon 1 of " + file + " does not load through the library");
         return;
     }
     const Batch ours = [path](int count) {
@@ -149,7 +174,7 @@ void RunExternalFileCase()
             }
         };
     };
-    const Plan plan = Options.quick ? Plan{1, 3, 1, 0} : Plan{0, 31, 3, 0.050};
+    const Plan plan = Options.quick ? Plan{1, 3, 1, 0} : Plan{0, 41, 3, 0.050};
     const std::string name = file.substr(file.find_last_of('\\') + 1);
     AddPairRow("3a", "icon 1 of " + name + ": library vs LoadLibraryA + LoadIconA + FreeLibrary",
                MeasurePair(ours, handWritten(0), plan), 0.60, "the plain route runs the file's code");
@@ -160,4 +185,8 @@ void RunExternalFileCase()
     AddPairRow("3c", "icon 1 of " + name + ": library vs data-file mapping alone by hand",
                MeasurePair(ours, handWritten(LOAD_LIBRARY_AS_DATAFILE), plan), 0,
                "a cheaper mapping that the library does not use (it does not check the file)");
+    AddNote("Case 3: the library opens, loads and closes the file on every call, mapping it with "
+            "LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE, which refuses a file that is not a "
+            "complete image; with the data-file flag alone a truncated file is mapped and LoadIconA then "
+            "crashes. The target for the lower bound is judged against the same two flags by hand (3b).");
 }

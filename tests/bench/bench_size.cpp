@@ -83,7 +83,7 @@ void RunProgramSizeCase()
     const std::vector<unsigned char> bytes = ReadFile(path);
     const std::vector<std::string> imports = ImportedDlls(bytes);
     if (bytes.empty() || imports.empty()) {
-        AddNote("case 7: " + path + " is missing or no PE32 image; not measured");
+        NotMeasured("case 7: " + path + " is missing or no PE32 image");
         return;
     }
     Row size;

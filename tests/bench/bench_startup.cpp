@@ -4,7 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_event_loop.h"
+#include "app/demo_window.h"
+#include "app/demo_state.h"
 #include "tests/bench/bench.h"
+#include "tests/bench/plain_demo_window.h"
+#include "ui/windows/events.h"
+#include "ui/windows/window_system.h"
 
 namespace {
 
@@ -63,8 +69,8 @@ double TimeStartUp(const std::string& program, std::string* failure)
     }
     CloseHandle(process.hThread);
 
-    // Polled once a millisecond: each look is a few server calls, which
-    // the program being started shares.
+    // Looked at once a millisecond, not more often: each look is a few
+    // server calls, and the program being started needs the same server.
     double shownAfter = -1;
     HWND window = nullptr;
     for (;;) {
@@ -74,11 +80,10 @@ double TimeStartUp(const std::string& program, std::string* failure)
             break;
         }
         if (NowSeconds() - start > START_TIMEOUT_MS / 1000.0 ||
-            WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
+            WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) {
             *failure = program + (window ? ": the window did not show its controls" : ": no window appeared");
             break;
         }
-        Sleep(1);
     }
 
     if (window) PostMessageA(window, WM_CLOSE, 0, 0);
@@ -90,6 +95,80 @@ double TimeStartUp(const std::string& program, std::string* failure)
     }
     CloseHandle(process.hProcess);
     return shownAfter;
+}
+
+// Dispatches what is queued until the window and its controls have nothing
+// left to paint; false when that does not happen within the bound.
+bool PaintedInProcess(HWND window)
+{
+    const double start = NowSeconds();
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (ShownWithControls(window)) return true;
+        if (NowSeconds() - start > START_TIMEOUT_MS / 1000.0) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+}
+
+// The window code alone, in this process, where both sides find the common
+// controls loaded already: the demo's cursors and window against the plain
+// program's, each until painted.
+void MeasureWindowBuilding()
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    const int warmup = Options.quick ? 1 : 3;
+    const int rounds = Options.quick ? 3 : 41;
+    std::vector<double> oursTimes, plainTimes, ratios;
+    for (int round = -warmup; round < rounds; ++round) {
+        double times[2] = {0, 0};
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool oursNow = (turn == 0) == (round % 2 == 0);
+            const double start = NowSeconds();
+            bool painted;
+            if (oursNow) {
+                LoadDemoCursors();
+                BuildDemoWindow();
+                painted = PaintedInProcess(CurrentWindowHandle());
+                times[0] = NowSeconds() - start;
+                // What the program's shutdown releases, then the window.
+                DestroyMenu(DemoState.menu);
+                DestroyIcon(DemoState.iconByNumber);
+                DestroyIcon(DemoState.iconByName);
+                DeleteObject(DemoState.bitmapByNumber);
+                DeleteObject(DemoState.bitmapByName);
+                for (HCURSOR cursor : DemoState.regionCursor) DestroyCursor(cursor);
+                DestroyTopLevelWindow(DEMO_WINDOW_ID);
+                PendingEvent = 0;
+                EventState.eventCode = 0;
+            } else {
+                PlainDemo plain;
+                BuildPlainDemo(instance, &plain);
+                painted = PaintedInProcess(plain.window);
+                times[1] = NowSeconds() - start;
+                ReleasePlainDemo(&plain);
+            }
+            if (!painted) {
+                NotMeasured("case 6: a window built in this process did not get painted");
+                return;
+            }
+        }
+        if (round < 0) continue;
+        oursTimes.push_back(times[0]);
+        plainTimes.push_back(times[1]);
+        ratios.push_back(times[0] / times[1]);
+    }
+    PairResult result;
+    result.ours = SpreadOf(oursTimes);
+    result.baseline = SpreadOf(plainTimes);
+    result.ratio = SpreadOf(ratios);
+    result.rounds = rounds;
+    result.opsPerBatch = 1;
+    AddPairRow("6", "piece: cursors, window and 18 controls until painted, in this process: demo vs plain", result,
+               0, "no process start; the common controls are loaded for both");
 }
 
 }  // namespace
@@ -111,16 +190,23 @@ void RunStartUpCase()
          "the share of the common controls, which the runtime's set-up initialises"},
     };
     const int warmup = Options.quick ? 1 : 2;
-    const int rounds = Options.quick ? 2 : 21;
+    const int rounds = Options.quick ? 2 : 31;
     for (const Baseline& baseline : baselines) {
         const std::string plain = Options.programDirectory + baseline.program;
         std::vector<double> oursTimes, plainTimes, ratios;
         std::string failure;
         for (int round = -warmup; round < rounds; ++round) {
-            const double a = TimeStartUp(ours, &failure);
-            const double b = a < 0 ? -1 : TimeStartUp(plain, &failure);
+            // The program that starts first alternates, as in every pair.
+            double a, b;
+            if (round % 2 == 0) {
+                a = TimeStartUp(ours, &failure);
+                b = a < 0 ? -1 : TimeStartUp(plain, &failure);
+            } else {
+                b = TimeStartUp(plain, &failure);
+                a = b < 0 ? -1 : TimeStartUp(ours, &failure);
+            }
             if (a < 0 || b < 0) {
-                AddNote("case 6: " + failure + "; not measured");
+                NotMeasured("case 6: " + failure);
                 return;
             }
             if (round < 0) continue;
@@ -136,4 +222,9 @@ void RunStartUpCase()
         result.opsPerBatch = 1;
         AddPairRow(baseline.id, baseline.what, result, baseline.maximumRatio, baseline.note);
     }
+    MeasureWindowBuilding();
+    AddNote("Case 6: the runtime's set-up initialises the common controls (InitCommonControls, so COMCTL32 "
+            "loads with the program), which the plain program does not need for its static and button "
+            "controls; the second row compares with a plain program that initialises them too, the third "
+            "the window code alone.");
 }

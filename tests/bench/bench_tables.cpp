@@ -1,5 +1,6 @@
 // Case 5: object tables. Lookups against a plain array index, and the cost
 // of obtaining N ascending numbered ids with the fixed growth step.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,24 +41,42 @@ std::vector<int> LookupOrder()
 struct ObtainRun {
     double seconds;
     int reallocations;
-    int moves;  // reallocations that gave a new address
+    int moves;          // reallocations that gave a new address
+    double bytesMoved;  // the old blocks' sizes at those moves
+    int largeSteps;     // reallocations of a block of LARGE_BLOCK bytes or more
+    double largeSeconds;
 };
+
+// Blocks from this size on are timed apart: the heap keeps them as blocks of
+// their own in virtual memory, where growing costs more.
+constexpr double LARGE_BLOCK = 512 * 1024;
 
 // Obtains ids 0 .. n-1 in a fresh table and fills each record as a creation
 // path does; the block is given back afterwards.
 ObtainRun ObtainAscending(int n)
 {
     BenchTable table{};
-    ObtainRun run{0, 0, 0};
+    ObtainRun run{0, 0, 0, 0, 0, 0};
     const double start = NowSeconds();
     ObjectTableInit(table, INITIAL_LIMIT);
     for (int id = 0; id < n; ++id) {
         BenchRecord* before = table.records;
         const int32_t limit = table.limit;
+        const double size = static_cast<double>(limit + TABLE_SPARE_RECORDS) * sizeof(BenchRecord);
+        // Only growth steps of large blocks are timed, so the clock costs nothing elsewhere.
+        const bool timed = id >= limit && size >= LARGE_BLOCK;
+        const double stepStart = timed ? NowSeconds() : 0;
         BenchRecord* record = ObjectTableObtain(table, id);
+        if (timed) {
+            run.largeSeconds += NowSeconds() - stepStart;
+            ++run.largeSteps;
+        }
         if (table.limit != limit) {
             ++run.reallocations;
-            if (table.records != before) ++run.moves;
+            if (table.records != before) {
+                ++run.moves;
+                run.bytesMoved += size;
+            }
         }
         record->handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(id + 1));
     }
@@ -125,16 +144,19 @@ void RunObjectTableCase()
         Sink = sum;
     };
     const Plan plan = Options.quick ? Plan{0, 5, 1, 0.001} : Plan{0, 61, 5, 0.005};
-    PairResult result = MeasurePair(numbered, arrayIndex, plan);
-    result.ours.median /= LOOKUPS_PER_OP;
-    result.baseline.median /= LOOKUPS_PER_OP;
+    // Per lookup: a batch operation is LOOKUPS_PER_OP lookups.
+    auto perLookup = [](PairResult result) {
+        result.ours.median /= LOOKUPS_PER_OP;
+        result.baseline.median /= LOOKUPS_PER_OP;
+        result.opsPerBatch *= LOOKUPS_PER_OP;
+        return result;
+    };
+    PairResult result = perLookup(MeasurePair(numbered, arrayIndex, plan));
     AddPairRow("5a", "lookup of a numbered id vs a plain array index", result, 0,
-               "bounds test, index, handle test; per lookup");
-    result = MeasurePair(dynamic, arrayIndex, plan);
-    result.ours.median /= LOOKUPS_PER_OP;
-    result.baseline.median /= LOOKUPS_PER_OP;
+               "bounds test, index, handle test");
+    result = perLookup(MeasurePair(dynamic, arrayIndex, plan));
     AddPairRow("5b", "lookup of an ID_AUTO id (record address) vs a plain array index", result, 0,
-               "address test and one read; per lookup");
+               "address test, one read, handle test");
 
     // Obtaining ascending ids: the block grows by the fixed step each time.
     double previous = 0;
@@ -155,11 +177,19 @@ void RunObjectTableCase()
         obtain.ratio = SpreadOf(ratios);
         obtain.rounds = rounds;
         obtain.opsPerBatch = 1;
-        std::string note = FormatCount(last.reallocations) + " reallocations (fixed step of 30), " +
-                           FormatCount(last.moves) + " moved the block; " +
+        char moved[32];
+        std::snprintf(moved, sizeof moved, "%.1f MB", last.bytesMoved / 1e6);
+        std::string note = FormatCount(last.reallocations) + " reallocations (the fixed step of 30), " +
+                           FormatCount(last.moves) + " of them moved the block (" + moved + " copied); " +
                            FormatDuration(obtain.ours.median / n) + " per id";
         if (previous > 0) note += "; x" + FormatRatio(obtain.ours.median / previous) + " for 10x the ids";
+        if (last.largeSteps)
+            note += "; the " + FormatCount(last.largeSteps) + " steps of a block of 512 KiB or more took " +
+                    FormatDuration(last.largeSeconds) + ", " + FormatDuration(last.largeSeconds / last.largeSteps) +
+                    " each";
         previous = obtain.ours.median;
         AddPairRow("5c", "obtain " + FormatCount(n) + " ascending ids vs a block that doubles", obtain, 0, note);
     }
+    AddNote("Case 5: the growth step of 30 is fixed by design: obtaining N ascending ids reallocates the block "
+            "about N/30 times (a doubling block: 12 times for 100,000).");
 }
