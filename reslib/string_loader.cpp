@@ -13,8 +13,11 @@ static const char MISSING_STRING_SUFFIX[] = "<< ist leer oder existiert nicht!";
 char* LoadStringResource(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
                          const char* fileName)
 {
+    // An own copy, since the caller's text may lie in the work area, where
+    // a report is built. An empty name is not copied: it is never read
+    // again, and a missing copy stands for the own module just as well.
     StringVariable fileCopy = nullptr;
-    StringNewCopy(&fileCopy, fileName);
+    if (!TextEqual(fileName, EMPTY_TEXT)) StringNewCopy(&fileCopy, fileName);
 
     StringVariable buffer = nullptr;
     if (HMODULE module = ChooseLoaderModule(fileCopy, reportFlag)) {

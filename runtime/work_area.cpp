@@ -1,6 +1,7 @@
 #include "runtime/work_area.h"
 
 #include <windows.h>
+#include <string.h>
 
 #include "runtime/heaps.h"
 
@@ -22,12 +23,15 @@ static bool InWorkArea(const char* at)
 }
 
 // Copies at most the room left before the last byte; returns the NUL written.
+// The text may lie in the work area itself, at or above the destination.
 static char* CopyTextBounded(char* destination, const char* text)
 {
-    char* last = WorkAreaLastByte();
-    while (destination < last && *text) *destination++ = *text++;
-    *destination = '\0';
-    return destination;
+    const size_t room = static_cast<size_t>(WorkAreaLastByte() - destination);
+    size_t length = strlen(text);
+    if (length > room) length = room;
+    memmove(destination, text, length);
+    destination[length] = '\0';
+    return destination + length;
 }
 
 void WorkAreaInit()
@@ -66,11 +70,11 @@ char* WorkAppendNumber(int32_t value, char* destination)
 char* WorkAppendSpaces(int32_t count, char* destination)
 {
     if (!InWorkArea(destination)) return destination;
-    char* at = destination;
-    char* last = WorkAreaLastByte();
-    for (int32_t i = 0; i < count && at < last; ++i) *at++ = ' ';
-    *at = '\0';
-    WorkCursor = at;
+    const int32_t room = static_cast<int32_t>(WorkAreaLastByte() - destination);
+    const int32_t blanks = count < 0 ? 0 : (count > room ? room : count);
+    memset(destination, ' ', static_cast<size_t>(blanks));
+    destination[blanks] = '\0';
+    WorkCursor = destination + blanks;
     return destination;
 }
 
@@ -89,9 +93,9 @@ void StringAssignFromWork(StringVariable* variable, const char* start)
     auto* block = static_cast<char*>(HeapAlloc(MainHeap, 0, size));
     WorkCursor = const_cast<char*>(start);
     if (!block) return;
-    SIZE_T i = 0;
-    for (; i + 1 < size && start[i]; ++i) block[i] = start[i];
-    block[i] = '\0';
+    // The text runs up to the cursor; a NUL inside it still ends it there.
+    memcpy(block, start, size - 1);
+    block[size - 1] = '\0';
     *variable = block;
 }
 

@@ -59,11 +59,14 @@ int32_t NextEvent()
     // WM_QUIT is pumped and returned like any other message.
     GetMessageA(&CurrentMessage, nullptr, 0, 0);
 
-    // The focus shortcuts are FVIRTKEY entries, which TranslateAcceleratorA
-    // matches only in key-down messages; for every other message the lookup
-    // cannot change the outcome and is skipped.
+    // Every shortcut table holds the two Tab entries alone, FVIRTKEY both,
+    // which TranslateAcceleratorA matches only in a key-down of Tab. For
+    // every other message the lookup cannot change the outcome and is
+    // skipped: it costs a server round trip or two under Wine (GetActiveWindow,
+    // GetKeyState), as much as the rest of the message's way.
     bool translated = false;
-    if (CurrentMessage.message == WM_KEYDOWN || CurrentMessage.message == WM_SYSKEYDOWN) {
+    if ((CurrentMessage.message == WM_KEYDOWN || CurrentMessage.message == WM_SYSKEYDOWN) &&
+        CurrentMessage.wParam == VK_TAB) {
         HWND active = GetActiveWindow();
         HACCEL table = FindShortcutTable(active);
         translated = table && TranslateAcceleratorA(active, table, &CurrentMessage);

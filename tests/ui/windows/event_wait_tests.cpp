@@ -168,6 +168,36 @@ TEST_F(ShortcutTest, TabMovesTheFocusThroughTheTableWithoutAnEvent)
     EXPECT_FALSE(pump_.Returned(EVENT_MENU)) << pump_.Describe();
 }
 
+// Keys other than Tab never reach the table: they are translated into
+// characters and dispatched, and the focus stays.
+TEST_F(ShortcutTest, OtherKeysAreTranslatedAndDispatched)
+{
+    HWND first = CreateChild(window_, "BUTTON", 11, WS_VISIBLE | WS_TABSTOP, 10, 10, 80, 25, "Eins");
+    CreateChild(window_, "BUTTON", 12, WS_VISIBLE | WS_TABSTOP, 10, 50, 80, 25, "Zwei");
+    struct Case {
+        WORD key;
+        bool shift;
+        WPARAM character;  // 0: the key gives none
+    };
+    for (const Case& c : {Case{'A', false, 'a'}, Case{'A', true, 'A'}, Case{VK_F5, false, 0}}) {
+        SCOPED_TRACE(c.key);
+        SetFocus(first);
+        pump_.Clear();
+        ASSERT_TRUE(pump_.Press(c.key, c.shift)) << pump_.Describe();
+        bool keyDown = false;
+        bool character = false;
+        for (const EventRow& row : pump_.Rows()) {
+            if (row.message.message == WM_KEYDOWN && row.message.wParam == c.key && row.message.hwnd == first &&
+                row.result == WM_KEYDOWN)
+                keyDown = true;
+            if (row.message.message == WM_CHAR) character = row.message.wParam == c.character;
+        }
+        EXPECT_TRUE(keyDown) << pump_.Describe();
+        EXPECT_EQ(character, c.character != 0) << pump_.Describe();
+        EXPECT_EQ(GetFocus(), first);
+    }
+}
+
 TEST_F(ShortcutTest, RichEditKeepsTabButNotShiftTab)
 {
     ASSERT_NE(LoadLibraryA("riched20.dll"), nullptr);

@@ -1,0 +1,233 @@
+#include "tests/bench/bench.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+BenchOptions Options;
+
+namespace {
+
+std::vector<Row> Rows;
+std::vector<std::string> Notes;
+int NotMeasuredCases;
+
+double CounterPeriod()
+{
+    static double period = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return 1.0 / static_cast<double>(frequency.QuadPart);
+    }();
+    return period;
+}
+
+double Quantile(const std::vector<double>& sorted, double q)
+{
+    if (sorted.empty()) return 0;
+    const double at = q * static_cast<double>(sorted.size() - 1);
+    const size_t below = static_cast<size_t>(at);
+    const size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (sorted[above] - sorted[below]) * (at - static_cast<double>(below));
+}
+
+double TimeBatch(const Batch& batch, int count)
+{
+    const double start = NowSeconds();
+    batch(count);
+    return NowSeconds() - start;
+}
+
+std::string Cell(std::string text)
+{
+    // A bar would end the Markdown cell.
+    for (char& c : text)
+        if (c == '|') c = '/';
+    return text;
+}
+
+}  // namespace
+
+double NowSeconds()
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * CounterPeriod();
+}
+
+Spread SpreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    Spread spread;
+    spread.median = Quantile(values, 0.5);
+    spread.low = Quantile(values, 0.25);
+    spread.high = Quantile(values, 0.75);
+    return spread;
+}
+
+int CalibrateBatch(const Batch& batch, double batchSeconds, int maximumOps)
+{
+    int ops = 1;
+    for (;;) {
+        const double seconds = TimeBatch(batch, ops);
+        if (seconds >= batchSeconds || ops >= maximumOps) return ops;
+        // Aim a little past the goal so that one more step is rarely needed.
+        const double factor = seconds > 0 ? 1.2 * batchSeconds / seconds : 10.0;
+        const double next = std::min(static_cast<double>(ops) * std::min(std::max(factor, 2.0), 100.0),
+                                     static_cast<double>(maximumOps));
+        ops = static_cast<int>(next);
+    }
+}
+
+PairResult MeasurePair(const Batch& ours, const Batch& baseline, Plan plan)
+{
+    int ops = plan.opsPerBatch;
+    if (ops <= 0) ops = CalibrateBatch(baseline, plan.batchSeconds, 1 << 24);
+    for (int i = 0; i < plan.warmupRounds; ++i) {
+        TimeBatch(ours, ops);
+        TimeBatch(baseline, ops);
+    }
+    std::vector<double> oursTimes, baselineTimes, ratios;
+    for (int i = 0; i < plan.rounds; ++i) {
+        // The side that runs first alternates: whatever running first or
+        // second costs falls on both sides alike.
+        double a, b;
+        if (i % 2 == 0) {
+            a = TimeBatch(ours, ops) / ops;
+            b = TimeBatch(baseline, ops) / ops;
+        } else {
+            b = TimeBatch(baseline, ops) / ops;
+            a = TimeBatch(ours, ops) / ops;
+        }
+        oursTimes.push_back(a);
+        baselineTimes.push_back(b);
+        ratios.push_back(b > 0 ? a / b : 0);
+    }
+    PairResult result;
+    result.ours = SpreadOf(oursTimes);
+    result.baseline = SpreadOf(baselineTimes);
+    result.ratio = SpreadOf(ratios);
+    result.rounds = plan.rounds;
+    result.opsPerBatch = ops;
+    return result;
+}
+
+Spread MeasureSingle(const Batch& batch, Plan plan, int* opsPerBatch)
+{
+    int ops = plan.opsPerBatch;
+    if (ops <= 0) ops = CalibrateBatch(batch, plan.batchSeconds, 1 << 24);
+    for (int i = 0; i < plan.warmupRounds; ++i) TimeBatch(batch, ops);
+    std::vector<double> times;
+    for (int i = 0; i < plan.rounds; ++i) times.push_back(TimeBatch(batch, ops) / ops);
+    if (opsPerBatch) *opsPerBatch = ops;
+    return SpreadOf(times);
+}
+
+std::string FormatDuration(double seconds)
+{
+    char text[32];
+    const double magnitude = std::fabs(seconds);
+    if (magnitude >= 1.0) {
+        std::snprintf(text, sizeof text, "%.3g s", seconds);
+    } else if (magnitude >= 1e-3) {
+        std::snprintf(text, sizeof text, "%.3g ms", seconds * 1e3);
+    } else if (magnitude >= 1e-6) {
+        std::snprintf(text, sizeof text, "%.3g us", seconds * 1e6);
+    } else {
+        std::snprintf(text, sizeof text, "%.3g ns", seconds * 1e9);
+    }
+    return text;
+}
+
+std::string FormatRatio(double ratio)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, ratio >= 10 ? "%.1f" : "%.3f", ratio);
+    return text;
+}
+
+std::string FormatCount(long long value)
+{
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return value < 0 ? "-" + grouped : grouped;
+}
+
+void AddRow(const Row& row)
+{
+    Rows.push_back(row);
+    std::printf("  %-4s %-58s %12s %12s %8s %s\n", row.id.c_str(), row.what.c_str(), row.ours.c_str(),
+                row.baseline.c_str(), row.ratio.c_str(), row.verdict.c_str());
+    std::fflush(stdout);
+}
+
+void AddPairRow(const std::string& id, const std::string& what, const PairResult& result,
+                double maximumRatio, const std::string& note)
+{
+    Row row;
+    row.id = id;
+    row.what = what;
+    row.ours = FormatDuration(result.ours.median);
+    row.baseline = FormatDuration(result.baseline.median);
+    row.ratio = FormatRatio(result.ratio.median);
+    row.spread = FormatRatio(result.ratio.low) + " - " + FormatRatio(result.ratio.high) + " (" +
+                 std::to_string(result.rounds) + " x " + FormatCount(result.opsPerBatch) + ")";
+    if (maximumRatio > 0) {
+        row.target = "<= " + FormatRatio(maximumRatio);
+        row.verdict = result.ratio.median <= maximumRatio ? "met" : "missed";
+    }
+    row.note = note;
+    AddRow(row);
+}
+
+void AddNote(const std::string& note)
+{
+    Notes.push_back(note);
+}
+
+void NotMeasured(const std::string& what)
+{
+    ++NotMeasuredCases;
+    AddNote(what + "; not measured");
+    std::fprintf(stderr, "bench: %s; not measured\n", what.c_str());
+}
+
+int NotMeasuredCount()
+{
+    return NotMeasuredCases;
+}
+
+bool WriteTable(const std::string& machine)
+{
+    std::string table;
+    table += "| Case | What | Ours | Baseline | Ratio | Spread of the ratio (rounds x ops) | Target | "
+             "Verdict | Note |\n";
+    table += "|---|---|---:|---:|---:|---|---|---|---|\n";
+    for (const Row& row : Rows) {
+        table += "| " + Cell(row.id) + " | " + Cell(row.what) + " | " + Cell(row.ours) + " | " +
+                 Cell(row.baseline) + " | " + Cell(row.ratio) + " | " + Cell(row.spread) + " | " +
+                 Cell(row.target) + " | " + Cell(row.verdict) + " | " + Cell(row.note) + " |\n";
+    }
+    std::string text = "# Benchmark: the runtime against plain Win32\n\n";
+    text += machine + "\n\n";
+    text += table;
+    if (!Notes.empty()) {
+        text += "\n";
+        for (const std::string& note : Notes) text += "- " + note + "\n";
+    }
+
+    std::printf("\n%s", text.c_str());
+    std::fflush(stdout);
+    if (Options.outputPath.empty()) return true;
+    FILE* file = std::fopen(Options.outputPath.c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "bench: cannot write %s\n", Options.outputPath.c_str());
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}

@@ -1,0 +1,95 @@
+// The benchmark's shared machinery: a clock, paired measurements taken
+// interleaved (ours, baseline, ours, baseline ...), and the one result table.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct BenchOptions {
+    bool quick = false;          // every case briefly: ctest's mode
+    std::string outputPath;      // the Markdown table; none when empty
+    std::vector<int> cases;      // the cases to run; all when empty
+    std::string programDirectory;  // where this program and its siblings lie, with a trailing backslash
+};
+extern BenchOptions Options;
+
+double NowSeconds();
+
+// Runs an operation `count` times.
+using Batch = std::function<void(int count)>;
+
+struct Plan {
+    int opsPerBatch;  // 0: calibrate to batchSeconds
+    int rounds;       // timed rounds, each one batch of every side
+    int warmupRounds;
+    double batchSeconds;  // the least time a calibrated batch takes
+};
+
+// Seconds per operation over the rounds: median and quartiles.
+struct Spread {
+    double median = 0;
+    double low = 0;   // first quartile
+    double high = 0;  // third quartile
+};
+
+struct PairResult {
+    Spread ours;
+    Spread baseline;
+    Spread ratio;  // of the paired rounds, ours / baseline
+    int rounds = 0;
+    int opsPerBatch = 0;
+};
+
+Spread SpreadOf(std::vector<double> values);
+int CalibrateBatch(const Batch& batch, double batchSeconds, int maximumOps);
+
+// Times a batch of each side in turn, round after round, on the same
+// number of operations, the side that goes first alternating; the ratio is
+// taken per round, so that a drift of the machine shows in both sides of a
+// pair alike.
+PairResult MeasurePair(const Batch& ours, const Batch& baseline, Plan plan);
+Spread MeasureSingle(const Batch& batch, Plan plan, int* opsPerBatch = nullptr);
+
+std::string FormatDuration(double seconds);
+std::string FormatRatio(double ratio);
+std::string FormatCount(long long value);
+
+struct Row {
+    std::string id;        // "1", "3a", ...
+    std::string what;
+    std::string ours;
+    std::string baseline;
+    std::string ratio;
+    std::string spread;
+    std::string target;
+    std::string verdict;   // "met", "missed" or empty
+    std::string note;
+};
+
+void AddRow(const Row& row);
+// A row of a paired measurement; maximumRatio <= 0 means no target.
+void AddPairRow(const std::string& id, const std::string& what, const PairResult& result,
+                double maximumRatio, const std::string& note);
+void AddNote(const std::string& note);  // a line beneath the table
+// A case that could not be measured: noted beneath the table, printed, and
+// the program ends with a failure status.
+void NotMeasured(const std::string& what);
+int NotMeasuredCount();
+
+// Prints the table and writes it as Markdown; false when the file cannot be written.
+bool WriteTable(const std::string& machine);
+
+// Cases: each adds its rows.
+void RunProgramSizeCase();    // 7
+void RunObjectTableCase();    // 5
+void RunOwnIconCase();        // 1
+void RunOwnStringCase();      // 2
+void RunExternalFileCase();   // 3
+void RunEventWaitCase();      // 4
+void RunStartUpCase();        // 6
+
+// Sets the runtime up as the program's start-up steps 1-9 do.
+void StartRuntime();

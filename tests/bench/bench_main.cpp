@@ -1,0 +1,112 @@
+// The benchmark program: every case of the runtime against plain Win32,
+// measured interleaved in one run, printed as one table.
+//
+//     bench.exe [--quick] [--out table.md] [--machine "text"] [--cases 1,2,4]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "reslib/reslib.h"
+#include "runtime/heaps.h"
+#include "runtime/module_table.h"
+#include "runtime/program_instance.h"
+#include "runtime/work_area.h"
+#include "tests/bench/bench.h"
+#include "ui/controls/control_table.h"
+#include "ui/windows/window_system.h"
+
+namespace {
+
+bool Selected(int number)
+{
+    if (Options.cases.empty()) return true;
+    for (int c : Options.cases)
+        if (c == number) return true;
+    return false;
+}
+
+std::string ProgramDirectory()
+{
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string directory(path);
+    directory.erase(directory.find_last_of('\\') + 1);
+    return directory;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: bench [--quick] [--out FILE] [--machine TEXT] [--cases 1,2,...]\n");
+    return 2;
+}
+
+}  // namespace
+
+void StartRuntime()
+{
+    static bool started = false;
+    if (started) return;
+    started = true;
+    ProgramInstance = GetModuleHandleA(nullptr);
+    MainHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
+    NodeHeapCreate();
+    InitWindowSystem();
+    ControlsInit();
+    ModuleTableInit();
+    LibraryStartup();
+    WorkAreaInit();
+}
+
+int main(int argc, char** argv)
+{
+    std::string machine;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!std::strcmp(arg, "--quick")) {
+            Options.quick = true;
+        } else if (!std::strcmp(arg, "--out") && i + 1 < argc) {
+            Options.outputPath = argv[++i];
+        } else if (!std::strcmp(arg, "--machine") && i + 1 < argc) {
+            machine = argv[++i];
+        } else if (!std::strcmp(arg, "--cases") && i + 1 < argc) {
+            for (const char* at = argv[++i]; *at;) {
+                char* end = nullptr;
+                const long number = std::strtol(at, &end, 10);
+                if (end == at) return Usage();
+                Options.cases.push_back(static_cast<int>(number));
+                at = *end == ',' ? end + 1 : end;
+            }
+        } else {
+            return Usage();
+        }
+    }
+    Options.programDirectory = ProgramDirectory();
+    if (machine.empty()) {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        char date[32];
+        std::snprintf(date, sizeof date, "%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+        machine = std::string("Measured ") + date;
+    }
+    if (Options.quick) machine += " (quick mode: every case briefly, the figures are not stable)";
+
+    // A busy machine shows in the spread; a higher priority keeps the
+    // scheduler's own noise out of the short cases.
+    SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+    StartRuntime();
+
+    std::printf("bench: %s\n", Options.quick ? "quick mode" : "full mode");
+    if (Selected(7)) RunProgramSizeCase();
+    if (Selected(1)) RunOwnIconCase();
+    if (Selected(2)) RunOwnStringCase();
+    if (Selected(3)) RunExternalFileCase();
+    if (Selected(4)) RunEventWaitCase();
+    if (Selected(5)) RunObjectTableCase();
+    if (Selected(6)) RunStartUpCase();
+    AddNote("Every row times ours and its baseline in alternating batches in the same run, the side that "
+            "runs first changing each round; the ratio is taken per round, its median is the ratio column "
+            "and its quartiles the spread.");
+    const bool written = WriteTable(machine);
+    return written && NotMeasuredCount() == 0 ? 0 : 1;
+}
