@@ -10,6 +10,12 @@
 // (and, for strings, negative ones) are never handed to Windows, which
 // would take them for a pointer to a name.
 constexpr int32_t MAX_RESOURCE_NUMBER = 0xFFFF;
+// A counted system string holds at most 32,766 characters and its NUL, and
+// the system turns resource names into such strings.
+constexpr int32_t SYSTEM_STRING_MAX_LENGTH = 32766;
+// Longer names are never handed to Windows, which may take them for no name
+// at all: LoadMenuA under Wine then loads resource 0.
+constexpr int32_t MAX_RESOURCE_NAME_LENGTH = SYSTEM_STRING_MAX_LENGTH;
 
 constexpr UINT LIBRARY_REPORT_FLAGS = MB_ICONERROR;
 

@@ -69,6 +69,13 @@ constexpr LoaderKind BITMAP_LOADER = {WindowsLoadBitmap, WindowsLoadBitmap, BITM
 constexpr LoaderKind CURSOR_LOADER = {WindowsLoadCursor, WindowsLoadOwnedCursor, CURSOR_SYSTEM_RANGES,
                                       RangeCount(CURSOR_SYSTEM_RANGES), "Der angegebe Cursor >>"};
 
+bool LongerThan(const char* text, int32_t limit)
+{
+    for (int32_t length = 0; text[length]; ++length)
+        if (length == limit) return true;
+    return false;
+}
+
 bool InSystemRange(const LoaderKind& kind, int32_t number)
 {
     for (int32_t i = 0; i < kind.systemRangeCount; ++i) {
@@ -100,7 +107,7 @@ void* LoadResourceOfKind(const LoaderKind& kind, int32_t number, const char* nam
             handle = kind.load(nullptr, MAKEINTRESOURCEA(number));
         } else if (number >= 0) {
             handle = load(module, MAKEINTRESOURCEA(number));
-        } else {
+        } else if (!LongerThan(byName, MAX_RESOURCE_NAME_LENGTH)) {
             handle = load(module, byName);
         }
         if (!handle && reportFlag)
