@@ -28,13 +28,28 @@ void ReleaseLoaderModule(const char* fileName)
     if (!TextEqual(fileName, EMPTY_TEXT)) ModuleClose(LOADER_MODULE_SLOT);
 }
 
+static int32_t TextLength(const char* text)
+{
+    int32_t length = 0;
+    while (text[length]) ++length;
+    return length;
+}
+
 void ReportMissingResource(const char* prefix, const char* name, int32_t number, const char* suffix)
 {
     char* saved = WorkCursor;
     char* text = WorkCursor;
     WorkAppendText(prefix);
     if (name) {
+        // A long name is cut, so that the report stays one a box can show
+        // and still ends with its suffix.
+        char* nameStart = WorkCursor;
         WorkAppendText(name);
+        const int32_t nameRoom = MAX_REPORT_LENGTH - TextLength(prefix) - TextLength(suffix);
+        if (WorkCursor - nameStart > nameRoom) {
+            WorkCursor = nameStart + nameRoom;
+            *WorkCursor = '\0';
+        }
     } else {
         WorkAppendNumber(number, WorkCursor);
     }

@@ -16,6 +16,8 @@ using WindowsLoad = void* (*)(HINSTANCE, LPCSTR);
 
 struct LoaderKind {
     WindowsLoad load;
+    // For a file the caller named: a handle the caller alone owns.
+    WindowsLoad loadFromFile;
     const NumberRange* systemRanges;  // loaded with a null instance
     int32_t systemRangeCount;
     const char* reportPrefix;
@@ -25,6 +27,19 @@ void* WindowsLoadMenu(HINSTANCE instance, LPCSTR name) { return LoadMenuA(instan
 void* WindowsLoadIcon(HINSTANCE instance, LPCSTR name) { return LoadIconA(instance, name); }
 void* WindowsLoadBitmap(HINSTANCE instance, LPCSTR name) { return LoadBitmapA(instance, name); }
 void* WindowsLoadCursor(HINSTANCE instance, LPCSTR name) { return LoadCursorA(instance, name); }
+
+// LoadIconA and LoadCursorA give shared images, which DestroyIcon and
+// DestroyCursor leave alone and the system keeps for good: one image (and
+// its bitmaps) per call on a file that is mapped afresh each time. The same
+// picture at the same size, unshared, is the caller's to destroy.
+void* WindowsLoadOwnedIcon(HINSTANCE instance, LPCSTR name)
+{
+    return LoadImageA(instance, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
+}
+void* WindowsLoadOwnedCursor(HINSTANCE instance, LPCSTR name)
+{
+    return LoadImageA(instance, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE);
+}
 
 constexpr NumberRange ICON_SYSTEM_RANGES[] = {
     {32512, 32517},  // IDI_APPLICATION .. IDI_WINLOGO
@@ -46,13 +61,20 @@ constexpr int32_t RangeCount(const NumberRange (&)[Count])
 
 constexpr char MISSING_RESOURCE_SUFFIX[] = "<< existiert nicht!";
 
-constexpr LoaderKind MENU_LOADER = {WindowsLoadMenu, nullptr, 0, "Das angegeben Menu >>"};
-constexpr LoaderKind ICON_LOADER = {WindowsLoadIcon, ICON_SYSTEM_RANGES,
+constexpr LoaderKind MENU_LOADER = {WindowsLoadMenu, WindowsLoadMenu, nullptr, 0, "Das angegeben Menu >>"};
+constexpr LoaderKind ICON_LOADER = {WindowsLoadIcon, WindowsLoadOwnedIcon, ICON_SYSTEM_RANGES,
                                     RangeCount(ICON_SYSTEM_RANGES), "Das angegeben Icon >>"};
-constexpr LoaderKind BITMAP_LOADER = {WindowsLoadBitmap, BITMAP_SYSTEM_RANGES,
+constexpr LoaderKind BITMAP_LOADER = {WindowsLoadBitmap, WindowsLoadBitmap, BITMAP_SYSTEM_RANGES,
                                       RangeCount(BITMAP_SYSTEM_RANGES), "Das angegeben Bitmap >>"};
-constexpr LoaderKind CURSOR_LOADER = {WindowsLoadCursor, CURSOR_SYSTEM_RANGES,
+constexpr LoaderKind CURSOR_LOADER = {WindowsLoadCursor, WindowsLoadOwnedCursor, CURSOR_SYSTEM_RANGES,
                                       RangeCount(CURSOR_SYSTEM_RANGES), "Der angegebe Cursor >>"};
+
+bool LongerThan(const char* text, int32_t limit)
+{
+    for (int32_t length = 0; text[length]; ++length)
+        if (length == limit) return true;
+    return false;
+}
 
 bool InSystemRange(const LoaderKind& kind, int32_t number)
 {
@@ -78,13 +100,15 @@ void* LoadResourceOfKind(const LoaderKind& kind, int32_t number, const char* nam
     if (HMODULE module = ChooseLoaderModule(fileCopy, reportFlag)) {
         // A null name reads as the empty text; null itself would mean number 0.
         const char* byName = nameCopy ? nameCopy : EMPTY_TEXT;
+        const WindowsLoad load = TextEqual(fileCopy, EMPTY_TEXT) ? kind.load : kind.loadFromFile;
         if (number > MAX_RESOURCE_NUMBER) {
             // Not an integer identifier; as a pointer it would be a wild name.
+        } else if (number >= 0 && InSystemRange(kind, number)) {
+            handle = kind.load(nullptr, MAKEINTRESOURCEA(number));
         } else if (number >= 0) {
-            HINSTANCE instance = InSystemRange(kind, number) ? nullptr : module;
-            handle = kind.load(instance, MAKEINTRESOURCEA(number));
-        } else {
-            handle = kind.load(module, byName);
+            handle = load(module, MAKEINTRESOURCEA(number));
+        } else if (!LongerThan(byName, MAX_RESOURCE_NAME_LENGTH)) {
+            handle = load(module, byName);
         }
         if (!handle && reportFlag)
             ReportMissingResource(kind.reportPrefix, number >= 0 ? nullptr : byName, number,

@@ -13,6 +13,7 @@ IMPORT_SLOT(LoadIconA, 8);
 IMPORT_SLOT(LoadCursorA, 8);
 IMPORT_SLOT(LoadBitmapA, 8);
 IMPORT_SLOT(LoadMenuA, 8);
+IMPORT_SLOT(LoadImageA, 24);
 IMPORT_SLOT(LoadLibraryExA, 12);
 
 namespace {
@@ -34,6 +35,7 @@ decltype(&LoadIconA) RealLoadIcon;
 decltype(&LoadCursorA) RealLoadCursor;
 decltype(&LoadBitmapA) RealLoadBitmap;
 decltype(&LoadMenuA) RealLoadMenu;
+decltype(&LoadImageA) RealLoadImage;
 decltype(&LoadLibraryExA) RealLoadLibraryEx;
 
 void Record(ResourceKind kind, HINSTANCE instance, LPCSTR name)
@@ -65,6 +67,14 @@ HMENU WINAPI RecordingLoadMenu(HINSTANCE instance, LPCSTR name)
 {
     Record(ResourceKind::Menu, instance, name);
     return RealLoadMenu(instance, name);
+}
+// Icons and cursors of a named file come unshared, through LoadImageA.
+HANDLE WINAPI RecordingLoadImage(HINSTANCE instance, LPCSTR name, UINT type, int width, int height, UINT flags)
+{
+    if (type == IMAGE_ICON) Record(ResourceKind::Icon, instance, name);
+    if (type == IMAGE_CURSOR) Record(ResourceKind::Cursor, instance, name);
+    if (type == IMAGE_BITMAP) Record(ResourceKind::Bitmap, instance, name);
+    return RealLoadImage(instance, name, type, width, height, flags);
 }
 HMODULE WINAPI RecordingLoadLibraryEx(LPCSTR file, HANDLE reserved, DWORD flags)
 {
@@ -103,6 +113,7 @@ protected:
         RealLoadCursor = cursorHook.Original();
         RealLoadBitmap = bitmapHook.Original();
         RealLoadMenu = menuHook.Original();
+        RealLoadImage = imageHook.Original();
         RealLoadLibraryEx = libraryHook.Original();
         ReslibTest::SetUp();
         Loads.clear();
@@ -114,6 +125,7 @@ protected:
     ImportHook<decltype(&LoadCursorA)> cursorHook{ImportSlot_LoadCursorA, RecordingLoadCursor};
     ImportHook<decltype(&LoadBitmapA)> bitmapHook{ImportSlot_LoadBitmapA, RecordingLoadBitmap};
     ImportHook<decltype(&LoadMenuA)> menuHook{ImportSlot_LoadMenuA, RecordingLoadMenu};
+    ImportHook<decltype(&LoadImageA)> imageHook{ImportSlot_LoadImageA, RecordingLoadImage};
     ImportHook<decltype(&LoadLibraryExA)> libraryHook{ImportSlot_LoadLibraryExA, RecordingLoadLibraryEx};
 };
 

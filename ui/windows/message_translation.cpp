@@ -81,9 +81,8 @@ void TranslateNotify(const NMHDR* header)
             return;
         }
     }
-    if (ClassBegins("SysD") && code == DTN_DATETIMECHANGE) {
-        RaiseEvent(EVENT_CONTROL, sourceId);
-    } else if (ClassBegins("SysM") && code == MCN_SELCHANGE) {
+    // A date and time picker's new date, a month calendar's new selection.
+    if ((ClassBegins("SysD") && code == DTN_DATETIMECHANGE) || (ClassBegins("SysM") && code == MCN_SELCHANGE)) {
         RaiseEvent(EVENT_CONTROL, sourceId);
     } else if (code == UDN_DELTAPOS) {
         RaiseEvent(EVENT_CONTROL, sourceId);
