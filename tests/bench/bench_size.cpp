@@ -1,6 +1,7 @@
 // Case 7: the size of the stripped program file and the DLLs it imports,
 // read from the file itself.
 #include <cstdio>
+#include <cstddef>
 #include <string>
 #include <vector>
 
