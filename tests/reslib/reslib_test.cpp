@@ -1,5 +1,7 @@
 #include "tests/reslib/reslib_test.h"
 
+#include "tests/support/pixels.h"
+
 namespace {
 
 constexpr int PICTURE_SIZE = 32;
@@ -8,33 +10,6 @@ template <typename Handle>
 void* AsPointer(Handle handle)
 {
     return static_cast<void*>(handle);
-}
-
-template <typename Draw>
-std::vector<DWORD> Render(int width, int height, Draw draw)
-{
-    std::vector<DWORD> pixels;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    HDC dc = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (target) {
-        HGDIOBJ old = SelectObject(dc, target);
-        if (draw(dc)) {
-            GdiFlush();
-            const DWORD* first = static_cast<const DWORD*>(bits);
-            pixels.assign(first, first + width * height);
-        }
-        SelectObject(dc, old);
-        DeleteObject(target);
-    }
-    DeleteDC(dc);
-    return pixels;
 }
 
 COLORREF Centre(const std::vector<DWORD>& pixels, int width, int height)
@@ -84,9 +59,10 @@ const Loader& LoaderOf(ResourceKind kind)
 std::vector<DWORD> IconPixels(HICON icon)
 {
     if (!icon) return {};
-    return Render(PICTURE_SIZE, PICTURE_SIZE, [&](HDC dc) {
-        return DrawIconEx(dc, 0, 0, icon, PICTURE_SIZE, PICTURE_SIZE, 0, nullptr, DI_NORMAL) != 0;
-    });
+    return RenderPixels(PICTURE_SIZE, PICTURE_SIZE, [&](HDC dc) {
+               return DrawIconEx(dc, 0, 0, icon, PICTURE_SIZE, PICTURE_SIZE, 0, nullptr, DI_NORMAL) != 0;
+           })
+        .data;
 }
 
 SIZE BitmapSize(HBITMAP bitmap)
@@ -100,14 +76,15 @@ std::vector<DWORD> BitmapPixels(HBITMAP bitmap)
 {
     const SIZE size = BitmapSize(bitmap);
     if (size.cx <= 0 || size.cy <= 0) return {};
-    return Render(size.cx, size.cy, [&](HDC dc) {
+    return RenderPixels(size.cx, size.cy, [&](HDC dc) {
         HDC source = CreateCompatibleDC(nullptr);
         HGDIOBJ old = SelectObject(source, bitmap);
         const bool ok = old && BitBlt(dc, 0, 0, size.cx, size.cy, source, 0, 0, SRCCOPY);
         if (old) SelectObject(source, old);
         DeleteDC(source);
         return ok;
-    });
+    })
+        .data;
 }
 
 COLORREF IconCentre(HICON icon)

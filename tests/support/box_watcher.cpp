@@ -1,5 +1,7 @@
 #include "tests/support/box_watcher.h"
 
+#include "tests/support/pixels.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -80,49 +82,15 @@ HWND FindIconControl(HWND box)
     return found;
 }
 
-// 32-bit top-down pixels of a width x height area.
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::vector<DWORD> data;
-};
-
-template <typename Draw>
-Pixels Render(int width, int height, Draw draw)
-{
-    Pixels pixels;
-    pixels.width = width;
-    pixels.height = height;
-    pixels.data.assign(static_cast<size_t>(width) * height, 0);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    HDC dc = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap) {
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        draw(dc);
-        GdiFlush();
-        memcpy(pixels.data.data(), bits, pixels.data.size() * sizeof(DWORD));
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(dc);
-    return pixels;
-}
-
 Pixels RenderIconOn(HICON icon, int width, int height, COLORREF background)
 {
-    return Render(width, height, [&](HDC dc) {
+    return RenderPixels(width, height, [&](HDC dc) {
         HBRUSH brush = CreateSolidBrush(background);
         RECT all{0, 0, width, height};
         FillRect(dc, &all, brush);
         DeleteObject(brush);
         DrawIconEx(dc, 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
+        return true;
     });
 }
 
@@ -141,6 +109,7 @@ double PictureMatch(HICON icon, const Pixels& captured)
 {
     const Pixels onBlack = RenderIconOn(icon, captured.width, captured.height, RGB(0, 0, 0));
     const Pixels onWhite = RenderIconOn(icon, captured.width, captured.height, RGB(255, 255, 255));
+    if (onBlack.data.size() != captured.data.size() || onWhite.data.size() != captured.data.size()) return 0.0;
     size_t opaque = 0;
     size_t same = 0;
     for (size_t i = 0; i < captured.data.size(); ++i) {
@@ -157,10 +126,11 @@ Pixels CaptureScreen(HWND window)
     GetClientRect(window, &client);
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    return Render(client.right, client.bottom, [&](HDC dc) {
+    return RenderPixels(client.right, client.bottom, [&](HDC dc) {
         HDC screen = GetDC(nullptr);
         BitBlt(dc, 0, 0, client.right, client.bottom, screen, origin.x, origin.y, SRCCOPY);
         ReleaseDC(nullptr, screen);
+        return true;
     });
 }
 

@@ -1,5 +1,7 @@
 #include "tests/ui/controls/control_test_support.h"
 
+#include "tests/support/pixels.h"
+
 #include <cstdio>
 #include <functional>
 
@@ -98,13 +100,7 @@ MessageLog SentMessageRecorder::For(HWND window, std::vector<UINT> keep) const
 
 HBITMAP MakeBitmap(int width, int height, PixelFunction pixel)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down: row 0 first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownBitmapInfo(width, height);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap) return nullptr;
@@ -166,13 +162,7 @@ HICON MakeMonochromeIcon(int size, bool (*black)(int x, int y))
 
 PixelSurface::PixelSurface(int width, int height) : width_(width), height_(height)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownBitmapInfo(width, height);
     void* bits = nullptr;
     dc_ = CreateCompatibleDC(nullptr);
     bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
