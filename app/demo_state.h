@@ -19,3 +19,7 @@ struct DemoRecord {
 };
 
 extern DemoRecord DemoState;
+
+// Shutdown: the menu, the icons, the bitmaps and the cursors, in that
+// order. A handle that is 0 is passed as it is.
+void ReleaseDemoResources();

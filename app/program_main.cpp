@@ -50,16 +50,6 @@ void ProgramMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     ExitProcess(0);
 }
 
-void ReleaseDemoResources()
-{
-    DestroyMenu(DemoState.menu);
-    DestroyIcon(DemoState.iconByNumber);
-    DestroyIcon(DemoState.iconByName);
-    DeleteObject(DemoState.bitmapByNumber);
-    DeleteObject(DemoState.bitmapByName);
-    for (HCURSOR cursor : DemoState.regionCursor) DestroyCursor(cursor);
-}
-
 void RuntimeShutdown()
 {
     LibraryShutdown();

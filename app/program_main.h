@@ -8,5 +8,4 @@ extern "C" void __stdcall ProgramEntry();
 [[noreturn]] void ProgramMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
                               int showCommand);
 
-void ReleaseDemoResources();
 void RuntimeShutdown();

@@ -135,12 +135,7 @@ void MeasureWindowBuilding()
                 painted = PaintedInProcess(CurrentWindowHandle());
                 times[0] = NowSeconds() - start;
                 // What the program's shutdown releases, then the window.
-                DestroyMenu(DemoState.menu);
-                DestroyIcon(DemoState.iconByNumber);
-                DestroyIcon(DemoState.iconByName);
-                DeleteObject(DemoState.bitmapByNumber);
-                DeleteObject(DemoState.bitmapByName);
-                for (HCURSOR cursor : DemoState.regionCursor) DestroyCursor(cursor);
+                ReleaseDemoResources();
                 DestroyTopLevelWindow(DEMO_WINDOW_ID);
                 PendingEvent = 0;
                 EventState.eventCode = 0;
