@@ -149,7 +149,15 @@ intptr_t CreateTopLevelWindow(ObjectId id, int32_t x, int32_t y, int32_t clientW
     // looked up again rather than trusted across them.
     record = numbered ? ObjectTableObtain(WindowTable, id) : record;
     record->window = window;
-    if (!window) return 0;
+    if (!window) {
+        // Nobody learns a dynamic record's address when its window failed,
+        // so neither it nor the class named after it could ever be freed.
+        if (!numbered) {
+            UnregisterClassA(WindowClassName, ProgramInstance);
+            ObjectTableFree(WindowTable, id);
+        }
+        return 0;
+    }
 
     CurrentWindow = window;
     if (maximise) ShowWindow(window, SW_MAXIMIZE);

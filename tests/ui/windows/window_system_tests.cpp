@@ -320,10 +320,13 @@ TEST_F(WindowSystemTest, FailedCreationReturnsZeroAndKeepsTheCurrentWindow)
     EXPECT_EQ(ObjectTableLookup(WindowTable, 7).found, nullptr) << "the slot counts as free";
     EXPECT_TRUE(ClassExists("WindowClass_7")) << "the class stays registered";
 
+    // With ID_AUTO nobody could free the record or its class later: both go.
+    const size_t nodes = BusyBlockCount(NodeHeap);
     const intptr_t autoId = CreateTopLevelWindow(ID_AUTO, 10, 10, 200, 100, WS_CHILD, "Kind");
     EXPECT_EQ(autoId, 0);
-    ASSERT_NE(WindowTable.dynamicList.head, nullptr);
-    EXPECT_EQ(static_cast<WindowRecord*>(PayloadOfNode(WindowTable.dynamicList.head))->window, nullptr);
+    EXPECT_EQ(WindowTable.dynamicList.head, nullptr);
+    EXPECT_EQ(BusyBlockCount(NodeHeap), nodes);
+    EXPECT_FALSE(ClassExists(WindowClassName)) << WindowClassName;
 
     // Ids outside the domain get no window and touch nothing.
     EXPECT_EQ(CreateTopLevelWindow(-5, 10, 10, 200, 100, 0, "Falsch"), 0);
