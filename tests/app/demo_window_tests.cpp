@@ -13,6 +13,7 @@
 #include "runtime/work_area.h"
 #include "tests/support/box_watcher.h"
 #include "tests/support/import_hook.h"
+#include "tests/support/remote_window.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/wait.h"
 #include "ui/controls/control_table.h"
@@ -52,25 +53,11 @@ protected:
     HWND window = nullptr;
 };
 
-std::string ClassOf(HWND window)
-{
-    char name[64] = "";
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-std::string TextOf(HWND window)
-{
-    char text[256] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
 TEST_F(DemoWindowTest, WindowHasItsTitleClassPlaceAndMenuBar)
 {
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(TextOf(window), "Vantrel DEMO");
-    EXPECT_EQ(ClassOf(window), "WindowClass_0");
+    EXPECT_EQ(WindowText(window), "Vantrel DEMO");
+    EXPECT_EQ(ClassNameOf(window), "WindowClass_0");
     EXPECT_EQ(GetWindowLongA(window, GWL_STYLE) & ~WS_CLIPSIBLINGS, 0x10CC0000);
     RECT rect;
     GetWindowRect(window, &rect);
@@ -173,11 +160,11 @@ TEST_F(DemoWindowTest, EveryControlHasItsClassStyleTextAndRectangle)
     for (const Expected& c : controls) {
         HWND control = GetDlgItem(window, c.id);
         ASSERT_NE(control, nullptr) << c.id;
-        EXPECT_STRCASEEQ(ClassOf(control).c_str(), c.className) << c.id;
+        EXPECT_STRCASEEQ(ClassNameOf(control).c_str(), c.className) << c.id;
         EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)), c.style) << c.id;
         EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_EXSTYLE)), c.extendedStyle) << c.id;
         if (c.text) {
-            EXPECT_EQ(TextOf(control), c.text) << c.id;
+            EXPECT_EQ(WindowText(control), c.text) << c.id;
         }
         const RECT rect = ControlRect(control);
         EXPECT_EQ(rect.left, c.rect.left) << c.id;
@@ -254,7 +241,7 @@ LRESULT CALLBACK RecordCreation(int code, WPARAM wParam, LPARAM lParam)
         const RECT rect = {create->x, create->y, create->x + create->cx, create->y + create->cy};
         // The system makes windows of its own on the way (an input method's,
         // for one); only the demo window and its children count.
-        if (ClassOf(window) == "WindowClass_0") {
+        if (ClassNameOf(window) == "WindowClass_0") {
             demoWindow = window;
             Creations.push_back({-1, rect});
         } else if (demoWindow && create->hwndParent == demoWindow) {
@@ -338,7 +325,7 @@ TEST_F(DemoWindowTest, LoopWritesTheStatusLineAndEndsOnlyOnClose)
     BoxWatcher boxes;
     RunDemoEventLoop();
     EXPECT_EQ(boxes.Stop().size(), 0u) << "a click on an image shows no box: " << boxes.Describe();
-    EXPECT_EQ(TextOf(GetDlgItem(window, STATUS_TEXT_ID)), "Menu <ENDE> ausgew\xE4hlt!");
+    EXPECT_EQ(WindowText(GetDlgItem(window, STATUS_TEXT_ID)), "Menu <ENDE> ausgew\xE4hlt!");
     EXPECT_EQ(DemoState.lastEvent, EVENT_CLOSE);
     EXPECT_TRUE(IsWindow(window));
 }
@@ -362,7 +349,7 @@ TEST_F(DemoWindowTest, LoopShowsTheInfoBoxForTheInfoButton)
     EXPECT_EQ(seen[0].caption, "Info");
     EXPECT_EQ(seen[0].icon, BoxIcon::Information) << BoxIconName(seen[0].icon);
     EXPECT_EQ(seen[0].text.rfind("Vantrel V1.05  17.11.2005\n", 0), 0u) << PrintableBytes(seen[0].text);
-    EXPECT_EQ(TextOf(GetDlgItem(window, STATUS_TEXT_ID)), "W\xE4hle einen Men\xFCpunkt aus !");
+    EXPECT_EQ(WindowText(GetDlgItem(window, STATUS_TEXT_ID)), "W\xE4hle einen Men\xFCpunkt aus !");
 }
 
 TEST(DemoStatusTexts, EveryMenuItemHasItsTextAndOtherIdsNone)

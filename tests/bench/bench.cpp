@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 BenchOptions Options;
 
@@ -103,12 +104,18 @@ PairResult MeasurePair(const Batch& ours, const Batch& baseline, Plan plan)
         baselineTimes.push_back(b);
         ratios.push_back(b > 0 ? a / b : 0);
     }
+    return PairOfRounds(std::move(oursTimes), std::move(baselineTimes), std::move(ratios), plan.rounds, ops);
+}
+
+PairResult PairOfRounds(std::vector<double> ours, std::vector<double> baseline, std::vector<double> ratios,
+                        int rounds, int opsPerBatch)
+{
     PairResult result;
-    result.ours = SpreadOf(oursTimes);
-    result.baseline = SpreadOf(baselineTimes);
-    result.ratio = SpreadOf(ratios);
-    result.rounds = plan.rounds;
-    result.opsPerBatch = ops;
+    result.ours = SpreadOf(std::move(ours));
+    result.baseline = SpreadOf(std::move(baseline));
+    result.ratio = SpreadOf(std::move(ratios));
+    result.rounds = rounds;
+    result.opsPerBatch = opsPerBatch;
     return result;
 }
 

@@ -44,6 +44,9 @@ struct PairResult {
 };
 
 Spread SpreadOf(std::vector<double> values);
+// The result of paired rounds: per-round times of each side and their ratios.
+PairResult PairOfRounds(std::vector<double> ours, std::vector<double> baseline, std::vector<double> ratios,
+                        int rounds, int opsPerBatch);
 int CalibrateBatch(const Batch& batch, double batchSeconds, int maximumOps);
 
 // Times a batch of each side in turn, round after round, on the same

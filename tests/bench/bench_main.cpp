@@ -7,14 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "reslib/reslib.h"
-#include "runtime/heaps.h"
-#include "runtime/module_table.h"
-#include "runtime/program_instance.h"
-#include "runtime/work_area.h"
 #include "tests/bench/bench.h"
-#include "ui/controls/control_table.h"
-#include "ui/windows/window_system.h"
+#include "tests/support/runtime_setup.h"
 
 namespace {
 
@@ -48,14 +42,7 @@ void StartRuntime()
     static bool started = false;
     if (started) return;
     started = true;
-    ProgramInstance = GetModuleHandleA(nullptr);
-    MainHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
-    NodeHeapCreate();
-    InitWindowSystem();
-    ControlsInit();
-    ModuleTableInit();
-    LibraryStartup();
-    WorkAreaInit();
+    RuntimeStartUp();
 }
 
 int main(int argc, char** argv)

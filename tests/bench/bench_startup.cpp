@@ -156,12 +156,7 @@ void MeasureWindowBuilding()
         plainTimes.push_back(times[1]);
         ratios.push_back(times[0] / times[1]);
     }
-    PairResult result;
-    result.ours = SpreadOf(oursTimes);
-    result.baseline = SpreadOf(plainTimes);
-    result.ratio = SpreadOf(ratios);
-    result.rounds = rounds;
-    result.opsPerBatch = 1;
+    const PairResult result = PairOfRounds(oursTimes, plainTimes, ratios, rounds, 1);
     AddPairRow("6", "piece: cursors, window and 18 controls until painted, in this process: demo vs plain", result,
                0, "no process start; the common controls are loaded for both");
 }
@@ -209,12 +204,7 @@ void RunStartUpCase()
             plainTimes.push_back(b);
             ratios.push_back(a / b);
         }
-        PairResult result;
-        result.ours = SpreadOf(oursTimes);
-        result.baseline = SpreadOf(plainTimes);
-        result.ratio = SpreadOf(ratios);
-        result.rounds = rounds;
-        result.opsPerBatch = 1;
+        const PairResult result = PairOfRounds(oursTimes, plainTimes, ratios, rounds, 1);
         AddPairRow(baseline.id, baseline.what, result, baseline.maximumRatio, baseline.note);
     }
     MeasureWindowBuilding();

@@ -171,12 +171,7 @@ void RunObjectTableCase()
             doublingTimes.push_back(doubling);
             ratios.push_back(last.seconds / doubling);
         }
-        PairResult obtain;
-        obtain.ours = SpreadOf(stepTimes);
-        obtain.baseline = SpreadOf(doublingTimes);
-        obtain.ratio = SpreadOf(ratios);
-        obtain.rounds = rounds;
-        obtain.opsPerBatch = 1;
+        const PairResult obtain = PairOfRounds(stepTimes, doublingTimes, ratios, rounds, 1);
         char moved[32];
         std::snprintf(moved, sizeof moved, "%.1f MB", last.bytesMoved / 1e6);
         std::string note = FormatCount(last.reallocations) + " reallocations (the fixed step of 30), " +

@@ -9,6 +9,7 @@
 #include "runtime/module_table.h"
 #include "tests/reslib/reslib_fixtures.h"
 #include "tests/robustness/run_counts.h"
+#include "tests/support/remote_window.h"
 
 namespace {
 
@@ -308,16 +309,6 @@ std::string ExpectedReport(const BadCall& call, int32_t room)
 
 }  // namespace
 
-std::string WholeText(HWND window)
-{
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return "(no answer)";
-    std::vector<char> text(length + 1, '\0');
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                        5000, &copied);
-    return std::string(text.data(), copied);
-}
 
 namespace {
 
@@ -412,7 +403,7 @@ void BadInputTest::SetUp()
     BoxWatchOptions options;
     options.threadId = GetCurrentThreadId();
     options.onBox = [this](const BoxRecord& box) {
-        std::string text = WholeText(BoxTextControl(box.box));
+        std::string text = WindowText(BoxTextControl(box.box));
         std::lock_guard<std::mutex> lock(textsMutex_);
         wholeTexts_.push_back(std::move(text));
     };

@@ -91,8 +91,6 @@ struct BadInputFigures {
 
 enum class Reporting { Never, Sometimes };
 
-// The whole text of a window of any thread (WM_GETTEXT with its length).
-std::string WholeText(HWND window);
 
 class BadInputTest : public RuntimeFixture {
 protected:

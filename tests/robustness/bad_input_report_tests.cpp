@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/robustness/bad_input.h"
+#include "tests/support/remote_window.h"
 #include "tests/robustness/run_counts.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST_F(LongReportTest, ReportOfALongNameStaysOneABoxCanShow)
     BoxWatchOptions options;
     options.threadId = GetCurrentThreadId();
     options.onBox = [&](const BoxRecord& box) {
-        std::string text = WholeText(BoxTextControl(box.box));
+        std::string text = WindowText(BoxTextControl(box.box));
         std::lock_guard<std::mutex> lock(mutex);
         texts.push_back(std::move(text));
     };

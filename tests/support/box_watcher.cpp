@@ -1,6 +1,7 @@
 #include "tests/support/box_watcher.h"
 
 #include "tests/support/pixels.h"
+#include "tests/support/remote_window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,6 @@ namespace {
 constexpr DWORD SWEEP_INTERVAL_MS = 5;
 constexpr DWORD STEP_INTERVAL_MS = 2;
 constexpr int BOX_TEXT_CONTROL_ID = 0xFFFF;
-constexpr int TEXT_LIMIT = 4096;
 // How long a drawn box may take to draw its icon after its text.
 constexpr DWORD ICON_PAINT_BOUND_MS = 500;
 // How long one real click may take to close a box before the next one.
@@ -38,17 +38,6 @@ bool IsClass(HWND window, const char* name)
     return lstrcmpiA(className, name) == 0;
 }
 
-std::string ReadText(HWND window, DWORD boundMs)
-{
-    // WM_GETTEXT is carried across processes; with a bound, a hung box
-    // cannot hang the watcher.
-    std::vector<char> text(TEXT_LIMIT, '\0');
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                             SMTO_ABORTIFHUNG, boundMs, &copied))
-        return {};
-    return std::string(text.data());
-}
 
 struct IconCandidate {
     BoxIcon kind;
@@ -312,8 +301,8 @@ void BoxWatcher::Handle(HWND box)
         record.box = box;
         record.threadId = GetWindowThreadProcessId(box, nullptr);
         record.owner = GetWindow(box, GW_OWNER);
-        record.caption = ReadText(box, bound);
-        record.text = ReadText(BoxTextControl(box), bound);
+        record.caption = WindowText(box, bound);
+        record.text = WindowText(BoxTextControl(box), bound);
         record.icon = IdentifyIcon(box, bound);
         for (HWND window : options_.watchedWindows) record.enabled.push_back(IsWindowEnabled(window) != 0);
         if (options_.onBox) options_.onBox(record);

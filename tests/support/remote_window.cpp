@@ -1,5 +1,7 @@
 #include "tests/support/remote_window.h"
 
+#include <vector>
+
 #include "tests/support/input.h"
 #include "tests/support/wait.h"
 
@@ -84,13 +86,25 @@ bool ClickCloseBox(HWND window)
     return true;
 }
 
-std::string WindowText(HWND window)
+std::string WindowText(HWND window, DWORD boundMs)
 {
-    char text[1024] = "";
+    // WM_GETTEXT is carried across processes; with a bound, a hung window
+    // cannot hang the caller.
     DWORD_PTR length = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000,
-                        &length);
-    return std::string(text, length < sizeof text ? length : sizeof text - 1);
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, boundMs, &length)) return {};
+    std::vector<char> text(length + 1, '\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, boundMs, &copied))
+        return {};
+    return std::string(text.data(), copied < text.size() ? copied : text.size() - 1);
+}
+
+std::string ClassNameOf(HWND window)
+{
+    char name[256] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
 }
 
 namespace {

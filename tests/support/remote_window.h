@@ -21,8 +21,11 @@ bool FindCloseBox(HWND window, POINT* point);
 // Clicks the close box with real input; true when the click was sent.
 bool ClickCloseBox(HWND window);
 
-// Text of a window of any process (WM_GETTEXT), as bytes.
-std::string WindowText(HWND window);
+// The whole text of a window of any process (WM_GETTEXT), as bytes; empty
+// when the window does not answer within the bound.
+std::string WindowText(HWND window, DWORD boundMs = 5000);
+// The class name of a window of any process.
+std::string ClassNameOf(HWND window);
 
 // A visible message box ("#32770") of the process, or null.
 HWND FindMessageBox(DWORD processId);

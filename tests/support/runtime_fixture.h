@@ -3,18 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
-// Sets up the heaps (start-up steps 1-4) and the parts that exist in this
-// build, in start-up order; TearDown runs the matching shutdown steps.
-void RuntimeStartUp();
-void RuntimeTearDown();
+#include "tests/support/runtime_setup.h"
 
 class RuntimeFixture : public ::testing::Test {
 protected:
     void SetUp() override { RuntimeStartUp(); }
     void TearDown() override { RuntimeTearDown(); }
 };
-
-// Busy blocks of a heap (HeapWalk), for checks that nothing leaked.
-size_t BusyBlockCount(HANDLE heap);

@@ -8,6 +8,7 @@
 #include "runtime/heaps.h"
 #include "runtime/program_instance.h"
 #include "tests/support/input.h"
+#include "tests/support/remote_window.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/wait.h"
 #include "tests/ui/windows/event_pump.h"
@@ -44,20 +45,6 @@ LRESULT CALLBACK RecordCreation(int code, WPARAM wParam, LPARAM lParam)
         Destructions.push_back(reinterpret_cast<HWND>(wParam));
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-std::string ClassOf(HWND window)
-{
-    char name[64] = "";
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-std::string TextOf(HWND window)
-{
-    char text[128] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
 }
 
 bool ClassExists(const std::string& name)
@@ -163,8 +150,8 @@ TEST_F(WindowSystemTest, OpeningFlagsGiveStyleVisibilityAndPlacement)
         EXPECT_EQ(creation->extendedStyle & ~static_cast<DWORD>(WS_EX_WINDOWEDGE), 0u);
         EXPECT_EQ(creation->parent, nullptr);
         EXPECT_EQ(creation->className, ClassNameFor(id));
-        EXPECT_EQ(ClassOf(window), ClassNameFor(id));
-        EXPECT_EQ(TextOf(window), title);
+        EXPECT_EQ(ClassNameOf(window), ClassNameFor(id));
+        EXPECT_EQ(WindowText(window), title);
         // The system adds WS_CLIPSIBLINGS, and WS_CAPTION to an overlapped
         // window; WS_VISIBLE and WS_MAXIMIZE are compared below.
         const DWORD systemBits = WS_CLIPSIBLINGS | WS_CAPTION;
@@ -284,8 +271,8 @@ TEST_F(WindowSystemTest, ReopeningANumberClosesTheOldWindowFirst)
     EXPECT_EQ(CopyAcceleratorTableA(firstTable, nullptr, 0), 0) << "the old shortcut table is destroyed";
     EXPECT_EQ(BusyBlockCount(MainHeap), blocksWithOne) << "the old shortcut array is freed";
     EXPECT_EQ(WindowTable.records[3].window, second);
-    EXPECT_EQ(ClassOf(second), "WindowClass_3");
-    EXPECT_EQ(TextOf(second), "Neu");
+    EXPECT_EQ(ClassNameOf(second), "WindowClass_3");
+    EXPECT_EQ(WindowText(second), "Neu");
 }
 
 TEST_F(WindowSystemTest, AutoIdIsTheRecordAddressAndNamesTheClass)
@@ -301,7 +288,7 @@ TEST_F(WindowSystemTest, AutoIdIsTheRecordAddressAndNamesTheClass)
     EXPECT_EQ(CurrentWindowHandle(), window);
     EXPECT_EQ(record->shortcutCount, 2);
     const std::string className = ClassNameFor(static_cast<long>(id));
-    EXPECT_EQ(ClassOf(window), className);
+    EXPECT_EQ(ClassNameOf(window), className);
 
     DestroyTopLevelWindow(id);
     EXPECT_FALSE(IsWindow(window));

@@ -1,4 +1,4 @@
-#include "tests/support/runtime_fixture.h"
+#include "tests/support/runtime_setup.h"
 
 #include "reslib/reslib.h"
 #include "runtime/heaps.h"
