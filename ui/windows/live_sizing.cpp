@@ -59,6 +59,14 @@ bool MovesBottom(SizingEdge edge)
     return edge == EDGE_BOTTOM || edge == EDGE_BOTTOM_LEFT || edge == EDGE_BOTTOM_RIGHT;
 }
 
+// A width or height held within the track limits (the minimum first).
+int32_t TrackedSize(int32_t size, int32_t minimum, int32_t maximum)
+{
+    if (size < minimum) return minimum;
+    if (size > maximum) return maximum;
+    return size;
+}
+
 // The system's sizing limits, offered to the window to change.
 void FillSizingLimits(HWND window)
 {
@@ -239,38 +247,23 @@ void TrackSizingEdges(int32_t x, int32_t y)
     const POINT maximum = SizingState.limits.ptMaxTrackSize;
     const SizingEdge edge = SizingState.edge;
     // The pointer stands 2 pixels inside a right or bottom edge, and inside
-    // both edges of the top-left corner.
+    // both edges of the top-left corner. The opposite edge stays put while
+    // the size is held within the track limits.
     if (MovesLeft(edge)) {
         t.left = edge == EDGE_TOP_LEFT ? x - SIZING_EDGE_INSET : x;
-        if (t.right - t.left < minimum.x) {
-            t.left = t.right - minimum.x;
-        } else if (t.right - t.left > maximum.x) {
-            t.left = t.right - maximum.x;
-        }
+        t.left = t.right - TrackedSize(t.right - t.left, minimum.x, maximum.x);
     }
     if (MovesRight(edge)) {
         t.right = x + SIZING_EDGE_INSET;
-        if (t.right - t.left < minimum.x) {
-            t.right = t.left + minimum.x;
-        } else if (t.right - t.left > maximum.x) {
-            t.right = t.left + maximum.x;
-        }
+        t.right = t.left + TrackedSize(t.right - t.left, minimum.x, maximum.x);
     }
     if (MovesTop(edge)) {
         t.top = edge == EDGE_TOP_LEFT ? y - SIZING_EDGE_INSET : y;
-        if (t.bottom - t.top < minimum.y) {
-            t.top = t.bottom - minimum.y;
-        } else if (t.bottom - t.top > maximum.y) {
-            t.top = t.bottom - maximum.y;
-        }
+        t.top = t.bottom - TrackedSize(t.bottom - t.top, minimum.y, maximum.y);
     }
     if (MovesBottom(edge)) {
         t.bottom = y + SIZING_EDGE_INSET;
-        if (t.bottom - t.top < minimum.y) {
-            t.bottom = t.top + minimum.y;
-        } else if (t.bottom - t.top > maximum.y) {
-            t.bottom = t.top + maximum.y;
-        }
+        t.bottom = t.top + TrackedSize(t.bottom - t.top, minimum.y, maximum.y);
     }
 }
 
