@@ -9,6 +9,7 @@
 #include "ui/windows/event_wait.h"
 #include "ui/windows/events.h"
 #include "ui/windows/live_sizing.h"
+#include "ui/windows/message_translation.h"
 
 WindowTableType WindowTable;
 WNDCLASSA WindowClassTemplate;
