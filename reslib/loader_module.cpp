@@ -28,13 +28,6 @@ void ReleaseLoaderModule(const char* fileName)
     if (!TextEqual(fileName, EMPTY_TEXT)) ModuleClose(LOADER_MODULE_SLOT);
 }
 
-static int32_t TextLength(const char* text)
-{
-    int32_t length = 0;
-    while (text[length]) ++length;
-    return length;
-}
-
 void ReportMissingResource(const char* prefix, const char* name, int32_t number, const char* suffix)
 {
     char* saved = WorkCursor;

@@ -1,5 +1,7 @@
 #include "runtime/message_box_modal.h"
 
+#include "runtime/heaps.h"
+
 NodeList DisabledWindowList;
 
 static BOOL CALLBACK DisableIfThreadWindow(HWND window, LPARAM foreground)
@@ -37,17 +39,30 @@ HWND ChooseMessageBoxOwner()
 
 // The list is built at its head, so windows come back in the reverse order
 // of their disabling. Records of other threads belong to their own boxes.
+// A window's procedure may show a box while it is enabled (WM_ENABLE), and
+// that call walks and frees the list too: this thread's nodes are taken off
+// it, onto a chain of our own, before any window is enabled.
 void ReenableThreadWindows()
 {
     const DWORD thread = GetCurrentThreadId();
+    ListNode* first = nullptr;
+    ListNode** last = &first;
     for (ListNode* node = DisabledWindowList.head; node;) {
         ListNode* next = node->next;
         auto* record = static_cast<DisabledWindow*>(PayloadOfNode(node));
         if (record->threadId == thread) {
-            EnableWindow(record->window, TRUE);
-            NodeListRemove(&DisabledWindowList, record);
+            NodeListUnlink(&DisabledWindowList, record);
+            node->next = nullptr;
+            *last = node;
+            last = &node->next;
         }
         node = next;
+    }
+    while (first) {
+        ListNode* next = first->next;
+        EnableWindow(static_cast<DisabledWindow*>(PayloadOfNode(first))->window, TRUE);
+        HeapFree(NodeHeap, 0, first);
+        first = next;
     }
 }
 

@@ -13,11 +13,7 @@ constexpr DWORD MODULE_LOAD_FLAGS = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_I
 static ModuleRecord* FindModuleSlot(ObjectId id)
 {
     if (id >= 0 && id <= ModuleTable.limit) return ObjectTableSlot(ModuleTable, id);
-    for (ListNode* node = ModuleTable.dynamicList.head; node; node = node->next) {
-        if (reinterpret_cast<ObjectId>(PayloadOfNode(node)) == id)
-            return static_cast<ModuleRecord*>(PayloadOfNode(node));
-    }
-    return nullptr;
+    return ObjectTableFindDynamic(ModuleTable, id);
 }
 
 void ModuleTableInit()

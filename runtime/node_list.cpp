@@ -17,7 +17,7 @@ void* NodeListAdd(NodeList* list, size_t payloadSize)
     return PayloadOfNode(node);
 }
 
-void NodeListRemove(NodeList* list, void* payload)
+void NodeListUnlink(NodeList* list, void* payload)
 {
     ListNode* node = NodeOfPayload(payload);
     if (node == list->head) {
@@ -27,5 +27,10 @@ void NodeListRemove(NodeList* list, void* payload)
         node->prev->next = node->next;
         if (node->next) node->next->prev = node->prev;
     }
-    HeapFree(NodeHeap, 0, node);
+}
+
+void NodeListRemove(NodeList* list, void* payload)
+{
+    NodeListUnlink(list, payload);
+    HeapFree(NodeHeap, 0, NodeOfPayload(payload));
 }

@@ -121,6 +121,34 @@ void ObjectTableFree(ObjectTable<Record, HandleField, HasEmptyRecord>& table, Ob
     }
 }
 
+// The first record that `match` takes, dynamic records from the newest,
+// then the numbered ids from 0 up; null when none. Free records are never
+// offered, so a stale field of a freed record cannot match.
+template <typename Record, auto HandleField, bool HasEmptyRecord, typename Match>
+Record* ObjectTableFind(ObjectTable<Record, HandleField, HasEmptyRecord>& table, Match match)
+{
+    for (ListNode* node = table.dynamicList.head; node; node = node->next) {
+        auto* record = static_cast<Record*>(PayloadOfNode(node));
+        if (record->*HandleField && match(*record)) return record;
+    }
+    for (ObjectId id = 0; id < table.limit && table.records; ++id) {
+        Record* record = &table.records[id];
+        if (record->*HandleField && match(*record)) return record;
+    }
+    return nullptr;
+}
+
+// The dynamic record of an id that the table handed out and still holds,
+// or null. Unlike ObjectTableSlot it never takes a value that merely looks
+// like a record address for one.
+template <typename Record, auto HandleField, bool HasEmptyRecord>
+Record* ObjectTableFindDynamic(ObjectTable<Record, HandleField, HasEmptyRecord>& table, ObjectId id)
+{
+    for (ListNode* node = table.dynamicList.head; node; node = node->next)
+        if (reinterpret_cast<ObjectId>(PayloadOfNode(node)) == id) return static_cast<Record*>(PayloadOfNode(node));
+    return nullptr;
+}
+
 // Closing every object: the dynamic records from the newest, each successor
 // read before its record is closed (closing frees it), then the numbered
 // ids from limit-1 down to 0. The close operation skips free records.

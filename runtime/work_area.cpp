@@ -27,7 +27,7 @@ static bool InWorkArea(const char* at)
 static char* CopyTextBounded(char* destination, const char* text)
 {
     const size_t room = static_cast<size_t>(WorkAreaLastByte() - destination);
-    size_t length = strlen(text);
+    size_t length = static_cast<size_t>(TextLength(text));
     if (length > room) length = room;
     memmove(destination, text, length);
     destination[length] = '\0';
@@ -102,8 +102,7 @@ void StringAssignFromWork(StringVariable* variable, const char* start)
 int32_t StringNewCopy(StringVariable* variable, const char* text)
 {
     if (!text) return 0;
-    SIZE_T length = 0;
-    while (text[length]) ++length;
+    const SIZE_T length = static_cast<SIZE_T>(TextLength(text));
     auto* block = static_cast<char*>(HeapAlloc(MainHeap, 0, length + 2));
     *variable = block;
     if (!block) return 0;
@@ -116,6 +115,11 @@ void StringFree(const char* value)
     if (value) HeapFree(MainHeap, 0, const_cast<char*>(value));
 }
 
+int32_t TextLength(const char* text)
+{
+    return text ? static_cast<int32_t>(strlen(text)) : 0;
+}
+
 int32_t TextEqual(const char* first, const char* second)
 {
     if (!first) first = EMPTY_TEXT;
@@ -124,4 +128,13 @@ int32_t TextEqual(const char* first, const char* second)
         if (*first != *second) return 0;
         if (!*first) return 1;
     }
+}
+
+int32_t TextStartsWith(const char* text, const char* prefix)
+{
+    if (!text) text = EMPTY_TEXT;
+    if (!prefix) prefix = EMPTY_TEXT;
+    for (; *prefix; ++text, ++prefix)
+        if (*text != *prefix) return 0;
+    return 1;
 }

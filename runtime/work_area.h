@@ -39,7 +39,10 @@ void WorkSealText();
 void StringAssignFromWork(StringVariable* variable, const char* start);
 int32_t StringNewCopy(StringVariable* variable, const char* text);
 void StringFree(const char* value);
+// Texts as read by every operation: a null pointer is the empty text.
+int32_t TextLength(const char* text);
 int32_t TextEqual(const char* first, const char* second);
+int32_t TextStartsWith(const char* text, const char* prefix);
 
 // Characters that can still be appended at the cursor before the text
 // would be cut (the last byte of the area is kept for the NUL).

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "runtime/program_instance.h"
+#include "runtime/work_area.h"
 #include "ui/controls/image_control.h"
 
 ControlTableType ControlTable;
@@ -47,40 +48,63 @@ ControlRecord* AcquireControlSlot(ObjectId id)
     return ObjectTableSlot(ControlTable, id);
 }
 
+namespace {
+
+// Under Wine CreateWindowExA carries a text's length in 16 bits: a longer
+// text fails the creation or is cut. SetWindowTextA takes any length, so a
+// longer text is set once the window exists.
+constexpr int32_t LONGEST_CREATION_TEXT = 32766;
+
+// The id a control is known by: the number, or for ID_AUTO its record's address.
 ObjectId ControlIdFor(ObjectId id, const ControlRecord* record)
 {
     return id == ID_AUTO ? reinterpret_cast<ObjectId>(record) : id;
 }
 
-void ReleaseUnfilledSlot(ObjectId id, ObjectId controlId)
+}  // namespace
+
+ControlRecord* OpenControl(ObjectId id, const char* className, const ControlType* kindTable, DWORD style,
+                           DWORD extendedStyle, const char* text, int32_t x, int32_t y, int32_t width,
+                           int32_t height)
 {
-    // Nobody learns an unused dynamic record's address, so it would never be freed.
-    if (id == ID_AUTO) ObjectTableFree(ControlTable, controlId);
+    ControlRecord* record = AcquireControlSlot(id);
+    if (!record) return nullptr;
+    const ObjectId controlId = ControlIdFor(id, record);
+
+    const bool setTextLater = TextLength(text) > LONGEST_CREATION_TEXT;
+    HWND window = CreateWindowExA(extendedStyle, className, setTextLater ? EMPTY_TEXT : text, style, x, y,
+                                  width, height, ControlParent, reinterpret_cast<HMENU>(controlId),
+                                  ProgramInstance, nullptr);
+    if (!window) {
+        // Nobody learns an unused dynamic record's address, so it would never be freed.
+        if (id == ID_AUTO) ObjectTableFree(ControlTable, controlId);
+        return nullptr;
+    }
+    if (setTextLater) SetWindowTextA(window, text);
+    // Creation sends messages to the parent, whose procedure may have grown the table.
+    record = ObjectTableSlot(ControlTable, controlId);
+    record->window = window;
+    record->type = kindTable;
+    return record;
+}
+
+intptr_t ControlCreationResult(ObjectId id, const ControlRecord* record)
+{
+    return id == ID_AUTO ? reinterpret_cast<intptr_t>(record) : reinterpret_cast<intptr_t>(record->window);
 }
 
 intptr_t CreateControlWindow(ObjectId id, const char* className, const ControlType* kindTable,
                              DWORD style, DWORD extendedStyle, const char* text, int32_t x,
                              int32_t y, int32_t width, int32_t height)
 {
-    ControlRecord* record = AcquireControlSlot(id);
+    ControlRecord* record =
+        OpenControl(id, className, kindTable, style, extendedStyle, text, x, y, width, height);
     if (!record) return 0;
-    const ObjectId controlId = ControlIdFor(id, record);
-
-    HWND window = CreateWindowExA(extendedStyle, className, text, style, x, y, width, height,
-                                  ControlParent, reinterpret_cast<HMENU>(controlId),
-                                  ProgramInstance, nullptr);
-    if (!window) {
-        ReleaseUnfilledSlot(id, controlId);
-        return 0;
-    }
-    // Creation sends messages to the parent, whose procedure may have grown the table.
-    record = ObjectTableSlot(ControlTable, controlId);
-    record->window = window;
-    record->type = kindTable;
+    HWND window = record->window;
     record->previousProc = reinterpret_cast<WNDPROC>(
         SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(ControlSubclassProc)));
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultControlFont), TRUE);
-    return id == ID_AUTO ? controlId : reinterpret_cast<intptr_t>(window);
+    return ControlCreationResult(id, record);
 }
 
 LRESULT CALLBACK ControlSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

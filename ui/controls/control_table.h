@@ -47,10 +47,16 @@ HWND SetControlParent(HWND window);
 // The record the new control of this id will use (a control that holds the
 // number is destroyed first); null for an id outside the domain.
 ControlRecord* AcquireControlSlot(ObjectId id);
-// The id a control is known by: the number, or for ID_AUTO its record's address.
-ObjectId ControlIdFor(ObjectId id, const ControlRecord* record);
-// Gives back the dynamic record of an ID_AUTO creation whose window failed.
-void ReleaseUnfilledSlot(ObjectId id, ObjectId controlId);
+// The steps every kind's creation shares: the slot (AcquireControlSlot),
+// the window made with the control id as its menu-handle argument and the
+// text whole, and the record's window and kind filled in. Null when the id
+// gets no slot or the window cannot be made; the slot then stays free.
+ControlRecord* OpenControl(ObjectId id, const char* className, const ControlType* kindTable, DWORD style,
+                           DWORD extendedStyle, const char* text, int32_t x, int32_t y, int32_t width,
+                           int32_t height);
+// What a creation returns: the window handle for a numbered id, the record
+// address for ID_AUTO.
+intptr_t ControlCreationResult(ObjectId id, const ControlRecord* record);
 // The window handle for a numbered id, the record address for ID_AUTO, 0 on failure.
 intptr_t CreateControlWindow(ObjectId id, const char* className, const ControlType* kindTable,
                              DWORD style, DWORD extendedStyle, const char* text, int32_t x,

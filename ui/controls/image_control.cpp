@@ -1,6 +1,5 @@
 #include "ui/controls/image_control.h"
 
-#include "runtime/program_instance.h"
 #include "ui/controls/control_table.h"
 #include "ui/windows/events.h"
 
@@ -79,29 +78,17 @@ LRESULT ForwardToClass(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 intptr_t CreateImageControl(ObjectId id, int32_t x, int32_t y, int32_t width, int32_t height,
                             HANDLE image, DWORD extendedStyle)
 {
-    ControlRecord* record = AcquireControlSlot(id);
-    if (!record) return 0;
-    const ObjectId controlId = ControlIdFor(id, record);
-
-    HWND window = CreateWindowExA(extendedStyle, "STATIC", nullptr, IMAGE_CONTROL_STYLE, x, y,
-                                  width, height, ControlParent, reinterpret_cast<HMENU>(controlId),
-                                  ProgramInstance, nullptr);
-    if (!window) {
-        ReleaseUnfilledSlot(id, controlId);
-        return 0;
-    }
-
     ImageKindTable = ControlType{};
     ImageKindTable.setState = SetImageOperation;
-    // Creation sends messages to the parent, whose procedure may have grown the table.
-    record = ObjectTableSlot(ControlTable, controlId);
-    record->window = window;
-    record->type = &ImageKindTable;
+    ControlRecord* record = OpenControl(id, "STATIC", &ImageKindTable, IMAGE_CONTROL_STYLE, extendedStyle,
+                                        nullptr, x, y, width, height);
+    if (!record) return 0;
+    HWND window = record->window;
     // Every image control is a STATIC window, so one variable keeps the class procedure.
     imageClassProc = reinterpret_cast<WNDPROC>(
         SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(ImageControlProc)));
     SetImageOperation(window, reinterpret_cast<LPARAM>(image));
-    return id == ID_AUTO ? controlId : reinterpret_cast<intptr_t>(window);
+    return ControlCreationResult(id, record);
 }
 
 LRESULT SetImageOperation(HWND window, LPARAM image)

@@ -2,6 +2,7 @@
 // shortcuts, answered with the event it raised or its message number.
 #include "ui/windows/event_wait.h"
 
+#include "runtime/work_area.h"
 #include "ui/windows/events.h"
 #include "ui/windows/window_system.h"
 
@@ -30,7 +31,7 @@ bool TabBelongsToRichEdit()
     if (!focus) return false;
     char prefix[FOCUS_CLASS_PREFIX_SIZE] = "";
     GetClassNameA(focus, prefix, FOCUS_CLASS_PREFIX_SIZE);
-    return prefix[0] == 'R' && prefix[1] == 'i' && prefix[2] == 'c' && prefix[3] == 'h';
+    return TextStartsWith(prefix, "Rich") != 0;
 }
 
 // The pointer in client coordinates of the current window, both edges
@@ -85,16 +86,11 @@ int32_t NextEvent()
 HACCEL FindShortcutTable(HWND window)
 {
     if (TabBelongsToRichEdit()) return nullptr;
-    // A free record holds window 0 and may keep a destroyed table: no
-    // window (no active window) never matches one.
-    if (!window) return nullptr;
-    for (ListNode* node = WindowTable.dynamicList.head; node; node = node->next) {
-        const auto* record = static_cast<const WindowRecord*>(PayloadOfNode(node));
-        if (record->window == window) return record->shortcutTable;
-    }
-    for (int32_t id = 0; id < WindowTable.limit; ++id)
-        if (WindowTable.records[id].window == window) return WindowTable.records[id].shortcutTable;
-    return nullptr;
+    // A free record may keep a destroyed table, but the find never offers
+    // one: no window (no active window) matches nothing.
+    const WindowRecord* record =
+        ObjectTableFind(WindowTable, [window](const WindowRecord& candidate) { return candidate.window == window; });
+    return record ? record->shortcutTable : nullptr;
 }
 
 int32_t PointerClientX()

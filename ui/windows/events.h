@@ -43,5 +43,5 @@ struct EventRecord {
 extern EventRecord EventState;
 extern int32_t PendingEvent;  // EVENT_SIZE or EVENT_ACTIVATE for the next wait; 0 = empty
 
-LRESULT CALLBACK TopLevelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT TranslateWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The translator that raises these events comes with them.
+#include "ui/windows/message_translation.h"

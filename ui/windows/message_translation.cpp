@@ -1,8 +1,10 @@
 // The one window procedure of all runtime windows, and the translation of
 // their messages into numbered events for the event loop.
-#include <windows.h>
+#include "ui/windows/message_translation.h"
+
 #include <commctrl.h>
 
+#include "runtime/work_area.h"
 #include "ui/windows/events.h"
 #include "ui/windows/focus_cycling.h"
 #include "ui/windows/live_sizing.h"
@@ -13,7 +15,6 @@ int32_t PendingEvent;
 namespace {
 
 constexpr int TRANSLATOR_CLASS_NAME_SIZE = 50;
-constexpr int CLASS_PREFIX_LENGTH = 4;
 // A control whose id reads as this reports a menu item in the low word.
 constexpr LONG MENU_REPORTING_CONTROL_ID = -10000;
 
@@ -38,12 +39,10 @@ void ReadClassName(HWND window)
     GetClassNameA(window, TranslatorClassName, TRANSLATOR_CLASS_NAME_SIZE);
 }
 
-// The first four characters, case-sensitive.
+// Every prefix is the first four characters of a class, case-sensitive.
 bool ClassBegins(const char* prefix)
 {
-    for (int i = 0; i < CLASS_PREFIX_LENGTH; ++i)
-        if (TranslatorClassName[i] != prefix[i]) return false;
-    return true;
+    return TextStartsWith(TranslatorClassName, prefix) != 0;
 }
 
 void RaiseEvent(int32_t code, int32_t sourceId)

@@ -2,11 +2,14 @@
 // the opening flags and placement, the focus shortcut table, closing.
 #include "ui/windows/window_system.h"
 
+#include <stdint.h>
+
 #include "runtime/heaps.h"
 #include "runtime/program_instance.h"
 #include "ui/windows/event_wait.h"
 #include "ui/windows/events.h"
 #include "ui/windows/live_sizing.h"
+#include "ui/windows/message_translation.h"
 
 WindowTableType WindowTable;
 WNDCLASSA WindowClassTemplate;
@@ -24,7 +27,7 @@ enum CentringMode : int32_t { CENTRE_NONE = 0, CENTRE_ON_SCREEN = 1, CENTRE_ON_A
 struct PlacementRecord {
     int32_t x;
     int32_t y;
-    RECT adjusted;      // client rectangle in, outer rectangle out of AdjustWindowRect
+    RECT adjusted;      // the frame AdjustWindowRect puts round an empty client area
     RECT activeWindow;  // the window centred on
     int32_t centring;   // CentringMode
 };
@@ -40,6 +43,15 @@ int32_t HalfDown(int32_t value)
     return value >> 1;
 }
 
+// Sums of coordinates and sizes are made in 64 bits and held within the
+// 32-bit range: a sum that fits is unchanged, one that does not stops at the end.
+int32_t Saturate(int64_t value)
+{
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
 // The leftmost (topmost) coordinate that centres `size` in `extent`; a size
 // larger than the extent is taken as the extent, so the window starts at 0.
 int32_t CentreOnScreen(int32_t extent, int32_t size)
@@ -50,8 +62,74 @@ int32_t CentreOnScreen(int32_t extent, int32_t size)
 
 int32_t CentreOnWindow(int32_t low, int32_t high, int32_t size)
 {
-    const int32_t position = low + HalfDown(high - low) - HalfDown(size);
+    const int32_t position =
+        Saturate(int64_t{low} + HalfDown(Saturate(int64_t{high} - low)) - HalfDown(size));
     return position < 0 ? 0 : position;
+}
+
+// What the opening flags make of a window: its style, how it is placed,
+// whether it is maximised after creation.
+struct Opening {
+    DWORD style;
+    int32_t centring;  // CentringMode
+    bool maximise;
+};
+
+Opening OpeningFromFlags(DWORD flags)
+{
+    Opening opening{flags, CENTRE_NONE, false};
+    if (opening.style & WINDOW_CENTRE_SCREEN) {
+        opening.style &= ~WINDOW_CENTRE_SCREEN;
+        opening.centring = CENTRE_ON_SCREEN;
+    }
+    if (opening.style & WINDOW_CENTRE_ACTIVE) {
+        opening.style &= ~WINDOW_CENTRE_ACTIVE;
+        opening.centring = CENTRE_ON_ACTIVE;
+    }
+    if (opening.style == 0 || opening.style == WINDOW_INVISIBLE) opening.style |= DEFAULT_WINDOW_STYLE;
+    if (opening.style & WINDOW_INVISIBLE) {
+        opening.style &= ~WINDOW_INVISIBLE;
+    } else {
+        opening.style |= WS_VISIBLE;
+        opening.maximise = (opening.style & WS_MAXIMIZE) != 0;
+    }
+    return opening;
+}
+
+// The outer size for a client size. The frame AdjustWindowRect puts round a
+// client area depends on the style alone, so it is measured round an empty
+// rectangle and added to the size without a sum that could overflow. A menu
+// attached later takes its height out of the client area.
+SIZE OuterSize(int32_t clientWidth, int32_t clientHeight, DWORD style)
+{
+    Placement.adjusted = RECT{0, 0, 0, 0};
+    AdjustWindowRect(&Placement.adjusted, style, FALSE);
+    const RECT& frame = Placement.adjusted;
+    return SIZE{Saturate(int64_t{clientWidth} + frame.right - frame.left),
+                Saturate(int64_t{clientHeight} + frame.bottom - frame.top)};
+}
+
+// The outer top-left corner: as given, or centred on the active window or
+// on the screen.
+void PlaceWindow(int32_t x, int32_t y, SIZE outer, int32_t centring)
+{
+    Placement.centring = centring;
+    Placement.x = x;
+    Placement.y = y;
+    if (Placement.centring == CENTRE_ON_ACTIVE) {
+        HWND active = GetActiveWindow();
+        if (active) {
+            GetWindowRect(active, &Placement.activeWindow);
+            Placement.x = CentreOnWindow(Placement.activeWindow.left, Placement.activeWindow.right, outer.cx);
+            Placement.y = CentreOnWindow(Placement.activeWindow.top, Placement.activeWindow.bottom, outer.cy);
+        } else {
+            Placement.centring = CENTRE_ON_SCREEN;
+        }
+    }
+    if (Placement.centring == CENTRE_ON_SCREEN) {
+        Placement.x = CentreOnScreen(GetSystemMetrics(SM_CXSCREEN), outer.cx);
+        Placement.y = CentreOnScreen(GetSystemMetrics(SM_CYSCREEN), outer.cy);
+    }
 }
 
 }  // namespace
@@ -98,53 +176,12 @@ intptr_t CreateTopLevelWindow(ObjectId id, int32_t x, int32_t y, int32_t clientW
     FormatWindowClassName(id);
     RegisterClassA(&WindowClassTemplate);
 
-    Placement.centring = CENTRE_NONE;
-    DWORD style = flags;
-    if (style & WINDOW_CENTRE_SCREEN) {
-        style &= ~WINDOW_CENTRE_SCREEN;
-        Placement.centring = CENTRE_ON_SCREEN;
-    }
-    if (style & WINDOW_CENTRE_ACTIVE) {
-        style &= ~WINDOW_CENTRE_ACTIVE;
-        Placement.centring = CENTRE_ON_ACTIVE;
-    }
-    if (style == 0 || style == WINDOW_INVISIBLE) style |= DEFAULT_WINDOW_STYLE;
-    bool maximise = false;
-    if (style & WINDOW_INVISIBLE) {
-        style &= ~WINDOW_INVISIBLE;
-    } else {
-        style |= WS_VISIBLE;
-        maximise = (style & WS_MAXIMIZE) != 0;
-    }
+    const Opening opening = OpeningFromFlags(flags);
+    const SIZE outer = OuterSize(clientWidth, clientHeight, opening.style);
+    PlaceWindow(x, y, outer, opening.centring);
 
-    // The size asked for is the client area; a menu attached later takes
-    // its height from it.
-    Placement.adjusted = RECT{x, y, x + clientWidth, y + clientHeight};
-    AdjustWindowRect(&Placement.adjusted, style, FALSE);
-    const int32_t outerWidth = Placement.adjusted.right - Placement.adjusted.left;
-    const int32_t outerHeight = Placement.adjusted.bottom - Placement.adjusted.top;
-
-    Placement.x = x;
-    Placement.y = y;
-    if (Placement.centring == CENTRE_ON_ACTIVE) {
-        HWND active = GetActiveWindow();
-        if (active) {
-            GetWindowRect(active, &Placement.activeWindow);
-            Placement.x = CentreOnWindow(Placement.activeWindow.left, Placement.activeWindow.right,
-                                         outerWidth);
-            Placement.y = CentreOnWindow(Placement.activeWindow.top, Placement.activeWindow.bottom,
-                                         outerHeight);
-        } else {
-            Placement.centring = CENTRE_ON_SCREEN;
-        }
-    }
-    if (Placement.centring == CENTRE_ON_SCREEN) {
-        Placement.x = CentreOnScreen(GetSystemMetrics(SM_CXSCREEN), outerWidth);
-        Placement.y = CentreOnScreen(GetSystemMetrics(SM_CYSCREEN), outerHeight);
-    }
-
-    HWND window = CreateWindowExA(0, WindowClassName, title, style, Placement.x, Placement.y,
-                                  outerWidth, outerHeight, nullptr, nullptr, ProgramInstance, nullptr);
+    HWND window = CreateWindowExA(0, WindowClassName, title, opening.style, Placement.x, Placement.y,
+                                  outer.cx, outer.cy, nullptr, nullptr, ProgramInstance, nullptr);
     // The creation's own messages never grow the table, but the record is
     // looked up again rather than trusted across them.
     record = numbered ? ObjectTableObtain(WindowTable, id) : record;
@@ -160,7 +197,7 @@ intptr_t CreateTopLevelWindow(ObjectId id, int32_t x, int32_t y, int32_t clientW
     }
 
     CurrentWindow = window;
-    if (maximise) ShowWindow(window, SW_MAXIMIZE);
+    if (opening.maximise) ShowWindow(window, SW_MAXIMIZE);
     BuildFocusShortcutTable(id);
     return numbered ? reinterpret_cast<intptr_t>(window) : id;
 }
@@ -175,6 +212,9 @@ void DestroyTopLevelWindow(ObjectId id)
     WindowRecord* record = ObjectTableLookup(WindowTable, id).found;
     if (!record) return;
     DestroyWindow(record->window);
+    // Procedures run by the destruction may open windows and move the
+    // table: the record is looked up again, as the creation path does.
+    record = ObjectTableSlot(WindowTable, id);
     FormatWindowClassName(id);
     UnregisterClassA(WindowClassName, ProgramInstance);
     if (record->shortcutCount != 0) {
