@@ -8,7 +8,9 @@
 
 #include "tests/support/handles.h"
 #include "tests/support/input.h"
-#include "tests/support/remote_window.h"
+#include "tests/support/box_watcher.h"
+#include "tests/support/fixture_paths.h"
+#include "tests/support/window_facts.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -20,11 +22,7 @@ const char* const INITIAL_STATUS = "W\xE4hle einen Men\xFCpunkt aus !";
 
 std::string ProgramPath()
 {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string directory(path);
-    directory.erase(directory.find_last_of('\\') + 1);
-    return directory + "vantrel.exe";
+    return PathBesideProgram("vantrel.exe");
 }
 
 // Where the pointer is and what lies under it, for failure messages.

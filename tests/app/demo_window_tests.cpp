@@ -13,7 +13,7 @@
 #include "runtime/work_area.h"
 #include "tests/support/box_watcher.h"
 #include "tests/support/import_hook.h"
-#include "tests/support/remote_window.h"
+#include "tests/support/window_facts.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/wait.h"
 #include "ui/controls/control_table.h"

@@ -7,13 +7,11 @@
 
 #include <string>
 
+#include "tests/support/fixture_paths.h"
+
 inline std::string FixturePath(const char* name)
 {
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string directory(path);
-    directory.erase(directory.find_last_of('\\') + 1);
-    return directory + "reslib_fixtures\\" + name;
+    return PathBesideProgram(std::string("reslib_fixtures\\") + name);
 }
 
 // True while a data-file module's image is mapped at the address its

@@ -6,12 +6,6 @@ namespace {
 
 constexpr int PICTURE_SIZE = 32;
 
-template <typename Handle>
-void* AsPointer(Handle handle)
-{
-    return static_cast<void*>(handle);
-}
-
 COLORREF Centre(const std::vector<DWORD>& pixels, int width, int height)
 {
     if (pixels.empty()) return NO_PICTURE;
@@ -20,41 +14,6 @@ COLORREF Centre(const std::vector<DWORD>& pixels, int width, int height)
 }
 
 }  // namespace
-
-const Loader LOADERS[4] = {
-    {"menu", ResourceKind::Menu,
-     [](int32_t n, const char* name, int32_t report, const char* file) {
-         return AsPointer(LoadMenuResource(n, name, report, file));
-     },
-     [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadMenuResource(n, name, report)); },
-     "Das angegeben Menu >>"},
-    {"icon", ResourceKind::Icon,
-     [](int32_t n, const char* name, int32_t report, const char* file) {
-         return AsPointer(LoadIconResource(n, name, report, file));
-     },
-     [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadIconResource(n, name, report)); },
-     "Das angegeben Icon >>"},
-    {"bitmap", ResourceKind::Bitmap,
-     [](int32_t n, const char* name, int32_t report, const char* file) {
-         return AsPointer(LoadBitmapResource(n, name, report, file));
-     },
-     [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadBitmapResource(n, name, report)); },
-     "Das angegeben Bitmap >>"},
-    {"cursor", ResourceKind::Cursor,
-     [](int32_t n, const char* name, int32_t report, const char* file) {
-         return AsPointer(LoadCursorResource(n, name, report, file));
-     },
-     [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadCursorResource(n, name, report)); },
-     "Der angegebe Cursor >>"},
-};
-
-const Loader& LoaderOf(ResourceKind kind)
-{
-    for (const Loader& loader : LOADERS) {
-        if (loader.kind == kind) return loader;
-    }
-    return LOADERS[0];
-}
 
 std::vector<DWORD> IconPixels(HICON icon)
 {

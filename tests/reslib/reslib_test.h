@@ -10,6 +10,7 @@
 #include "reslib/reslib.h"
 #include "tests/reslib/reslib_fixtures.h"
 #include "tests/support/box_watcher.h"
+#include "tests/support/library_loaders.h"
 #include "tests/support/runtime_fixture.h"
 
 // The solid colours of the fixture files' pictures.
@@ -23,19 +24,6 @@ constexpr char MISSING_RESOURCE_SUFFIX[] = "<< existiert nicht!";
 // "Externe-Handle konnte nicht ermittelt werden\rMöglicherweise handelt es sich nicht um eine 32Bit Datei."
 constexpr char EXTERNAL_MODULE_REPORT[] =
     "Externe-Handle konnte nicht ermittelt werden\rM\xF6glicherweise handelt es sich nicht um eine 32Bit Datei.";
-
-enum class ResourceKind { Menu, Icon, Bitmap, Cursor };
-
-// One of the four handle loaders, callable from a table.
-struct Loader {
-    const char* name;
-    ResourceKind kind;
-    void* (*full)(int32_t number, const char* name, int32_t reportFlag, const char* fileName);
-    void* (*own)(int32_t number, const char* name, int32_t reportFlag);
-    const char* reportPrefix;
-};
-extern const Loader LOADERS[4];
-const Loader& LoaderOf(ResourceKind kind);
 
 // The centre pixel of an icon or cursor drawn at 32 x 32, or of a bitmap;
 // NO_PICTURE when it cannot be drawn.

@@ -9,21 +9,19 @@
 #include "runtime/module_table.h"
 #include "tests/reslib/reslib_fixtures.h"
 #include "tests/robustness/run_counts.h"
-#include "tests/support/remote_window.h"
+#include "tests/support/library_loaders.h"
+#include "tests/support/window_facts.h"
 
 namespace {
 
-constexpr const char* LOADER_NAMES[] = {"LoadMenuResource", "LoadIconResource", "LoadBitmapResource",
-                                        "LoadCursorResource", "LoadStringResource"};
+constexpr char STRING_LOADER_NAME[] = "LoadStringResource";
+constexpr char STRING_REPORT_PREFIX[] = "Der angegeben String >>";
 constexpr const char* FILE_NAMES[] = {
     "own (null)",      "own (empty)", "missing",         "directory",     "empty file",  "not a PE",
     "cut after DOS header", "cut after headers", "cut in half", "fixture A", "fixture B", "code fixture",
     "program file",    "32-bit system DLL", "64-bit PE", "long name", "100,000-character name", "random bytes"};
 static_assert(std::size(FILE_NAMES) == static_cast<size_t>(FileKind::Count), "a name for every file kind");
 
-constexpr const char* REPORT_PREFIXES[] = {"Das angegeben Menu >>", "Das angegeben Icon >>",
-                                           "Das angegeben Bitmap >>", "Der angegebe Cursor >>",
-                                           "Der angegeben String >>"};
 constexpr char MISSING_RESOURCE_SUFFIX[] = "<< existiert nicht!";
 constexpr char MISSING_STRING_SUFFIX[] = "<< ist leer oder existiert nicht!";
 constexpr char EXTERNAL_MODULE_REPORT[] =
@@ -52,18 +50,18 @@ const char* const CRAFTED_NAMES[] = {
     "#65536",  "#-1",    "#",       "#4294967297", "%s%s%s%s%n", "%ld", "con", "..\\..\\fixture_a.dll",
     "\xFF\xFE\xFD", "\x81\x8D\x8F\x90\x9D", "\r\n\t", "Gr\xFC\xDF\x65" /* "Grüße" */, "&Datei"};
 struct KnownResource {
-    LoaderKind loader;
+    LibraryLoader loader;
     int32_t number;
     const char* name;
 };
 const KnownResource KNOWN_RESOURCES[] = {
-    {LoaderKind::Icon, 1, ""},           {LoaderKind::Icon, -1, "icon_1"},     {LoaderKind::Icon, -1, "picture"},
-    {LoaderKind::Icon, 32512, ""},       {LoaderKind::Bitmap, 1, ""},          {LoaderKind::Bitmap, -1, "bitmap_1"},
-    {LoaderKind::Bitmap, -7, "image"},   {LoaderKind::Bitmap, 32767, ""},      {LoaderKind::Menu, -1, "menu_1"},
-    {LoaderKind::Menu, INT32_MIN, "baum"}, {LoaderKind::Menu, 0, ""},          {LoaderKind::Menu, 1, ""},
-    {LoaderKind::Cursor, 1, ""},         {LoaderKind::Cursor, -1, "pointer"},  {LoaderKind::Cursor, 32649, ""},
-    {LoaderKind::String, 1, ""},         {LoaderKind::String, 2, ""},          {LoaderKind::String, 100, ""},
-    {LoaderKind::String, 200, ""},       {LoaderKind::String, 65535, ""},
+    {LibraryLoader::Icon, 1, ""},           {LibraryLoader::Icon, -1, "icon_1"},     {LibraryLoader::Icon, -1, "picture"},
+    {LibraryLoader::Icon, 32512, ""},       {LibraryLoader::Bitmap, 1, ""},          {LibraryLoader::Bitmap, -1, "bitmap_1"},
+    {LibraryLoader::Bitmap, -7, "image"},   {LibraryLoader::Bitmap, 32767, ""},      {LibraryLoader::Menu, -1, "menu_1"},
+    {LibraryLoader::Menu, INT32_MIN, "baum"}, {LibraryLoader::Menu, 0, ""},          {LibraryLoader::Menu, 1, ""},
+    {LibraryLoader::Cursor, 1, ""},         {LibraryLoader::Cursor, -1, "pointer"},  {LibraryLoader::Cursor, 32649, ""},
+    {LibraryLoader::String, 1, ""},         {LibraryLoader::String, 2, ""},          {LibraryLoader::String, 100, ""},
+    {LibraryLoader::String, 200, ""},       {LibraryLoader::String, 65535, ""},
 };
 constexpr char HELD_TEXT[] = "Vom Aufrufer gehalten: Gr\xFC\xDF" "e";
 constexpr char HELD_BELOW_CURSOR[] = "Gehalten vor dem Cursor";
@@ -117,14 +115,18 @@ std::string Shown(const std::string& text)
     return "\"" + shown + "\" (" + std::to_string(text.size()) + ")";
 }
 
+const char* LoaderName(LibraryLoader loader)
+{
+    return loader == LibraryLoader::String ? STRING_LOADER_NAME : LOADERS[static_cast<int>(loader)].function;
+}
+
 std::string DescribeCall(const BadCall& call)
 {
     char text[160];
-    const int loader = static_cast<int>(call.loader);
-    std::snprintf(text, sizeof text, "%s%s(number %ld, ", LOADER_NAMES[loader], call.shortForm ? " (short)" : "",
+    std::snprintf(text, sizeof text, "%s%s(number %ld, ", LoaderName(call.loader), call.shortForm ? " (short)" : "",
                   static_cast<long>(call.number));
     std::string out = text;
-    if (call.loader == LoaderKind::String) {
+    if (call.loader == LibraryLoader::String) {
         out += "maximum length " + std::to_string(call.maximumLength);
     } else {
         out += "name " + (call.nullName ? std::string("null") : Shown(call.name));
@@ -184,25 +186,25 @@ Holder HolderOf(FileKind file)
 enum class Presence { Absent, Present, Unknown };
 
 struct Held {
-    LoaderKind loader;
+    LibraryLoader loader;
     Holder holder;
     std::vector<int32_t> numbers;
     std::vector<const char*> names;
 };
 
 const Held HELD[] = {
-    {LoaderKind::Icon, Holder::Own, {1}, {"ICON_1"}},
-    {LoaderKind::Bitmap, Holder::Own, {1}, {"BITMAP_1"}},
-    {LoaderKind::Menu, Holder::Own, {}, {"MENU_1"}},
-    {LoaderKind::Cursor, Holder::Own, {}, {}},
-    {LoaderKind::Icon, Holder::Fixture, {0, 1, 32511, 32518}, {"PICTURE"}},
-    {LoaderKind::Cursor, Holder::Fixture, {1, 32511, 32517, 32641, 32647, 32664}, {"POINTER"}},
-    {LoaderKind::Bitmap, Holder::Fixture, {1, 32733, 32768}, {"IMAGE"}},
-    {LoaderKind::Menu, Holder::Fixture, {0, 1, 32512}, {"BAUM"}},
+    {LibraryLoader::Icon, Holder::Own, {1}, {"ICON_1"}},
+    {LibraryLoader::Bitmap, Holder::Own, {1}, {"BITMAP_1"}},
+    {LibraryLoader::Menu, Holder::Own, {}, {"MENU_1"}},
+    {LibraryLoader::Cursor, Holder::Own, {}, {}},
+    {LibraryLoader::Icon, Holder::Fixture, {0, 1, 32511, 32518}, {"PICTURE"}},
+    {LibraryLoader::Cursor, Holder::Fixture, {1, 32511, 32517, 32641, 32647, 32664}, {"POINTER"}},
+    {LibraryLoader::Bitmap, Holder::Fixture, {1, 32733, 32768}, {"IMAGE"}},
+    {LibraryLoader::Menu, Holder::Fixture, {0, 1, 32512}, {"BAUM"}},
 };
 
 struct SystemRange {
-    LoaderKind loader;
+    LibraryLoader loader;
     int32_t first;
     int32_t last;
     std::vector<int32_t> present;  // what this Wine gives; the others may or may not exist
@@ -210,11 +212,11 @@ struct SystemRange {
 };
 
 const SystemRange SYSTEM_RANGES[] = {
-    {LoaderKind::Icon, 32512, 32517, {32512, 32517}, {}},
-    {LoaderKind::Bitmap, 32734, 32767, {32734, 32767}, {}},
-    {LoaderKind::Cursor, 32512, 32516, {32512}, {}},
-    {LoaderKind::Cursor, 32642, 32646, {32642, 32646}, {}},
-    {LoaderKind::Cursor, 32648, 32663, {32648, 32649, 32659, 32660, 32661, 32662}, {32663}},
+    {LibraryLoader::Icon, 32512, 32517, {32512, 32517}, {}},
+    {LibraryLoader::Bitmap, 32734, 32767, {32734, 32767}, {}},
+    {LibraryLoader::Cursor, 32512, 32516, {32512}, {}},
+    {LibraryLoader::Cursor, 32642, 32646, {32642, 32646}, {}},
+    {LibraryLoader::Cursor, 32648, 32663, {32648, 32649, 32659, 32660, 32661, 32662}, {32663}},
 };
 
 bool Contains(const std::vector<int32_t>& numbers, int32_t number)
@@ -295,13 +297,14 @@ std::optional<std::string> ExpectedText(const BadCall& call, int32_t room)
 // The report a failed call shows, as far as the work area's room let it be built.
 std::string ExpectedReport(const BadCall& call, int32_t room)
 {
-    std::string text = REPORT_PREFIXES[static_cast<int>(call.loader)];
-    if (call.loader == LoaderKind::String || call.number >= 0) {
+    std::string text = call.loader == LibraryLoader::String ? STRING_REPORT_PREFIX
+                                                            : LOADERS[static_cast<int>(call.loader)].reportPrefix;
+    if (call.loader == LibraryLoader::String || call.number >= 0) {
         text += std::to_string(call.number);
     } else if (!call.nullName) {
         text += call.name;
     }
-    const std::string suffix = call.loader == LoaderKind::String ? MISSING_STRING_SUFFIX : MISSING_RESOURCE_SUFFIX;
+    const std::string suffix = call.loader == LibraryLoader::String ? MISSING_STRING_SUFFIX : MISSING_RESOURCE_SUFFIX;
     // A long name is cut so that the whole report fits a box.
     text = text.substr(0, BOX_TEXT_LIMIT - suffix.size()) + suffix;
     return text.substr(0, static_cast<size_t>(room));
@@ -313,20 +316,20 @@ std::string ExpectedReport(const BadCall& call, int32_t room)
 namespace {
 
 // A live object of the loader's kind, released as its owner, the caller, does.
-std::string CheckAndRelease(LoaderKind loader, void* handle)
+std::string CheckAndRelease(LibraryLoader loader, void* handle)
 {
     std::string out;
     switch (loader) {
-    case LoaderKind::Menu:
+    case LibraryLoader::Menu:
         if (!IsMenu(static_cast<HMENU>(handle))) out = "the handle is no menu";
         DestroyMenu(static_cast<HMENU>(handle));
         break;
-    case LoaderKind::Bitmap:
+    case LibraryLoader::Bitmap:
         if (GetObjectType(handle) != OBJ_BITMAP) out = "the handle is no bitmap";
         DeleteObject(handle);
         break;
-    case LoaderKind::Icon:
-    case LoaderKind::Cursor: {
+    case LibraryLoader::Icon:
+    case LibraryLoader::Cursor: {
         ICONINFO info{};
         if (GetIconInfo(static_cast<HICON>(handle), &info)) {
             if (info.hbmMask) DeleteObject(info.hbmMask);
@@ -334,14 +337,14 @@ std::string CheckAndRelease(LoaderKind loader, void* handle)
         } else {
             out = "the handle is no icon or cursor";
         }
-        if (loader == LoaderKind::Icon) {
+        if (loader == LibraryLoader::Icon) {
             DestroyIcon(static_cast<HICON>(handle));
         } else {
             DestroyCursor(static_cast<HCURSOR>(handle));
         }
         break;
     }
-    case LoaderKind::String:
+    case LibraryLoader::String:
         break;
     }
     return out;
@@ -371,7 +374,7 @@ void BadInputTest::SetUp()
     char system[MAX_PATH] = "";
     GetSystemDirectoryA(system, MAX_PATH);
     char program[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    GetModuleFileNameA(nullptr, program, MAX_PATH);  // the program itself, as a file to load from
     const std::string folder = FixturePath("");
     auto at = [&](FileKind kind) -> std::string& { return files_[static_cast<int>(kind)]; };
     at(FileKind::Missing) = folder + "missing.dll";
@@ -402,11 +405,6 @@ void BadInputTest::SetUp()
     if (dynamicId_) dynamicModule_ = reinterpret_cast<ModuleRecord*>(dynamicId_)->module;
     BoxWatchOptions options;
     options.threadId = GetCurrentThreadId();
-    options.onBox = [this](const BoxRecord& box) {
-        std::string text = WindowText(BoxTextControl(box.box));
-        std::lock_guard<std::mutex> lock(textsMutex_);
-        wholeTexts_.push_back(std::move(text));
-    };
     boxes_.emplace(options);
 }
 
@@ -422,7 +420,7 @@ void BadInputTest::TearDown()
 BadCall BadInputTest::MakeCall(std::mt19937& random, Reporting reporting) const
 {
     BadCall call;
-    call.loader = static_cast<LoaderKind>(Between(random, 0, 4));
+    call.loader = static_cast<LibraryLoader>(Between(random, 0, 4));
     call.number = Chance(random, 0.7) ? Pick(random, EDGE_NUMBERS)
                   : Chance(random, 0.5) ? static_cast<int32_t>(random())
                                         : static_cast<int32_t>(Between(random, -10, 70000));
@@ -486,7 +484,7 @@ BadCall BadInputTest::MakeCall(std::mt19937& random, Reporting reporting) const
     }
     const int32_t room = WORK_AREA_SIZE - 1 - call.cursorOffset;
     const bool nameFits = !call.nullName && static_cast<int64_t>(call.name.size()) < room;
-    call.nameAtCursor = call.loader != LoaderKind::String && nameFits && Chance(random, 0.05);
+    call.nameAtCursor = call.loader != LibraryLoader::String && nameFits && Chance(random, 0.05);
     const int64_t fileRoom = room - (call.nameAtCursor ? static_cast<int64_t>(call.name.size()) + 1 : 0);
     call.fileAtCursor = !call.fileName.empty() && static_cast<int64_t>(call.fileName.size()) < fileRoom &&
                         Chance(random, 0.05);
@@ -528,24 +526,7 @@ std::string BadInputTest::RunCall(const BadCall& call)
     std::snprintf(CurrentCall, sizeof CurrentCall, "%s", DescribeCall(call).c_str());
     void* handle = nullptr;
     std::string text;
-    switch (call.loader) {
-    case LoaderKind::Menu:
-        handle = call.shortForm ? LoadMenuResource(call.number, name, call.reportFlag)
-                                : LoadMenuResource(call.number, name, call.reportFlag, file);
-        break;
-    case LoaderKind::Icon:
-        handle = call.shortForm ? LoadIconResource(call.number, name, call.reportFlag)
-                                : LoadIconResource(call.number, name, call.reportFlag, file);
-        break;
-    case LoaderKind::Bitmap:
-        handle = call.shortForm ? LoadBitmapResource(call.number, name, call.reportFlag)
-                                : LoadBitmapResource(call.number, name, call.reportFlag, file);
-        break;
-    case LoaderKind::Cursor:
-        handle = call.shortForm ? LoadCursorResource(call.number, name, call.reportFlag)
-                                : LoadCursorResource(call.number, name, call.reportFlag, file);
-        break;
-    case LoaderKind::String: {
+    if (call.loader == LibraryLoader::String) {
         char* result = call.shortForm
                            ? LoadStringResource(WorkCursor, call.number, call.maximumLength, call.reportFlag)
                            : LoadStringResource(WorkCursor, call.number, call.maximumLength, call.reportFlag, file);
@@ -556,8 +537,10 @@ std::string BadInputTest::RunCall(const BadCall& call)
         StringAssignFromWork(&kept, start);
         if (!kept || text != kept) Fail(out, "the kept text differs from the one given");
         StringFree(kept);
-        break;
-    }
+    } else {
+        const Loader& loader = LOADERS[static_cast<int>(call.loader)];
+        handle = call.shortForm ? loader.own(call.number, name, call.reportFlag)
+                                : loader.full(call.number, name, call.reportFlag, file);
     }
     std::snprintf(CurrentCall, sizeof CurrentCall, "the checks after %s", DescribeCall(call).c_str());
 
@@ -582,7 +565,7 @@ std::string BadInputTest::RunCall(const BadCall& call)
 
     // The result.
     bool failed = false;
-    if (call.loader == LoaderKind::String) {
+    if (call.loader == LibraryLoader::String) {
         failed = text.empty();
         const std::optional<std::string> expected = ExpectedText(call, room);
         if (expected && text != *expected)
@@ -612,11 +595,7 @@ std::string BadInputTest::RunCall(const BadCall& call)
                       boxes_->Describe());
     } else if (shown == 1) {
         const BoxRecord& box = seen.back();
-        std::string text;
-        {
-            std::lock_guard<std::mutex> lock(textsMutex_);
-            text = wholeTexts_.back();
-        }
+        const std::string& text = box.shownText;
         const bool moduleMissing = !FileLoads(call.file);
         const std::string caption = moduleMissing ? "Fehler" : "Info";
         const std::string expected = moduleMissing ? std::string(EXTERNAL_MODULE_REPORT) : ExpectedReport(call, room);
@@ -627,7 +606,9 @@ std::string BadInputTest::RunCall(const BadCall& call)
             Fail(out, "box text " + Shown(text) + ", expected " + Shown(expected) + ", the same up to " +
                           std::to_string(same));
         }
-        if (box.icon != BoxIcon::Error) Fail(out, std::string("box icon ") + BoxIconName(box.icon));
+        if (box.text != box.shownText) Fail(out, "the box shows other bytes than it was given");
+        if (box.flags != MB_ICONERROR) Fail(out, "box flags " + std::to_string(box.flags) + ", expected MB_ICONERROR");
+        if (box.owner != nullptr) Fail(out, "the box has an owner, with no window of the thread in front");
     }
 
     WorkCursor = base_;
@@ -645,7 +626,7 @@ void BadInputTest::RunCalls(int64_t count, Reporting reporting, const char* figu
         ++figures_.calls;
         ++figures_.perLoader[static_cast<int>(call.loader)];
         ++figures_.perFile[static_cast<int>(call.file)];
-        if (call.loader != LoaderKind::String) {
+        if (call.loader != LibraryLoader::String) {
             if (call.nullName) ++figures_.nullNames;
             if (!call.nullName && call.name.empty()) ++figures_.emptyNames;
             if (call.name.size() > 2000) ++figures_.longNames;
@@ -670,7 +651,8 @@ void BadInputTest::RunCalls(int64_t count, Reporting reporting, const char* figu
     const BadInputFigures& f = figures_;
     std::string text = "seed " + std::to_string(seed) + ", " + std::to_string(f.calls) + " calls in " +
                        std::to_string(GetTickCount() - started) + " ms (";
-    for (int i = 0; i < 5; ++i) text += std::string(i ? ", " : "") + LOADER_NAMES[i] + " " + std::to_string(f.perLoader[i]);
+    for (int i = 0; i < 5; ++i)
+        text += std::string(i ? ", " : "") + LoaderName(static_cast<LibraryLoader>(i)) + " " + std::to_string(f.perLoader[i]);
     text += "); files:";
     for (int i = 0; i < static_cast<int>(FileKind::Count); ++i)
         text += std::string(i ? "," : "") + " " + FILE_NAMES[i] + " " + std::to_string(f.perFile[i]);

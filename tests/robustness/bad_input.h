@@ -20,7 +20,6 @@
 
 #include <stdint.h>
 
-#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -30,7 +29,9 @@
 #include "tests/support/box_watcher.h"
 #include "tests/support/runtime_fixture.h"
 
-enum class LoaderKind { Menu, Icon, Bitmap, Cursor, String };
+// The five loaders under test: the handle loaders in the order of
+// LOADERS, then the string loader.
+enum class LibraryLoader { Menu, Icon, Bitmap, Cursor, String };
 
 enum class FileKind {
     OwnNull,       // a null file name: the program's own module
@@ -55,7 +56,7 @@ enum class FileKind {
 };
 
 struct BadCall {
-    LoaderKind loader = LoaderKind::Menu;
+    LibraryLoader loader = LibraryLoader::Menu;
     bool shortForm = false;
     int32_t number = 0;
     bool nullName = false;
@@ -113,9 +114,5 @@ private:
     intptr_t dynamicId_ = 0;
     HMODULE dynamicModule_ = nullptr;
     std::optional<BoxWatcher> boxes_;
-    // The whole text of every box, read while it was up (the watcher's
-    // own record keeps its first 4,095 characters).
-    std::mutex textsMutex_;
-    std::vector<std::string> wholeTexts_;
     BadInputFigures figures_;
 };

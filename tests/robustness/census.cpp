@@ -93,19 +93,6 @@ void CompareCount(std::string& out, const char* what, int64_t before, int64_t af
 
 }  // namespace
 
-std::vector<HeapBlock> BusyBlocks(HANDLE heap)
-{
-    std::vector<HeapBlock> blocks;
-    PROCESS_HEAP_ENTRY entry{};
-    HeapLock(heap);
-    while (HeapWalk(heap, &entry)) {
-        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
-            blocks.push_back({reinterpret_cast<uintptr_t>(entry.lpData), entry.cbData});
-    }
-    HeapUnlock(heap);
-    return blocks;
-}
-
 int64_t FreeGdiHandles()
 {
     std::vector<HRGN> made;
@@ -150,12 +137,6 @@ std::vector<FileView> FileViews()
         at = next;
     }
     return views;
-}
-
-bool ClassRegistered(const std::string& name)
-{
-    WNDCLASSA info{};
-    return GetClassInfoA(ProgramInstance, name.c_str(), &info) != FALSE;
 }
 
 Census TakeCensus()

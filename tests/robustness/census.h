@@ -21,11 +21,7 @@
 #include <string>
 #include <vector>
 
-struct HeapBlock {
-    uintptr_t address;
-    SIZE_T size;
-    bool operator==(const HeapBlock& other) const { return address == other.address && size == other.size; }
-};
+#include "tests/support/heap_census.h"
 
 struct FileView {
     uintptr_t base;
@@ -52,10 +48,7 @@ std::string CompareCensus(const Census& before, const Census& after);
 std::string DescribeCensus(const Census& census);
 
 // Counts on their own, for tests that look at one kind.
-std::vector<HeapBlock> BusyBlocks(HANDLE heap);
 int64_t FreeGdiHandles();
 int CountIconsAndCursors();
 int CountThreadWindows();
 std::vector<FileView> FileViews();
-// Whether a class of this name is registered for the program's instance.
-bool ClassRegistered(const std::string& name);

@@ -14,6 +14,7 @@
 #include "tests/support/handles.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/wait.h"
+#include "tests/support/window_facts.h"
 #include "ui/controls/basic_controls.h"
 #include "ui/controls/control_table.h"
 #include "ui/controls/image_control.h"
@@ -24,13 +25,6 @@
 namespace {
 
 constexpr DWORD DEMO_LIKE_FLAGS = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-
-std::string ClassNameFor(ObjectId id)
-{
-    char name[40];
-    std::snprintf(name, sizeof name, "WindowClass_%ld", static_cast<long>(id));
-    return name;
-}
 
 HWND WindowOf(ObjectId id, intptr_t created)
 {

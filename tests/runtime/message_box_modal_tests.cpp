@@ -1,6 +1,9 @@
 // The modal message box: which windows of the thread it disables and gives
 // back, the owner it chooses, nested boxes and boxes of two threads; and
 // the box watcher the tests rely on, in this process and another.
+#include <gtest/gtest-spi.h>
+
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +12,8 @@
 #include "tests/support/box_watcher.h"
 #include "tests/support/handles.h"
 #include "tests/support/input.h"
+#include "tests/support/message_log.h"
+#include "tests/support/processes.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/wait.h"
 
@@ -90,35 +95,11 @@ UniqueWindow MakeWindow(const char* title, int x, Show show)
     return UniqueWindow(window);
 }
 
-BOOL CALLBACK CountVisibleBox(HWND window, LPARAM counter)
-{
-    char name[16] = "";
-    GetClassNameA(window, name, sizeof(name));
-    if (lstrcmpA(name, "#32770") == 0 && IsWindowVisible(window)) ++*reinterpret_cast<size_t*>(counter);
-    return TRUE;
-}
-
 size_t ThreadBoxCount(DWORD thread)
 {
     size_t count = 0;
-    EnumThreadWindows(thread, CountVisibleBox, reinterpret_cast<LPARAM>(&count));
+    for (HWND box : FindBoxes(thread)) count += IsWindowVisible(box) != FALSE;
     return count;
-}
-
-struct HelperSearch {
-    DWORD process;
-    HWND found;
-};
-
-BOOL CALLBACK FindHelperWindow(HWND window, LPARAM data)
-{
-    auto* search = reinterpret_cast<HelperSearch*>(data);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    char name[32] = "";
-    GetClassNameA(window, name, sizeof(name));
-    if (process == search->process && lstrcmpA(name, "VantrelBoxHelper") == 0) search->found = window;
-    return TRUE;
 }
 
 std::vector<bool> EnabledStates(const std::vector<HWND>& windows)
@@ -129,44 +110,9 @@ std::vector<bool> EnabledStates(const std::vector<HWND>& windows)
 }
 
 // box_helper.exe: a window of another process, and boxes of its own.
-class HelperProcess {
+class HelperProcess : public ProgramProcess {
 public:
-    HelperProcess()
-    {
-        char path[MAX_PATH] = "";
-        GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string command(path);
-        command.erase(command.find_last_of('\\') + 1);
-        command += "box_helper.exe";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof(startup);
-        if (!CreateProcessA(command.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process_))
-            return;
-        WaitUntil([&] { return (window_ = FindWindow()) != nullptr && IsWindowVisible(window_); }, BOUND_MS);
-    }
-    ~HelperProcess()
-    {
-        if (!process_.hProcess) return;
-        if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(process_.hProcess, BOUND_MS) != WAIT_OBJECT_0)
-            TerminateProcess(process_.hProcess, 1);
-        CloseHandle(process_.hThread);
-        CloseHandle(process_.hProcess);
-    }
-    HWND Window() const { return window_; }
-    DWORD ProcessId() const { return process_.dwProcessId; }
-
-private:
-    HWND FindWindow() const
-    {
-        HelperSearch search{process_.dwProcessId, nullptr};
-        EnumWindows(FindHelperWindow, reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
-
-    PROCESS_INFORMATION process_{};
-    HWND window_ = nullptr;
+    HelperProcess() : ProgramProcess("box_helper.exe", "VantrelBoxHelper", BOUND_MS) {}
 };
 
 class MessageBoxModalTest : public RuntimeFixture {
@@ -389,51 +335,123 @@ TEST_F(MessageBoxModalTest, ACallGivesBackOnlyTheWindowsItsOwnThreadDisabled)
     EXPECT_EQ(DisabledWindowList.head, nullptr);
 }
 
+// Three windows besides the owner: the call disables them in the order it
+// finds them and gives them back in the reverse order, around the box's
+// own disabling of its owner.
+TEST_F(MessageBoxModalTest, WindowsComeBackInTheReverseOrderOfTheirDisabling)
+{
+    UniqueWindow owner = MakeWindow("Vordergrund", 20, Show::Active);
+    UniqueWindow first = MakeWindow("Erstes", 240, Show::Inactive);
+    UniqueWindow second = MakeWindow("Zweites", 460, Show::Inactive);
+    UniqueWindow third = MakeWindow("Drittes", 680, Show::Inactive);
+    ASSERT_TRUE(BringToForeground(owner.get()));
+    const std::vector<HWND> ours = {owner.get(), first.get(), second.get(), third.get()};
+
+    BoxWatcher boxes;
+    MessageRecorder recorder(nullptr, SENT);
+    recorder.log.KeepOnly({WM_ENABLE});
+    MessageBoxModal("Titel", "Text", MB_ICONERROR);
+    ASSERT_EQ(boxes.Stop().size(), 1u) << boxes.Describe();
+
+    const WPARAM off = FALSE;
+    const WPARAM on = TRUE;
+    auto onlyOurs = [&](std::vector<HWND> windows) {
+        std::vector<HWND> kept;
+        for (HWND window : windows)
+            if (std::find(ours.begin(), ours.end(), window) != ours.end()) kept.push_back(window);
+        return kept;
+    };
+    const std::vector<HWND> disabled = onlyOurs(recorder.log.WindowsOf(WM_ENABLE, &off));
+    const std::vector<HWND> enabled = onlyOurs(recorder.log.WindowsOf(WM_ENABLE, &on));
+    ASSERT_EQ(disabled.size(), 4u) << recorder.log.Describe();
+    EXPECT_EQ(disabled.back(), owner.get()) << "the box disables its owner last" << recorder.log.Describe();
+    EXPECT_EQ(enabled, std::vector<HWND>(disabled.rbegin(), disabled.rend())) << recorder.log.Describe();
+    EXPECT_EQ(EnabledStates(ours), (std::vector<bool>{true, true, true, true}));
+}
+
+// The box is shown with the flags given, owned by the foreground window of
+// this thread.
+TEST_F(MessageBoxModalTest, ShowsTheBoxWithItsFlagsOwnedByTheForegroundWindow)
+{
+    UniqueWindow owner = MakeWindow("Vordergrund", 20, Show::Active);
+    ASSERT_TRUE(BringToForeground(owner.get()));
+    for (UINT flags : {UINT{MB_ICONERROR}, UINT{MB_ICONINFORMATION}, UINT{MB_ICONWARNING | MB_DEFBUTTON2}, UINT{MB_OK}}) {
+        BoxWatcher boxes;
+        MessageBoxModal("Titel", "Text", flags);
+        const auto& seen = boxes.Stop();
+        ASSERT_EQ(seen.size(), 1u) << boxes.Describe();
+        EXPECT_TRUE(seen[0].called) << boxes.Describe();
+        EXPECT_EQ(seen[0].flags, flags) << boxes.Describe();
+        EXPECT_EQ(seen[0].owner, owner.get()) << boxes.Describe();
+        EXPECT_EQ(seen[0].caption, "Titel");
+        EXPECT_EQ(seen[0].text, "Text");
+        ASSERT_TRUE(BringToForeground(owner.get()));
+    }
+}
+
 // The watcher itself: what it reads of a box, in this process and in another.
-struct IconCase {
-    UINT flags;
-    BoxIcon icon;
-};
-constexpr IconCase ICON_CASES[] = {
-    {MB_ICONERROR, BoxIcon::Error},
-    {MB_ICONINFORMATION, BoxIcon::Information},
-    {MB_ICONWARNING, BoxIcon::Warning},
-    {MB_ICONQUESTION, BoxIcon::Question},
-    {MB_OK, BoxIcon::None},
-};
 // "Zeile 1\r\nZeile 2: ÄÖÜ"
 constexpr char BOX_TEXT[] = "Zeile 1\r\nZeile 2: \xC4\xD6\xDC";
 
-TEST(BoxWatcherTest, ReadsCaptionTextBytesAndIconOfABoxOfThisProcess)
+TEST(BoxWatcherTest, RecordsTheCallOfABoxOfThisProcess)
 {
-    for (const IconCase& c : ICON_CASES) {
+    struct Case {
+        UINT flags;
+        BoxIcon icon;
+        bool withOwner;
+    };
+    const Case cases[] = {
+        {MB_ICONERROR, BoxIcon::Error, false},
+        {MB_ICONINFORMATION, BoxIcon::Information, true},
+        {MB_ICONWARNING, BoxIcon::Warning, false},
+        {MB_ICONQUESTION | MB_OKCANCEL, BoxIcon::Question, true},
+        {MB_OK, BoxIcon::None, false},
+    };
+    for (const Case& c : cases) {
+        UniqueWindow owner(c.withOwner ? CreateWindowExA(0, "STATIC", "Besitzer", WS_POPUP | WS_VISIBLE, 10, 10, 100,
+                                                         50, nullptr, nullptr, nullptr, nullptr)
+                                       : nullptr);
         BoxWatcher boxes;
-        MessageBoxA(nullptr, BOX_TEXT, "Kasten \xC4", c.flags);
+        MessageBoxA(owner.get(), BOX_TEXT, "Kasten \xC4", c.flags);
         const auto& seen = boxes.Stop();
         ASSERT_EQ(seen.size(), 1u) << boxes.Describe();
+        EXPECT_TRUE(seen[0].called) << boxes.Describe();
         EXPECT_EQ(seen[0].caption, "Kasten \xC4") << boxes.Describe();
         EXPECT_EQ(seen[0].text, BOX_TEXT) << boxes.Describe();
+        EXPECT_EQ(seen[0].shownText, BOX_TEXT) << boxes.Describe();
+        EXPECT_EQ(seen[0].flags, c.flags) << boxes.Describe();
         EXPECT_EQ(seen[0].icon, c.icon) << "flags " << c.flags << ": " << boxes.Describe();
+        EXPECT_EQ(seen[0].owner, owner.get()) << boxes.Describe();
         EXPECT_TRUE(seen[0].dismissed);
     }
 }
 
-TEST(BoxWatcherTest, ReadsTheIconOfAnotherProcesssBoxFromItsPicture)
+TEST(BoxWatcherTest, ReadsCaptionTextAndOwnerOfAnotherProcesssBox)
 {
     HelperProcess helper;
     ASSERT_NE(helper.Window(), nullptr) << "box_helper.exe did not open its window";
-    for (const IconCase& c : ICON_CASES) {
-        BoxWatchOptions options;
-        options.processId = helper.ProcessId();
-        BoxWatcher boxes(options);
-        PostMessageA(helper.Window(), MSG_HELPER_SHOW_BOX, c.flags, 0);
-        ASSERT_TRUE(boxes.WaitForBoxes(1, BOUND_MS * 2)) << boxes.Describe();
-        const auto& seen = boxes.Stop();
-        ASSERT_EQ(seen.size(), 1u) << boxes.Describe();
-        EXPECT_EQ(seen[0].caption, "Helfer");
-        EXPECT_EQ(seen[0].text, "Helfer-Text\r\nZeile zwei: Gr\xFC\xDF" "e") << boxes.Describe();
-        EXPECT_EQ(seen[0].icon, c.icon) << "flags " << c.flags << ": " << boxes.Describe();
-    }
+    BoxWatchOptions options;
+    options.processId = helper.ProcessId();
+    BoxWatcher boxes(options);
+    PostMessageA(helper.Window(), MSG_HELPER_SHOW_BOX, MB_ICONERROR, 0);
+    ASSERT_TRUE(boxes.WaitForBoxes(1, BOUND_MS * 2)) << boxes.Describe();
+    const auto& seen = boxes.Stop();
+    ASSERT_EQ(seen.size(), 1u) << boxes.Describe();
+    EXPECT_FALSE(seen[0].called);
+    EXPECT_EQ(seen[0].caption, "Helfer");
+    EXPECT_EQ(seen[0].text, "Helfer-Text\r\nZeile zwei: Gr\xFC\xDF" "e") << boxes.Describe();
+    EXPECT_EQ(seen[0].owner, nullptr) << boxes.Describe();
+    EXPECT_TRUE(seen[0].dismissed);
+}
+
+// A box nobody waits for fails the test by name at once, and is never shown.
+TEST(BoxWatcherTest, ABoxNobodyExpectsFailsTheTestByItsCaptionAndText)
+{
+    int result = 0;
+    EXPECT_NONFATAL_FAILURE(result = MessageBoxA(nullptr, "Niemand wartet", "Unerwartet", MB_ICONERROR),
+                            "a message box nobody expected: caption \"Unerwartet\", text \"Niemand wartet\", flags 0x10");
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(ThreadBoxCount(GetCurrentThreadId()), 0u);
 }
 
 TEST(BoxWatcherTest, PressesOkWithRealInput)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/module_table.h"
+#include "tests/support/heap_census.h"
 #include "tests/reslib/reslib_fixtures.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/runtime_fixture.h"
@@ -145,7 +146,7 @@ TEST_F(ModuleTableTest, SlotsAtOrAboveTheLimitGrowTheTableAndKeepTheOthers)
 
 TEST_F(ModuleTableTest, AutoIdNamesItsNodeAndClosingFreesModuleAndNode)
 {
-    const size_t nodesBefore = BusyBlockCount(NodeHeap);
+    const size_t nodesBefore = BusyBlocks(NodeHeap).size();
     const intptr_t id = ModuleOpen(ID_AUTO, fileA.c_str());
     ASSERT_NE(id, 0);
     ASSERT_NE(ModuleTable.dynamicList.head, nullptr);
@@ -153,13 +154,13 @@ TEST_F(ModuleTableTest, AutoIdNamesItsNodeAndClosingFreesModuleAndNode)
     HMODULE module = reinterpret_cast<ModuleRecord*>(id)->module;
     EXPECT_NE(reinterpret_cast<intptr_t>(module), id);
     EXPECT_TRUE(IsMapped(module));
-    EXPECT_EQ(BusyBlockCount(NodeHeap), nodesBefore + 1);
+    EXPECT_EQ(BusyBlocks(NodeHeap).size(), nodesBefore + 1);
     for (int slot = 0; slot < 12; ++slot) EXPECT_EQ(Slot(slot), nullptr) << slot;
 
     ModuleClose(id);
     EXPECT_FALSE(IsMapped(module));
     EXPECT_EQ(ModuleTable.dynamicList.head, nullptr);
-    EXPECT_EQ(BusyBlockCount(NodeHeap), nodesBefore);
+    EXPECT_EQ(BusyBlocks(NodeHeap).size(), nodesBefore);
 }
 
 TEST_F(ModuleTableTest, ClosingAnEmptySlotOrAnIdNeverHandedOutChangesNothing)

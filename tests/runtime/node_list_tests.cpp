@@ -3,6 +3,7 @@
 
 #include "runtime/heaps.h"
 #include "runtime/node_list.h"
+#include "tests/support/heap_census.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -60,13 +61,13 @@ TEST_F(NodeListTest, RemovingHeadMiddleOrTailLeavesTheOthersInOrder)
 
 TEST_F(NodeListTest, RemovingTheOnlyNodeEmptiesTheListAndFreesTheNode)
 {
-    const size_t before = BusyBlockCount(NodeHeap);
+    const size_t before = BusyBlocks(NodeHeap).size();
     NodeList list{};
     void* payload = NodeListAdd(&list, 8);
-    EXPECT_EQ(BusyBlockCount(NodeHeap), before + 1);
+    EXPECT_EQ(BusyBlocks(NodeHeap).size(), before + 1);
     NodeListRemove(&list, payload);
     EXPECT_EQ(list.head, nullptr);
-    EXPECT_EQ(BusyBlockCount(NodeHeap), before);
+    EXPECT_EQ(BusyBlocks(NodeHeap).size(), before);
 }
 
 }  // namespace

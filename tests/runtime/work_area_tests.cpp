@@ -5,6 +5,7 @@
 
 #include "runtime/heaps.h"
 #include "runtime/work_area.h"
+#include "tests/support/heap_census.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -93,7 +94,9 @@ TEST_F(WorkAreaTest, AssignTakesExactlyTheTextAndGivesTheRoomBack)
     EXPECT_EQ(WorkCursor, start);
 
     WorkAppendText("Vantrel");
-    StringAssignFromWork(&variable, start);  // frees the old block
+    const size_t blocksHeld = BusyBlocks(MainHeap).size();
+    StringAssignFromWork(&variable, start);
+    EXPECT_EQ(BusyBlocks(MainHeap).size(), blocksHeld) << "the block the variable held is freed";
     EXPECT_STREQ(variable, "Vantrel");
     EXPECT_EQ(HeapSize(MainHeap, 0, variable), 8u);
     EXPECT_EQ(WorkCursor, start);

@@ -1,192 +1,131 @@
 #include "tests/support/box_watcher.h"
 
-#include "tests/support/pixels.h"
-#include "tests/support/remote_window.h"
+#include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 
+#include "tests/support/import_hook.h"
 #include "tests/support/input.h"
 #include "tests/support/wait.h"
+#include "tests/support/window_facts.h"
+
+IMPORT_SLOT(MessageBoxA, 16);
 
 namespace {
 
 constexpr DWORD SWEEP_INTERVAL_MS = 5;
-constexpr DWORD STEP_INTERVAL_MS = 2;
-constexpr int BOX_TEXT_CONTROL_ID = 0xFFFF;
-// How long a drawn box may take to draw its icon after its text.
-constexpr DWORD ICON_PAINT_BOUND_MS = 500;
+constexpr DWORD STEP_MS = 2;
 // How long one real click may take to close a box before the next one.
 constexpr DWORD REAL_CLICK_WAIT_MS = 1000;
+constexpr char BOX_CLASS[] = "#32770";
 
-// Polls `ready` every few milliseconds until it holds or `boundMs` passed.
-template <typename Ready>
-bool PollUntil(Ready ready, DWORD boundMs)
+// A MessageBoxA call of this process while it runs, with the box it made.
+struct BoxCall {
+    DWORD threadId;
+    HWND owner;
+    std::string caption;
+    std::string text;
+    UINT flags;
+    HWND box;
+};
+
+std::mutex registryMutex;
+std::vector<std::unique_ptr<BoxCall>> openCalls;
+std::vector<const BoxWatchOptions*> runningWatches;
+std::unique_ptr<ImportHook<decltype(&MessageBoxA)>> messageBoxHook;
+
+std::string Text(const char* text)
 {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        if (ready()) return true;
-        if (GetTickCount() - start >= boundMs) return false;
-        Sleep(STEP_INTERVAL_MS);
+    return text ? text : "";
+}
+
+// The box a call makes is the first dialog its thread creates while the
+// call is the innermost one without a box.
+LRESULT CALLBACK NoteBoxCreation(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && ClassNameOf(reinterpret_cast<HWND>(wParam)) == BOX_CLASS) {
+        const DWORD thread = GetCurrentThreadId();
+        std::lock_guard<std::mutex> lock(registryMutex);
+        for (auto call = openCalls.rbegin(); call != openCalls.rend(); ++call) {
+            if ((*call)->threadId != thread || (*call)->box) continue;
+            (*call)->box = reinterpret_cast<HWND>(wParam);
+            break;
+        }
     }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-bool IsClass(HWND window, const char* name)
+int WINAPI RecordingMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags)
 {
-    char className[32] = "";
-    GetClassNameA(window, className, sizeof(className));
-    return lstrcmpiA(className, name) == 0;
+    const DWORD thread = GetCurrentThreadId();
+    if (!BoxWatcher::Covers(thread)) {
+        char details[64];
+        std::snprintf(details, sizeof details, "flags 0x%X, owner %p", flags, static_cast<void*>(owner));
+        ADD_FAILURE() << "a message box nobody expected: caption \"" << PrintableBytes(Text(caption))
+                      << "\", text \"" << PrintableBytes(Text(text)) << "\", " << details;
+        return IDOK;  // as if the user had pressed OK at once
+    }
+    BoxCall* call = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        openCalls.push_back(std::make_unique<BoxCall>(BoxCall{thread, owner, Text(caption), Text(text), flags, nullptr}));
+        call = openCalls.back().get();
+    }
+    HHOOK creations = SetWindowsHookExA(WH_CBT, NoteBoxCreation, nullptr, thread);
+    const int result = messageBoxHook->Original()(owner, text, caption, flags);
+    if (creations) UnhookWindowsHookEx(creations);
+    std::lock_guard<std::mutex> lock(registryMutex);
+    for (auto at = openCalls.begin(); at != openCalls.end(); ++at)
+        if (at->get() == call) {
+            openCalls.erase(at);
+            break;
+        }
+    return result;
 }
 
+void InstallMessageBoxHook()
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    if (!messageBoxHook)
+        messageBoxHook = std::make_unique<ImportHook<decltype(&MessageBoxA)>>(ImportSlot_MessageBoxA, RecordingMessageBox);
+}
 
-struct IconCandidate {
-    BoxIcon kind;
-    WORD systemIcon;
+struct BoxSearch {
+    DWORD processId;
+    std::vector<HWND>* found;
 };
-constexpr IconCandidate ICON_CANDIDATES[] = {
-    {BoxIcon::Error, 32513},        // IDI_ERROR
-    {BoxIcon::Warning, 32515},      // IDI_WARNING
-    {BoxIcon::Information, 32516},  // IDI_INFORMATION
-    {BoxIcon::Question, 32514},     // IDI_QUESTION
-};
 
-HICON SystemIcon(const IconCandidate& candidate)
+BOOL CALLBACK CollectBox(HWND window, LPARAM data)
 {
-    return LoadIconA(nullptr, MAKEINTRESOURCEA(candidate.systemIcon));
-}
-
-BOOL CALLBACK CollectBoxes(HWND window, LPARAM list)
-{
-    if (IsClass(window, "#32770")) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    auto* search = reinterpret_cast<BoxSearch*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if ((!search->processId || process == search->processId) && ClassNameOf(window) == BOX_CLASS)
+        search->found->push_back(window);
     return TRUE;
 }
 
-HWND FindIconControl(HWND box)
+BoxWatchOptions ThisThread()
 {
-    HWND found = nullptr;
-    for (HWND child = GetWindow(box, GW_CHILD); child && !found; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (IsClass(child, "Static") && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
-            found = child;
-    }
-    return found;
-}
-
-Pixels RenderIconOn(HICON icon, int width, int height, COLORREF background)
-{
-    return RenderPixels(width, height, [&](HDC dc) {
-        HBRUSH brush = CreateSolidBrush(background);
-        RECT all{0, 0, width, height};
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-        DrawIconEx(dc, 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
-        return true;
-    });
-}
-
-bool Near(DWORD a, DWORD b)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
-            return false;
-    }
-    return true;
-}
-
-// Share of the icon's opaque pixels (those that look the same on black and
-// on white) that the captured control shows in the icon's colour.
-double PictureMatch(HICON icon, const Pixels& captured)
-{
-    const Pixels onBlack = RenderIconOn(icon, captured.width, captured.height, RGB(0, 0, 0));
-    const Pixels onWhite = RenderIconOn(icon, captured.width, captured.height, RGB(255, 255, 255));
-    if (onBlack.data.size() != captured.data.size() || onWhite.data.size() != captured.data.size()) return 0.0;
-    size_t opaque = 0;
-    size_t same = 0;
-    for (size_t i = 0; i < captured.data.size(); ++i) {
-        if ((onBlack.data[i] & 0xFFFFFF) != (onWhite.data[i] & 0xFFFFFF)) continue;
-        ++opaque;
-        if (Near(onBlack.data[i], captured.data[i])) ++same;
-    }
-    return opaque ? static_cast<double>(same) / opaque : 0.0;
-}
-
-Pixels CaptureScreen(HWND window)
-{
-    RECT client{};
-    GetClientRect(window, &client);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    return RenderPixels(client.right, client.bottom, [&](HDC dc) {
-        HDC screen = GetDC(nullptr);
-        BitBlt(dc, 0, 0, client.right, client.bottom, screen, origin.x, origin.y, SRCCOPY);
-        ReleaseDC(nullptr, screen);
-        return true;
-    });
-}
-
-bool IsUniform(const Pixels& pixels)
-{
-    for (DWORD pixel : pixels.data) {
-        if ((pixel & 0xFFFFFF) != (pixels.data[0] & 0xFFFFFF)) return false;
-    }
-    return true;
-}
-
-BoxIcon MatchSystemIcon(const Pixels& captured)
-{
-    for (const IconCandidate& candidate : ICON_CANDIDATES) {
-        if (PictureMatch(SystemIcon(candidate), captured) >= 0.9) return candidate.kind;
-    }
-    return BoxIcon::Unknown;
-}
-
-// A box of another process: its icon handle means nothing here, so the
-// control's picture on the screen is compared with the system's icons,
-// once the box has drawn its text. A box without an icon hides the control,
-// shrinks it, or lays its text over it.
-BoxIcon IconByPicture(HWND box, HWND control, DWORD boundMs)
-{
-    HWND text = BoxTextControl(box);
-    RECT iconRect{};
-    RECT textRect{};
-    RECT overlap{};
-    GetWindowRect(control, &iconRect);
-    GetWindowRect(text, &textRect);
-    if (!IsWindowVisible(control) || IsRectEmpty(&iconRect) || IntersectRect(&overlap, &iconRect, &textRect))
-        return BoxIcon::None;
-    PollUntil([&] { return !IsUniform(CaptureScreen(text)); }, boundMs);
-
-    Pixels captured;
-    BoxIcon icon = BoxIcon::Unknown;
-    PollUntil(
-        [&] {
-            captured = CaptureScreen(control);
-            icon = MatchSystemIcon(captured);
-            return icon != BoxIcon::Unknown;
-        },
-        ICON_PAINT_BOUND_MS);
-    return icon;
-}
-
-BoxIcon IdentifyIcon(HWND box, DWORD boundMs)
-{
-    HWND control = FindIconControl(box);
-    if (!control) return BoxIcon::None;
-    DWORD process = 0;
-    GetWindowThreadProcessId(box, &process);
-    if (process != GetCurrentProcessId()) return IconByPicture(box, control, boundMs);
-
-    // Shared system icons have one handle per process: the box shows the
-    // very handle LoadIcon gives here.
-    DWORD_PTR icon = 0;
-    SendMessageTimeoutA(control, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, boundMs, &icon);
-    if (!icon) return BoxIcon::None;
-    for (const IconCandidate& candidate : ICON_CANDIDATES) {
-        if (reinterpret_cast<HICON>(icon) == SystemIcon(candidate)) return candidate.kind;
-    }
-    return BoxIcon::Unknown;
+    BoxWatchOptions options;
+    options.threadId = GetCurrentThreadId();
+    return options;
 }
 
 }  // namespace
+
+BoxIcon IconOfFlags(UINT flags)
+{
+    switch (flags & MB_ICONMASK) {
+    case 0: return BoxIcon::None;
+    case MB_ICONERROR: return BoxIcon::Error;
+    case MB_ICONWARNING: return BoxIcon::Warning;
+    case MB_ICONINFORMATION: return BoxIcon::Information;
+    case MB_ICONQUESTION: return BoxIcon::Question;
+    }
+    return BoxIcon::Unknown;
+}
 
 const char* BoxIconName(BoxIcon icon)
 {
@@ -201,40 +140,50 @@ const char* BoxIconName(BoxIcon icon)
     return "unknown";
 }
 
+void GuardAgainstUnexpectedBoxes()
+{
+    InstallMessageBoxHook();
+}
+
+std::vector<HWND> FindBoxes(DWORD threadId, DWORD processId)
+{
+    std::vector<HWND> boxes;
+    BoxSearch search{threadId ? 0 : processId, &boxes};
+    if (threadId) {
+        EnumThreadWindows(threadId, CollectBox, reinterpret_cast<LPARAM>(&search));
+    } else {
+        EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&search));
+    }
+    return boxes;
+}
+
+HWND FindMessageBox(DWORD processId)
+{
+    for (HWND box : FindBoxes(0, processId))
+        if (IsWindowVisible(box)) return box;
+    return nullptr;
+}
+
+HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs)
+{
+    HWND box = nullptr;
+    WaitUntil([&] { return (box = FindMessageBox(processId)) != nullptr; }, timeoutMs);
+    return box;
+}
+
 HWND BoxTextControl(HWND box)
 {
     return GetDlgItem(box, BOX_TEXT_CONTROL_ID);
 }
 
-HWND BoxOkButton(HWND box)
+std::string MessageBoxText(HWND box)
 {
-    return GetDlgItem(box, IDOK);
+    return WindowText(BoxTextControl(box));
 }
 
-std::string PrintableBytes(const std::string& bytes)
+HWND BoxButton(HWND box, int id)
 {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20 || c >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-static BoxWatchOptions ThisThread()
-{
-    BoxWatchOptions options;
-    options.threadId = GetCurrentThreadId();
-    return options;
+    return GetDlgItem(box, id);
 }
 
 BoxWatcher::BoxWatcher() : BoxWatcher(ThisThread()) {}
@@ -242,6 +191,11 @@ BoxWatcher::BoxWatcher() : BoxWatcher(ThisThread()) {}
 BoxWatcher::BoxWatcher(BoxWatchOptions options) : options_(std::move(options))
 {
     if (!options_.threadId && !options_.processId) options_.processId = GetCurrentProcessId();
+    InstallMessageBoxHook();
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        runningWatches.push_back(&options_);
+    }
     stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     thread_ = std::thread([this] { Run(); });
 }
@@ -250,6 +204,15 @@ BoxWatcher::~BoxWatcher()
 {
     Stop();
     CloseHandle(stopEvent_);
+}
+
+bool BoxWatcher::Covers(DWORD threadId)
+{
+    const DWORD process = GetCurrentProcessId();
+    std::lock_guard<std::mutex> lock(registryMutex);
+    for (const BoxWatchOptions* watch : runningWatches)
+        if (watch->threadId == threadId || (!watch->threadId && watch->processId == process)) return true;
+    return false;
 }
 
 void BoxWatcher::Run()
@@ -262,21 +225,36 @@ void BoxWatcher::Run()
 
 void BoxWatcher::Sweep()
 {
-    std::vector<HWND> boxes;
-    if (options_.threadId) {
-        EnumThreadWindows(options_.threadId, CollectBoxes, reinterpret_cast<LPARAM>(&boxes));
-    } else {
-        std::vector<HWND> all;
-        EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&all));
-        for (HWND window : all) {
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            if (process == options_.processId) boxes.push_back(window);
-        }
-    }
     // A box that owns a nested box is disabled until that one is gone:
     // it is pressed on a later sweep.
-    for (HWND box : boxes) Handle(box);
+    for (HWND box : FindBoxes(options_.threadId, options_.processId)) Handle(box);
+}
+
+BoxRecord BoxWatcher::Read(HWND box) const
+{
+    BoxRecord record;
+    record.box = box;
+    record.threadId = GetWindowThreadProcessId(box, nullptr);
+    record.shownText = WindowText(BoxTextControl(box), options_.boundMs);
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        for (const auto& call : openCalls) {
+            if (call->box != box) continue;
+            record.called = true;
+            record.owner = call->owner;
+            record.caption = call->caption;
+            record.text = call->text;
+            record.flags = call->flags;
+            record.icon = IconOfFlags(call->flags);
+        }
+    }
+    if (!record.called) {
+        record.owner = GetWindow(box, GW_OWNER);
+        record.caption = WindowText(box, options_.boundMs);
+        record.text = record.shownText;
+    }
+    for (HWND window : options_.watchedWindows) record.enabled.push_back(IsWindowEnabled(window) != 0);
+    return record;
 }
 
 void BoxWatcher::Handle(HWND box)
@@ -293,18 +271,12 @@ void BoxWatcher::Handle(HWND box)
         }
     }
 
+    const DWORD bound = options_.boundMs;
     if (!known) {
-        const DWORD bound = options_.boundMs;
-        PollUntil([&] { return !IsWindow(box) || (IsWindowVisible(box) && BoxOkButton(box)); }, bound);
+        WaitUntil([&] { return !IsWindow(box) || (IsWindowVisible(box) && BoxButton(box, options_.button)); },
+                  bound, STEP_MS);
         if (!IsWindow(box)) return;
-        BoxRecord record;
-        record.box = box;
-        record.threadId = GetWindowThreadProcessId(box, nullptr);
-        record.owner = GetWindow(box, GW_OWNER);
-        record.caption = WindowText(box, bound);
-        record.text = WindowText(BoxTextControl(box), bound);
-        record.icon = IdentifyIcon(box, bound);
-        for (HWND window : options_.watchedWindows) record.enabled.push_back(IsWindowEnabled(window) != 0);
+        const BoxRecord record = Read(box);
         if (options_.onBox) options_.onBox(record);
         std::lock_guard<std::mutex> lock(mutex_);
         boxes_.push_back(record);
@@ -313,33 +285,34 @@ void BoxWatcher::Handle(HWND box)
 
     if (!IsWindowEnabled(box) && IsWindow(box)) return;
 
-    HWND ok = BoxOkButton(box);
+    HWND button = BoxButton(box, options_.button);
     bool gone = false;
     if (options_.press == BoxPress::RealInput) {
         // As a user does: point at the button once the box is in front,
         // click, and click again if the box did not take the first one.
         const DWORD start = GetTickCount();
-        while (!gone && GetTickCount() - start < options_.boundMs) {
+        while (!gone && GetTickCount() - start < bound) {
             SetForegroundWindow(box);
-            const POINT centre = WindowCentre(ok);
+            const POINT centre = WindowCentre(button);
             MovePointerTo(centre.x, centre.y);
-            const bool pointed = PollUntil(
-                [&] { return GetForegroundWindow() == box && WindowFromPoint(centre) == ok; }, REAL_CLICK_WAIT_MS);
+            const bool pointed = WaitUntil(
+                [&] { return GetForegroundWindow() == box && WindowFromPoint(centre) == button; },
+                REAL_CLICK_WAIT_MS, STEP_MS);
             // Never click what lies behind a box that went meanwhile.
             if (pointed && IsWindow(box)) {
                 ButtonDown();
                 ButtonUp();
             }
-            gone = PollUntil([&] { return !IsWindow(box); }, REAL_CLICK_WAIT_MS);
+            gone = WaitUntil([&] { return !IsWindow(box); }, REAL_CLICK_WAIT_MS, STEP_MS);
         }
     } else {
-        SendMessageTimeoutA(ok, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, options_.boundMs, nullptr);
-        gone = PollUntil([&] { return !IsWindow(box); }, options_.boundMs);
+        SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, bound, nullptr);
+        gone = WaitUntil([&] { return !IsWindow(box); }, bound, STEP_MS);
     }
     if (!gone) {
         // Never leave a box up: the test fails on `dismissed`, not by hanging.
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-        PollUntil([&] { return !IsWindow(box); }, options_.boundMs);
+        PostMessageA(box, WM_COMMAND, options_.button, 0);
+        WaitUntil([&] { return !IsWindow(box); }, bound, STEP_MS);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     boxes_[index].dismissed = gone;
@@ -377,6 +350,12 @@ const std::vector<BoxRecord>& BoxWatcher::Stop()
         stopped_ = true;
         SetEvent(stopEvent_);
         if (thread_.joinable()) thread_.join();
+        std::lock_guard<std::mutex> lock(registryMutex);
+        for (auto at = runningWatches.begin(); at != runningWatches.end(); ++at)
+            if (*at == &options_) {
+                runningWatches.erase(at);
+                break;
+            }
     }
     return boxes_;
 }
@@ -387,12 +366,14 @@ std::string BoxWatcher::Describe() const
     std::string out = std::to_string(boxes_.size()) + " box(es)";
     for (size_t i = 0; i < boxes_.size(); ++i) {
         const BoxRecord& r = boxes_[i];
-        char line[128];
-        std::snprintf(line, sizeof(line), "\n  #%u owner %p icon %s %s enabled [", static_cast<unsigned>(i),
-                      static_cast<void*>(r.owner), BoxIconName(r.icon), r.dismissed ? "dismissed" : "NOT dismissed");
+        char line[160];
+        std::snprintf(line, sizeof(line), "\n  #%u %s flags 0x%X (icon %s) owner %p %s enabled [",
+                      static_cast<unsigned>(i), r.called ? "called with" : "of another process", r.flags,
+                      BoxIconName(r.icon), static_cast<void*>(r.owner), r.dismissed ? "dismissed" : "NOT dismissed");
         out += line;
         for (size_t w = 0; w < r.enabled.size(); ++w) out += (w ? "," : "") + std::string(r.enabled[w] ? "1" : "0");
-        out += "] caption \"" + PrintableBytes(r.caption) + "\" text \"" + PrintableBytes(r.text) + "\"";
+        out += "] caption \"" + PrintableBytes(r.caption) + "\" text \"" + PrintableBytes(r.text.substr(0, 200)) + "\"";
+        if (r.shownText != r.text) out += " showing \"" + PrintableBytes(r.shownText.substr(0, 200)) + "\"";
     }
     return out;
 }

@@ -1,13 +1,19 @@
-// Watching real message boxes from a second thread: each "#32770" box of a
-// thread (or of a process) is waited for, recorded and dismissed with its
-// OK button, as a user would. A test never hangs on a box it did not expect:
-// the watcher presses every box it sees, and the test checks the count.
+// Message boxes as a user meets them. A watcher thread waits for each
+// "#32770" box of a thread (or of a process), records it and presses its
+// button, as a user would. In this process every MessageBoxA call is seen
+// where it is made (through the program's import of it), so the record holds
+// what the box was asked for: owner, caption, text bytes and flags. A box of
+// another process gives what can be read from outside: caption, text, owner.
+//
+// A box that no watcher expects fails the running test at once, with its
+// caption and text, and is never shown (the guard is set up by the tests'
+// main).
 //
 //     BoxWatcher boxes;                          // boxes of this thread
 //     LoadIconResource(7, "", 1);                // blocks while the box is up
 //     const auto& seen = boxes.Stop();
 //     ASSERT_EQ(seen.size(), 1u) << boxes.Describe();
-//     EXPECT_EQ(seen[0].caption, "Info");
+//     EXPECT_EQ(seen[0].flags, MB_ICONERROR) << boxes.Describe();
 #pragma once
 
 #include <windows.h>
@@ -18,11 +24,17 @@
 #include <thread>
 #include <vector>
 
-// The icon a box shows, told by comparing it with the system's icons.
+#include "tests/support/window_facts.h"
+
+// The text of a box is its static control with this id.
+constexpr int BOX_TEXT_CONTROL_ID = 0xFFFF;
+
+// The icon the flags of a box ask for.
 enum class BoxIcon { None, Error, Warning, Information, Question, Unknown };
+BoxIcon IconOfFlags(UINT flags);
 const char* BoxIconName(BoxIcon icon);
 
-// How OK is pressed: BM_CLICK sent to the button, or a real click (the
+// How the button is pressed: BM_CLICK sent to it, or a real click (the
 // pointer moved onto the button, SendInput); the latter needs the desktop
 // lock of an INPUT test.
 enum class BoxPress { ButtonMessage, RealInput };
@@ -30,10 +42,13 @@ enum class BoxPress { ButtonMessage, RealInput };
 struct BoxRecord {
     HWND box = nullptr;
     DWORD threadId = 0;
-    HWND owner = nullptr;           // GetWindow(box, GW_OWNER)
+    bool called = false;            // the MessageBoxA call was seen (a box of this process)
+    HWND owner = nullptr;           // the owner passed; for another process's box its GW_OWNER
     std::string caption;            // Windows-1252 bytes
-    std::string text;               // bytes of the text control (id 0xFFFF)
-    BoxIcon icon = BoxIcon::None;
+    std::string text;               // the text passed; for another process's box the one shown
+    std::string shownText;          // the bytes of the text control while the box was up
+    UINT flags = 0;                 // the flags passed; 0 for another process's box
+    BoxIcon icon = BoxIcon::Unknown;  // of the flags; Unknown for another process's box
     std::vector<bool> enabled;      // per watched window, while the box was up
     bool dismissed = false;         // gone within the bound after the press
 };
@@ -43,8 +58,9 @@ struct BoxWatchOptions {
     DWORD processId = 0;  // 0 means this process
     std::vector<HWND> watchedWindows;
     BoxPress press = BoxPress::ButtonMessage;
+    int button = IDOK;     // the button pressed
     DWORD boundMs = 5000;  // for each step: the box getting ready, the box going
-    // Runs on the watcher thread while the box is up, before OK is pressed.
+    // Runs on the watcher thread while the box is up, before it is pressed.
     std::function<void(const BoxRecord&)> onBox;
 };
 
@@ -67,22 +83,32 @@ public:
     // Every box seen so far, one line each, for failure messages.
     std::string Describe() const;
 
+    // Whether a running watcher covers boxes of this thread of this process.
+    static bool Covers(DWORD threadId);
+
 private:
     void Run();
     void Sweep();
     void Handle(HWND box);
+    BoxRecord Read(HWND box) const;
 
     BoxWatchOptions options_;
     mutable std::mutex mutex_;
     std::vector<BoxRecord> boxes_;
-    std::vector<HWND> handled_;
     HANDLE stopEvent_ = nullptr;
     std::thread thread_;
     bool stopped_ = false;
 };
 
-// The text control and OK button of a box, found the way a user sees them.
+// Sets up the guard against boxes no watcher expects, for the program's life.
+void GuardAgainstUnexpectedBoxes();
+
+// The "#32770" windows of a thread, or with threadId 0 of a process.
+std::vector<HWND> FindBoxes(DWORD threadId, DWORD processId = 0);
+// A visible box of the process, or null; and a bounded wait for one.
+HWND FindMessageBox(DWORD processId);
+HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs);
 HWND BoxTextControl(HWND box);
-HWND BoxOkButton(HWND box);
-// Writes bytes with non-printable ones as \r, \n or \xNN, for messages.
-std::string PrintableBytes(const std::string& bytes);
+// The text a box shows.
+std::string MessageBoxText(HWND box);
+HWND BoxButton(HWND box, int id = IDOK);

@@ -1,6 +1,7 @@
 #include "tests/support/input.h"
 
 #include "tests/support/wait.h"
+#include "tests/support/window_facts.h"
 
 namespace {
 
@@ -119,4 +120,19 @@ bool BringToForeground(HWND window)
     if (ownThread) SetActiveWindow(window);
     return WaitUntil([&] { return GetForegroundWindow() == window && (!ownThread || GetActiveWindow() == window); },
                      3000);
+}
+
+void ClickChild(HWND child)
+{
+    const POINT centre = WindowCentre(child);
+    ClickAt(centre.x, centre.y);
+}
+
+bool ClickCloseBox(HWND window)
+{
+    POINT point;
+    if (!FindCloseBox(window, &point)) return false;
+    BringToForeground(window);
+    ClickAt(point.x, point.y);
+    return true;
 }

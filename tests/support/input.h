@@ -19,3 +19,8 @@ void PressKey(WORD virtualKey, bool shift = false, bool control = false, bool al
 POINT WindowCentre(HWND window);
 // Makes a top-level window the active foreground window; true when it is.
 bool BringToForeground(HWND window);
+// Clicks a child window (a dialog's button, say) at its middle.
+void ClickChild(HWND child);
+// Brings the window to the front and clicks its close box; true when the
+// window has one and the click was sent.
+bool ClickCloseBox(HWND window);

@@ -37,14 +37,3 @@ void RuntimeTearDown()
     StringWorkArea = nullptr;
     WorkCursor = nullptr;
 }
-
-size_t BusyBlockCount(HANDLE heap)
-{
-    size_t busy = 0;
-    PROCESS_HEAP_ENTRY entry{};
-    HeapLock(heap);
-    while (HeapWalk(heap, &entry))
-        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) ++busy;
-    HeapUnlock(heap);
-    return busy;
-}

@@ -2,14 +2,7 @@
 // its shutdown order, for test and benchmark programs.
 #pragma once
 
-#include <windows.h>
-
-#include <stddef.h>
-
 // Start-up steps 1 to 9 (for this program's own module); TearDown runs the
 // runtime's shutdown steps 14 and 15.
 void RuntimeStartUp();
 void RuntimeTearDown();
-
-// Busy blocks of a heap (HeapWalk), for checks that nothing leaked.
-size_t BusyBlockCount(HANDLE heap);

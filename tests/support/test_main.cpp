@@ -1,10 +1,13 @@
-// main() of every test program: GoogleTest, plus a crash filter so that a
-// fault ends the test at once with its code and address instead of waiting
-// for a debugger that never comes.
+// main() of every test program: GoogleTest, a crash filter so that a fault
+// ends the test at once with its code and address instead of waiting for a
+// debugger that never comes, and the guard that fails a test on a message
+// box no watcher expects instead of leaving it up until the timeout.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
+
+#include "tests/support/box_watcher.h"
 
 namespace {
 
@@ -29,5 +32,6 @@ int main(int argc, char** argv)
     SetUnhandledExceptionFilter(ReportCrash);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     ::testing::InitGoogleTest(&argc, argv);
+    GuardAgainstUnexpectedBoxes();
     return RUN_ALL_TESTS();
 }

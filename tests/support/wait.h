@@ -6,9 +6,10 @@
 // Dispatches every message that is queued for this thread.
 void PumpMessages();
 
-// Pumps messages until `ready()` holds or `timeoutMs` passed; true when ready.
+// Pumps messages until `ready()` holds or `timeoutMs` passed; true when
+// ready. Between two looks it waits at most `stepMs` for a message.
 template <typename Ready>
-bool WaitUntil(Ready ready, DWORD timeoutMs = 5000)
+bool WaitUntil(Ready ready, DWORD timeoutMs = 5000, DWORD stepMs = 10)
 {
     const DWORD start = GetTickCount();
     for (;;) {
@@ -16,7 +17,7 @@ bool WaitUntil(Ready ready, DWORD timeoutMs = 5000)
         if (ready()) return true;
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed < 10 ? timeoutMs - elapsed : 10,
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed < stepMs ? timeoutMs - elapsed : stepMs,
                                   QS_ALLINPUT);
     }
 }

@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/support/remote_window.h"
+#include "tests/support/input.h"
 #include "tests/support/wait.h"
+#include "tests/support/window_facts.h"
 
 int main(int argc, char** argv)
 {

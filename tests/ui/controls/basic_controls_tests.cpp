@@ -67,14 +67,11 @@ TEST_F(BasicControlsTest, TextFrameAndButtonGetTheDefaultFontRightAfterCreation)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SentMessageRecorder recorder;
+        MessageRecorder recorder;
         HWND window = CreatedWindow(c.id, c.create(c.id));
         ASSERT_TRUE(window);
-        EXPECT_EQ(recorder.For(window, {WM_NCCREATE, WM_CREATE, WM_SETFONT})
-                      .Compare({{WM_NCCREATE, ANY_PARAMS, 0, 0},
-                                {WM_CREATE, ANY_PARAMS, 0, 0},
-                                {WM_SETFONT, BOTH_PARAMS, font, TRUE}}),
-                  "");
+        const MessageSequence creation = {{WM_NCCREATE, SENT}, {WM_CREATE, SENT}, {WM_SETFONT, SENT | PARAMS_CHECKED, font, TRUE}};
+        EXPECT_EQ(recorder.log.For(window, {WM_NCCREATE, WM_CREATE, WM_SETFONT}).Compare(creation), "");
         EXPECT_EQ(GetWindowLongA(window, GWL_WNDPROC), reinterpret_cast<LONG>(ControlSubclassProc));
         EXPECT_EQ(static_cast<WPARAM>(SendMessageA(window, WM_GETFONT, 0, 0)), font);
     }
@@ -82,10 +79,10 @@ TEST_F(BasicControlsTest, TextFrameAndButtonGetTheDefaultFontRightAfterCreation)
 
 TEST_F(BasicControlsTest, AnImageControlGetsNoFont)
 {
-    SentMessageRecorder recorder;
+    MessageRecorder recorder;
     HWND image = reinterpret_cast<HWND>(CreateImageControl(4, 10, 10, 30, 30, nullptr, 0));
     ASSERT_TRUE(image);
-    EXPECT_EQ(recorder.For(image, {WM_SETFONT}).Compare({}), "");
+    EXPECT_EQ(recorder.log.For(image, {WM_SETFONT}).Compare({}), "");
     EXPECT_EQ(GetWindowLongA(image, GWL_WNDPROC), reinterpret_cast<LONG>(ImageControlProc));
 }
 

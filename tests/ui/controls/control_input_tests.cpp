@@ -34,21 +34,21 @@ protected:
     }
 
     // Waits, with a bound, until the parent has `count` rows, then compares.
-    static std::string RowsAfterInput(const std::vector<ExpectedMessage>& expected)
+    static std::string RowsAfterInput(const MessageSequence& expected)
     {
         if (!WaitUntil([&] { return ParentLog.Rows().size() >= expected.size(); }))
             return "timed out; " + ParentLog.Compare(expected);
         return ParentLog.Compare(expected);
     }
 
-    static ExpectedMessage Command(ObjectId id, WORD code, HWND control)
+    static MessageRow Command(ObjectId id, WORD code, HWND control)
     {
-        return {WM_COMMAND, BOTH_PARAMS, MAKEWPARAM(LOWORD(id), code), reinterpret_cast<LPARAM>(control)};
+        return {WM_COMMAND, PARAMS_CHECKED, MAKEWPARAM(LOWORD(id), code), reinterpret_cast<LPARAM>(control)};
     }
 
-    static ExpectedMessage Event(ObjectId id, int32_t kind)
+    static MessageRow Event(ObjectId id, int32_t kind)
     {
-        return {MSG_CONTROL_EVENT, BOTH_PARAMS, static_cast<WPARAM>(id), kind};
+        return {MSG_CONTROL_EVENT, PARAMS_CHECKED, static_cast<WPARAM>(id), kind};
     }
 };
 
@@ -157,7 +157,7 @@ TEST_P(ImageInputTest, ReachesTheParentAsTheseRows)
 
     const HWND controls[] = {a, b};
     const ObjectId ids[] = {3, bId};
-    std::vector<ExpectedMessage> expected;
+    MessageSequence expected;
     for (const ExpectedRow& row : GetParam().rows)
         expected.push_back(row.command ? Command(ids[row.control], static_cast<WORD>(row.code), controls[row.control])
                                        : Event(ids[row.control], row.code));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runtime/heaps.h"
+#include "tests/support/heap_census.h"
 #include "tests/ui/controls/control_test_support.h"
 #include "ui/controls/basic_controls.h"
 #include "ui/controls/control_table.h"
@@ -52,14 +53,14 @@ TEST(ControlsWithoutParent, CreationBeforeAnyParentReturnsZeroAndKeepsNothing)
     EXPECT_EQ(HeapSize(MainHeap, 0, ControlTable.records), 32 * sizeof(ControlRecord));
     EXPECT_EQ(DefaultControlFont, GetStockObject(DEFAULT_GUI_FONT));
 
-    const size_t nodeBlocks = BusyBlockCount(NodeHeap);
+    const size_t nodeBlocks = BusyBlocks(NodeHeap).size();
     for (const Kind& kind : KINDS) {
         EXPECT_EQ(kind.create(3), 0) << kind.name;
         EXPECT_EQ(kind.create(ID_AUTO), 0) << kind.name;
         EXPECT_EQ(ObjectTableLookup(ControlTable, 3).found, nullptr) << kind.name;
     }
     // The records taken for ID_AUTO go back when their window fails.
-    EXPECT_EQ(BusyBlockCount(NodeHeap), nodeBlocks);
+    EXPECT_EQ(BusyBlocks(NodeHeap).size(), nodeBlocks);
     EXPECT_EQ(ControlTable.dynamicList.head, nullptr);
     RuntimeTearDown();
 }
@@ -125,7 +126,7 @@ const Destroyer DESTROYERS[] = {
 
 TEST_F(ControlTableTest, SlotIsFreedWhateverDestroysTheControl)
 {
-    const size_t nodeBlocks = BusyBlockCount(NodeHeap);
+    const size_t nodeBlocks = BusyBlocks(NodeHeap).size();
     for (const Kind& kind : KINDS)
         for (const Destroyer& destroyer : DESTROYERS) {
             SCOPED_TRACE(std::string(kind.name) + ", " + destroyer.name);
@@ -144,7 +145,7 @@ TEST_F(ControlTableTest, SlotIsFreedWhateverDestroysTheControl)
             EXPECT_EQ(ObjectTableLookup(ControlTable, 5).found, nullptr);
             // The dynamic record went back to the node heap.
             EXPECT_EQ(ControlTable.dynamicList.head, nullptr);
-            EXPECT_EQ(BusyBlockCount(NodeHeap), nodeBlocks);
+            EXPECT_EQ(BusyBlocks(NodeHeap).size(), nodeBlocks);
             DestroyWindow(container);
         }
 }
@@ -164,8 +165,8 @@ TEST_F(ControlTableTest, ReusingANumberDestroysTheOldControlBeforeTheNewOneIsMad
             EXPECT_EQ(ControlWindow(5), replacement);
             EXPECT_EQ(ObjectTableLookup(ControlTable, 5).found->type, after.table);
             const std::string difference = ParentLog.Compare({
-                {WM_PARENTNOTIFY, BOTH_PARAMS, MAKEWPARAM(WM_DESTROY, 5), reinterpret_cast<LPARAM>(old)},
-                {WM_PARENTNOTIFY, BOTH_PARAMS, MAKEWPARAM(WM_CREATE, 5), reinterpret_cast<LPARAM>(replacement)},
+                {WM_PARENTNOTIFY, PARAMS_CHECKED, MAKEWPARAM(WM_DESTROY, 5), reinterpret_cast<LPARAM>(old)},
+                {WM_PARENTNOTIFY, PARAMS_CHECKED, MAKEWPARAM(WM_CREATE, 5), reinterpret_cast<LPARAM>(replacement)},
             });
             EXPECT_EQ(difference, "");
             DestroyWindow(replacement);
@@ -173,7 +174,7 @@ TEST_F(ControlTableTest, ReusingANumberDestroysTheOldControlBeforeTheNewOneIsMad
     // Once destroyed, the number is free: using it again destroys nothing.
     ParentLog.Clear();
     HWND fresh = reinterpret_cast<HWND>(CreateTextControl(5, 0, 0, 10, 10, "", 0));
-    EXPECT_EQ(ParentLog.Compare({{WM_PARENTNOTIFY, BOTH_PARAMS, MAKEWPARAM(WM_CREATE, 5),
+    EXPECT_EQ(ParentLog.Compare({{WM_PARENTNOTIFY, PARAMS_CHECKED, MAKEWPARAM(WM_CREATE, 5),
                                   reinterpret_cast<LPARAM>(fresh)}}),
               "");
 }
@@ -204,7 +205,7 @@ TEST_F(ControlTableTest, SetControlTextOnAnIdWithoutControlChangesNothing)
     HWND gone = reinterpret_cast<HWND>(CreateTextControl(2, 0, 30, 80, 20, "gone", 0));
     DestroyWindow(gone);
     const std::vector<HWND> children = ChildrenOf(parent.get());
-    const size_t mainBlocks = BusyBlockCount(MainHeap);
+    const size_t mainBlocks = BusyBlocks(MainHeap).size();
 
     for (ObjectId id : {ObjectId{0}, ObjectId{2}, ObjectId{29}, ObjectId{30}, ObjectId{31}, ObjectId{1000},
                         ObjectId{-5}, ID_AUTO}) {
@@ -215,7 +216,7 @@ TEST_F(ControlTableTest, SetControlTextOnAnIdWithoutControlChangesNothing)
     EXPECT_STREQ(text, "Alt");
     EXPECT_EQ(ChildrenOf(parent.get()), children);
     EXPECT_EQ(ControlTable.limit, CONTROL_TABLE_INITIAL_LIMIT);  // a text never grows the table
-    EXPECT_EQ(BusyBlockCount(MainHeap), mainBlocks);
+    EXPECT_EQ(BusyBlocks(MainHeap).size(), mainBlocks);
 }
 
 std::vector<std::string> textsByKind;

@@ -1,8 +1,5 @@
 #include "tests/ui/controls/control_test_support.h"
 
-#include "tests/support/pixels.h"
-
-#include <cstdio>
 #include <functional>
 
 #include "ui/controls/control_table.h"
@@ -30,8 +27,6 @@ void RegisterRecordingClass()
     windowClass.lpszClassName = RECORDING_CLASS;
     RegisterClassA(&windowClass);
 }
-
-SentMessageRecorder* activeRecorder;
 
 }  // namespace
 
@@ -66,36 +61,6 @@ void ControlsFixture::RecordAtParents(std::vector<UINT> messages)
 {
     ParentLog.KeepOnly(std::move(messages));
     ParentLog.Clear();
-}
-
-SentMessageRecorder::SentMessageRecorder()
-{
-    activeRecorder = this;
-    hook_ = SetWindowsHookExA(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
-}
-
-SentMessageRecorder::~SentMessageRecorder()
-{
-    if (hook_) UnhookWindowsHookEx(hook_);
-    activeRecorder = nullptr;
-}
-
-LRESULT CALLBACK SentMessageRecorder::Hook(int code, WPARAM wParam, LPARAM lParam)
-{
-    if (code == HC_ACTION && activeRecorder) {
-        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        activeRecorder->rows_.push_back({sent->hwnd, sent->message, sent->wParam, sent->lParam});
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-MessageLog SentMessageRecorder::For(HWND window, std::vector<UINT> keep) const
-{
-    MessageLog log;
-    log.KeepOnly(std::move(keep));
-    for (const LoggedMessage& row : rows_)
-        if (row.window == window) log.Record(row.window, row.message, row.wParam, row.lParam);
-    return log;
 }
 
 HBITMAP MakeBitmap(int width, int height, PixelFunction pixel)
@@ -160,83 +125,9 @@ HICON MakeMonochromeIcon(int size, bool (*black)(int x, int y))
     return IconFrom(nullptr, static_cast<HBITMAP>(mask.get()));
 }
 
-PixelSurface::PixelSurface(int width, int height) : width_(width), height_(height)
-{
-    const BITMAPINFO info = TopDownBitmapInfo(width, height);
-    void* bits = nullptr;
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<uint32_t*>(bits);
-    previous_ = SelectObject(dc_, bitmap_);
-}
-
-PixelSurface::~PixelSurface()
-{
-    SelectObject(dc_, previous_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-}
-
-void PixelSurface::Fill(uint32_t colour)
-{
-    GdiFlush();
-    for (int i = 0; i < width_ * height_; ++i) bits_[i] = colour;
-}
-
-uint32_t PixelSurface::At(int x, int y) const
-{
-    GdiFlush();
-    return bits_[y * width_ + x] & 0x00FFFFFF;
-}
-
-std::string PixelSurface::Compare(int left, int top, int width, int height, PixelFunction pixel) const
-{
-    std::string text;
-    int mismatches = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const uint32_t want = pixel(x, y) & 0x00FFFFFF;
-            const uint32_t got = At(left + x, top + y);
-            if (want == got) continue;
-            if (++mismatches <= 5) {
-                char row[80];
-                std::snprintf(row, sizeof row, "(%d,%d): want %06X got %06X; ", x, y,
-                              static_cast<unsigned>(want), static_cast<unsigned>(got));
-                text += row;
-            }
-        }
-    if (mismatches > 5) text += std::to_string(mismatches) + " mismatches in all";
-    return text;
-}
-
-void PixelSurface::CopyFromWindow(HWND window)
-{
-    HDC windowDc = GetDC(window);
-    BitBlt(dc_, 0, 0, width_, height_, windowDc, 0, 0, SRCCOPY);
-    ReleaseDC(window, windowDc);
-    GdiFlush();
-}
-
 HWND CreatedWindow(ObjectId id, intptr_t created)
 {
     if (!created) return nullptr;
     if (id != ID_AUTO) return reinterpret_cast<HWND>(created);
     return reinterpret_cast<const ControlRecord*>(created)->window;
-}
-
-RECT ChildRect(HWND child)
-{
-    RECT rect;
-    GetWindowRect(child, &rect);
-    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
-std::string DescribeRect(const RECT& rect)
-{
-    char text[80];
-    std::snprintf(text, sizeof text, "(%ld,%ld) %ldx%ld", static_cast<long>(rect.left),
-                  static_cast<long>(rect.top), static_cast<long>(rect.right - rect.left),
-                  static_cast<long>(rect.bottom - rect.top));
-    return text;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/heaps.h"
+#include "tests/support/heap_census.h"
 #include "tests/ui/controls/control_test_support.h"
 #include "ui/controls/basic_controls.h"
 #include "ui/controls/control_table.h"
@@ -135,24 +136,24 @@ TEST_F(ImageControlTest, SettingImageZeroClearsWithoutResizingOrRepainting)
 {
     HWND control = Create(1, ImageOf(images.square));
     ASSERT_TRUE(control);
-    SentMessageRecorder recorder;
+    MessageRecorder recorder;
     EXPECT_EQ(SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, 0), 0);
     EXPECT_EQ(Shown(control), nullptr);
     EXPECT_EQ(DescribeRect(ChildRect(control)), DescribeRect({30, 20, 98, 88}));
-    EXPECT_EQ(recorder.For(control, {WM_PAINT, WM_WINDOWPOSCHANGING}).Compare({}), "");
+    EXPECT_EQ(recorder.log.For(control, {WM_PAINT, WM_WINDOWPOSCHANGING}).Compare({}), "");
     PixelSurface printed(70, 70);
     printed.Fill(BACKGROUND);
     SendMessageA(control, WM_PRINT, reinterpret_cast<WPARAM>(printed.dc()), PRF_CLIENT);
     EXPECT_EQ(printed.Compare(0, 0, 70, 70, Background), "");
 
     // A new image resizes, and is painted before the message returns.
-    recorder.Clear();
+    recorder.log.Clear();
     const HANDLE icon = ImageOf(images.icon);
     EXPECT_EQ(SendMessageA(control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0),
               reinterpret_cast<LRESULT>(icon));
     EXPECT_EQ(Shown(control), icon);
     EXPECT_EQ(DescribeRect(ChildRect(control)), DescribeRect({30, 20, 66, 56}));
-    EXPECT_EQ(recorder.For(control, {WM_PAINT}).Compare({{WM_PAINT, ANY_PARAMS, 0, 0}}), "");
+    EXPECT_EQ(recorder.log.For(control, {WM_PAINT}).Compare({{WM_PAINT, SENT}}), "");
     RECT pending;
     EXPECT_FALSE(GetUpdateRect(control, &pending, FALSE)) << DescribeRect(pending);
 }
@@ -163,7 +164,7 @@ TEST_F(ImageControlTest, GetMessagesReturnTheCurrentImageWhateverTheirWParam)
     const LRESULT wide = reinterpret_cast<LRESULT>(ImageOf(images.wide));
     for (UINT message : {STM_GETIMAGE, STM_GETICON})
         for (WPARAM type : {WPARAM{IMAGE_BITMAP}, WPARAM{IMAGE_ICON}, WPARAM{IMAGE_CURSOR}, WPARAM{77}})
-            EXPECT_EQ(SendMessageA(control, message, type, 0), wide) << DescribeMessage(message) << " " << type;
+            EXPECT_EQ(SendMessageA(control, message, type, 0), wide) << MessageName(message) << " " << type;
     // STM_SETIMAGE does not look at the image type either.
     const HANDLE icon = ImageOf(images.icon);
     EXPECT_EQ(SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(icon)),
@@ -225,17 +226,17 @@ TEST_F(ImageControlTest, MouseMessagesBecomeControlEventsOfTheTopLevelWindow)
         ParentLog.Clear();
         for (const Step& step : c.steps) EXPECT_EQ(SendMessageA(controls[step.control], step.message, 0, 0), 0);
         // Sent, not posted: the parent has every row already.
-        std::vector<ExpectedMessage> expected;
+        MessageSequence expected;
         for (const Row& row : c.rows) {
             if (row.message == MSG_CONTROL_EVENT)
-                expected.push_back({MSG_CONTROL_EVENT, BOTH_PARAMS, static_cast<WPARAM>(ids[row.control]),
+                expected.push_back({MSG_CONTROL_EVENT, PARAMS_CHECKED, static_cast<WPARAM>(ids[row.control]),
                                     row.code});
             else
-                expected.push_back({WM_COMMAND, BOTH_PARAMS, MAKEWPARAM(LOWORD(ids[row.control]), row.code),
+                expected.push_back({WM_COMMAND, PARAMS_CHECKED, MAKEWPARAM(LOWORD(ids[row.control]), row.code),
                                     reinterpret_cast<LPARAM>(controls[row.control])});
         }
         EXPECT_EQ(ParentLog.Compare(expected), "");
-        for (const LoggedMessage& row : ParentLog.Rows()) EXPECT_EQ(row.window, parent.get());
+        for (const RecordedMessage& row : ParentLog.Rows()) EXPECT_EQ(row.window, parent.get());
     }
 }
 
@@ -253,11 +254,11 @@ TEST_F(ImageControlTest, EventsGoToTheTopLevelWindowPastAnyInnerParent)
     RecordAtParents({MSG_CONTROL_EVENT});
     SendMessageA(numbered, WM_LBUTTONDBLCLK, 0, 0);
     SendMessageA(CreatedWindow(ID_AUTO, automatic), WM_RBUTTONDBLCLK, 0, 0);
-    EXPECT_EQ(ParentLog.Compare({{MSG_CONTROL_EVENT, BOTH_PARAMS, 12, SUBKIND_LEFT_DOUBLE_CLICK},
-                                 {MSG_CONTROL_EVENT, BOTH_PARAMS, static_cast<WPARAM>(automatic),
+    EXPECT_EQ(ParentLog.Compare({{MSG_CONTROL_EVENT, PARAMS_CHECKED, 12, SUBKIND_LEFT_DOUBLE_CLICK},
+                                 {MSG_CONTROL_EVENT, PARAMS_CHECKED, static_cast<WPARAM>(automatic),
                                   SUBKIND_RIGHT_DOUBLE_CLICK}}),
               "");
-    for (const LoggedMessage& row : ParentLog.Rows()) EXPECT_EQ(row.window, parent.get());
+    for (const RecordedMessage& row : ParentLog.Rows()) EXPECT_EQ(row.window, parent.get());
 }
 
 // Stands between the image controls and the STATIC class, to see what is passed on.
@@ -284,7 +285,7 @@ TEST_F(ImageControlTest, MessagesItAnswersNeverReachTheStaticClass)
         classLog.Clear();
         const WPARAM wParam = message == WM_PRINT ? reinterpret_cast<WPARAM>(printed.dc()) : 0;
         SendMessageA(control, message, wParam, 0);
-        EXPECT_EQ(classLog.Compare({}), "") << DescribeMessage(message);
+        EXPECT_EQ(classLog.Compare({}), "") << MessageName(message);
     }
     // Not even as its own notifications (STN_DBLCLK, STN_ENABLE).
     EXPECT_EQ(ParentLog.Compare({}), "");
@@ -295,9 +296,9 @@ TEST_F(ImageControlTest, MessagesItAnswersNeverReachTheStaticClass)
     SendMessageA(control, WM_LBUTTONDOWN, 0, 0);
     SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x"));
     DestroyWindow(control);
-    EXPECT_EQ(classLog.Compare({{WM_LBUTTONDOWN, ANY_PARAMS, 0, 0},
-                                {WM_SETTEXT, ANY_PARAMS, 0, 0},
-                                {WM_NCDESTROY, ANY_PARAMS, 0, 0}}),
+    EXPECT_EQ(classLog.Compare({{WM_LBUTTONDOWN},
+                                {WM_SETTEXT},
+                                {WM_NCDESTROY}}),
               "");
     EXPECT_EQ(ObjectTableLookup(ControlTable, 1).found, nullptr);
 }
@@ -332,7 +333,7 @@ TEST_F(ImageControlTest, EnablingOrDisablingRepaintsAtOnceAndLooksTheSame)
 
 TEST_F(ImageControlTest, DestroyingTheControlLeavesTheImageToItsOwner)
 {
-    const size_t nodeBlocks = BusyBlockCount(NodeHeap);
+    const size_t nodeBlocks = BusyBlocks(NodeHeap).size();
     HWND inner = CreateRecordingWindow(0, 0, 300, 200, parent.get());
     SetControlParent(inner);
     HWND bitmapControl = Create(1, ImageOf(images.square));
@@ -342,7 +343,7 @@ TEST_F(ImageControlTest, DestroyingTheControlLeavesTheImageToItsOwner)
     DestroyWindow(inner);  // takes the icon control with it
     EXPECT_FALSE(IsWindow(iconControl));
     EXPECT_EQ(ObjectTableLookup(ControlTable, 1).found, nullptr);
-    EXPECT_EQ(BusyBlockCount(NodeHeap), nodeBlocks);
+    EXPECT_EQ(BusyBlocks(NodeHeap).size(), nodeBlocks);
 
     EXPECT_EQ(GetObjectType(ImageOf(images.square)), static_cast<DWORD>(OBJ_BITMAP));
     PixelSurface drawn(32, 32);
@@ -383,12 +384,12 @@ TEST_F(ImageControlTest, ShowingAndReplacingImagesHoldsNoGdiObjectsOrHeapBlocks)
     };
     exercise(1);  // lets the system make the caches it keeps
     const size_t room = GdiRoomLeft();
-    const size_t nodeBlocks = BusyBlockCount(NodeHeap);
-    const size_t mainBlocks = BusyBlockCount(MainHeap);
+    const size_t nodeBlocks = BusyBlocks(NodeHeap).size();
+    const size_t mainBlocks = BusyBlocks(MainHeap).size();
     exercise(50);
     EXPECT_EQ(GdiRoomLeft(), room);
-    EXPECT_EQ(BusyBlockCount(NodeHeap), nodeBlocks);
-    EXPECT_EQ(BusyBlockCount(MainHeap), mainBlocks);
+    EXPECT_EQ(BusyBlocks(NodeHeap).size(), nodeBlocks);
+    EXPECT_EQ(BusyBlocks(MainHeap).size(), mainBlocks);
 }
 
 }  // namespace

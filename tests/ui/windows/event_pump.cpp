@@ -1,5 +1,6 @@
 #include "tests/ui/windows/event_pump.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "runtime/program_instance.h"
@@ -118,75 +119,44 @@ bool EventPump::Returned(int32_t result) const
     return false;
 }
 
+MessageLog EventPump::Sequence(std::vector<UINT> keep) const
+{
+    MessageLog log;
+    log.KeepOnly(std::move(keep));
+    for (const EventRow& row : rows_) {
+        const MSG& m = row.message;
+        if (row.pending) {
+            log.Record({nullptr, 0, 0, 0, PENDING, row.result});
+        } else {
+            log.Record({m.hwnd, m.message, m.wParam, m.lParam, POSTED, row.result});
+        }
+    }
+    return log;
+}
+
+MessageLog EventPump::Returning(std::vector<int32_t> results) const
+{
+    MessageLog log;
+    for (const RecordedMessage& row : Sequence().Rows())
+        if (std::find(results.begin(), results.end(), row.event) != results.end()) log.Record(row);
+    return log;
+}
+
 std::string EventPump::Describe() const
 {
     std::string text;
     for (const EventRow& row : rows_) {
-        char line[160];
         if (row.pending) {
-            std::snprintf(line, sizeof line, "\n  %ld (pending)", static_cast<long>(row.result));
-        } else {
-            std::snprintf(line, sizeof line, "\n  %ld from %s wParam 0x%lx lParam 0x%lx, id %ld sub %ld",
-                          static_cast<long>(row.result), DescribeMessage(row.message.message).c_str(),
-                          static_cast<unsigned long>(row.message.wParam),
-                          static_cast<unsigned long>(row.message.lParam), static_cast<long>(row.sourceId),
-                          static_cast<long>(row.subKind));
+            text += "\n  " + EventName(row.result) + " (pending)";
+            continue;
         }
-        text += line;
+        char line[160];
+        std::snprintf(line, sizeof line, " wParam 0x%lx lParam 0x%lx, id %ld sub %ld",
+                      static_cast<unsigned long>(row.message.wParam), static_cast<unsigned long>(row.message.lParam),
+                      static_cast<long>(row.sourceId), static_cast<long>(row.subKind));
+        text += "\n  " + EventName(row.result) + " from " + MessageName(row.message.message) + line;
     }
     return text.empty() ? "\n  (nothing pumped)" : text;
-}
-
-SentMessageRecorder* SentMessageRecorder::active_;
-
-SentMessageRecorder::SentMessageRecorder(HWND window) : window_(window)
-{
-    active_ = this;
-    hook_ = SetWindowsHookExA(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
-}
-
-SentMessageRecorder::~SentMessageRecorder()
-{
-    if (hook_) UnhookWindowsHookEx(hook_);
-    active_ = nullptr;
-}
-
-LRESULT CALLBACK SentMessageRecorder::Hook(int code, WPARAM wParam, LPARAM lParam)
-{
-    if (code == HC_ACTION && active_) {
-        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (sent->hwnd == active_->window_) {
-            active_->log.Record(sent->hwnd, sent->message, sent->wParam, sent->lParam);
-            if (sent->message == WM_SIZING) active_->sizingRects.push_back(*reinterpret_cast<const RECT*>(sent->lParam));
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-std::string DescribeRect(const RECT& rect)
-{
-    char text[80];
-    std::snprintf(text, sizeof text, "(%ld, %ld)-(%ld, %ld)", rect.left, rect.top, rect.right, rect.bottom);
-    return text;
-}
-
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return EqualRect(&a, &b) != FALSE;
-}
-
-RECT WindowRect(HWND window)
-{
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    return rect;
-}
-
-RECT ClientRect(HWND window)
-{
-    RECT rect{};
-    GetClientRect(window, &rect);
-    return rect;
 }
 
 HWND CreateChild(HWND parent, const char* className, int id, DWORD style, int x, int y, int width,

@@ -11,6 +11,7 @@
 
 #include "tests/support/message_log.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/window_facts.h"
 
 struct EventRow {
     int32_t result;  // what NextEvent returned
@@ -65,6 +66,12 @@ public:
     bool Press(WORD key, bool shift = false);
 
     const std::vector<EventRow>& Rows() const { return rows_; }
+    // What was pumped and what each step returned, as rows to compare
+    // with a sequence (POSTED, or PENDING for a pending event), only the
+    // messages in `keep` (all when empty).
+    MessageLog Sequence(std::vector<UINT> keep = {}) const;
+    // The same, only the rows whose step returned one of `results`.
+    MessageLog Returning(std::vector<int32_t> results) const;
     bool Returned(int32_t result) const;
     void Clear() { rows_.clear(); }
     // The rows, one a line, for failure messages.
@@ -81,32 +88,6 @@ private:
     HHOOK echoFilter_ = nullptr;
     std::vector<EventRow> rows_;
 };
-
-// Messages sent to one window (a WH_CALLWNDPROC hook on this thread), in
-// a MessageLog. Sent messages only: what the runtime sends itself.
-class SentMessageRecorder {
-public:
-    explicit SentMessageRecorder(HWND window);
-    ~SentMessageRecorder();
-    SentMessageRecorder(const SentMessageRecorder&) = delete;
-    SentMessageRecorder& operator=(const SentMessageRecorder&) = delete;
-
-    MessageLog log;
-    // The rectangle each WM_SIZING offered, in order (read before the
-    // window procedure sees it).
-    std::vector<RECT> sizingRects;
-
-private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
-    HWND window_;
-    HHOOK hook_;
-    static SentMessageRecorder* active_;
-};
-
-std::string DescribeRect(const RECT& rect);
-bool SameRect(const RECT& a, const RECT& b);
-RECT WindowRect(HWND window);
-RECT ClientRect(HWND window);
 
 // A child control as a user sees it (plain system classes).
 HWND CreateChild(HWND parent, const char* className, int id, DWORD style, int x, int y, int width,

@@ -214,6 +214,40 @@ TEST_F(ShortcutTest, RichEditKeepsTabButNotShiftTab)
     EXPECT_EQ(GetFocus(), button);
 }
 
+// Only Tab alone is the rich edit control's: with Shift, Ctrl or Alt held
+// the window's table applies. Read from the thread's key state, as the
+// wait reads it while it handles a key.
+TEST_F(ShortcutTest, RichEditTakesOnlyTabWithoutShiftCtrlOrAlt)
+{
+    ASSERT_NE(LoadLibraryA("riched20.dll"), nullptr);
+    HWND rich = CreateChild(window_, "RichEdit20A", 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 10, 50, 200, 25);
+    ASSERT_NE(rich, nullptr);
+    SetFocus(rich);
+    ASSERT_EQ(GetFocus(), rich);
+    const HACCEL table = WindowTable.records[0].shortcutTable;
+    struct Case {
+        const char* what;
+        std::vector<int> down;
+        HACCEL expected;
+    };
+    const Case cases[] = {
+        {"Tab", {VK_TAB}, nullptr},
+        {"Shift+Tab", {VK_TAB, VK_SHIFT}, table},
+        {"Ctrl+Tab", {VK_TAB, VK_CONTROL}, table},
+        {"Alt+Tab", {VK_TAB, VK_MENU}, table},
+        {"another key", {'A'}, table},
+    };
+    BYTE before[256];
+    ASSERT_TRUE(GetKeyboardState(before));
+    for (const Case& c : cases) {
+        BYTE keys[256] = {};
+        for (int key : c.down) keys[key] = 0x80;
+        ASSERT_TRUE(SetKeyboardState(keys));
+        EXPECT_EQ(FindShortcutTable(window_), c.expected) << c.what;
+    }
+    SetKeyboardState(before);
+}
+
 LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcA(window, message, wParam, lParam);

@@ -127,34 +127,22 @@ TEST_F(FocusCyclingTest, TabAndShiftTabFollowTheBehaviourTable)
     }
 }
 
-std::vector<LoggedMessage> FocusMessages;
-
-LRESULT CALLBACK RecordFocusMessages(int code, WPARAM wParam, LPARAM lParam)
-{
-    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && (sent->message == WM_SETFOCUS || sent->message == WM_KILLFOCUS))
-        FocusMessages.push_back({sent->hwnd, sent->message, sent->wParam, sent->lParam});
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 TEST_F(FocusCyclingTest, FocusMessagesGoToTheTwoControlsInvolved)
 {
     Build({STOP, STOP});
     SetFocus(controls_[0]);
     pump_.Drain();
-    FocusMessages.clear();
-    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, RecordFocusMessages, nullptr, GetCurrentThreadId());
+    MessageRecorder recorder(nullptr, SENT);
+    recorder.log.KeepOnly({WM_KILLFOCUS, WM_SETFOCUS});
     PressKey(VK_TAB);
-    const bool pumped = pump_.UntilPumped(WM_KEYUP, VK_TAB);
-    UnhookWindowsHookEx(hook);
-    ASSERT_TRUE(pumped) << pump_.Describe();
-    ASSERT_EQ(FocusMessages.size(), 2u);
-    EXPECT_EQ(FocusMessages[0].window, controls_[0]);
-    EXPECT_EQ(FocusMessages[0].message, static_cast<UINT>(WM_KILLFOCUS));
-    EXPECT_EQ(FocusMessages[0].wParam, reinterpret_cast<WPARAM>(controls_[1]));
-    EXPECT_EQ(FocusMessages[1].window, controls_[1]);
-    EXPECT_EQ(FocusMessages[1].message, static_cast<UINT>(WM_SETFOCUS));
-    EXPECT_EQ(FocusMessages[1].wParam, reinterpret_cast<WPARAM>(controls_[0]));
+    ASSERT_TRUE(pump_.UntilPumped(WM_KEYUP, VK_TAB)) << pump_.Describe();
+    const MessageSequence focusMoves = {
+        {WM_KILLFOCUS, SENT | WPARAM_CHECKED, reinterpret_cast<WPARAM>(controls_[1])},
+        {WM_SETFOCUS, SENT | WPARAM_CHECKED, reinterpret_cast<WPARAM>(controls_[0])},
+    };
+    EXPECT_EQ(recorder.log.Compare(focusMoves), "");
+    EXPECT_EQ(recorder.log.For(controls_[0]).Compare({focusMoves[0]}), "") << "the first control loses it";
+    EXPECT_EQ(recorder.log.For(controls_[1]).Compare({focusMoves[1]}), "") << "the second one gains it";
 }
 
 }  // namespace

@@ -86,22 +86,25 @@ protected:
         EXPECT_EQ(SizingState.active, 0);
     }
 
-    // Index of the first row that returned `result`, or -1.
-    int FirstResult(int32_t result) const
-    {
-        const auto& rows = pump_.Rows();
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].result == result) return static_cast<int>(i);
-        return -1;
-    }
-
     HWND window_ = nullptr;
     EventPump pump_;
 };
 
+// The rectangles offered with the right edge's code, and no button press
+// from the runtime (the button was down already).
+static const MessageSequence RIGHT_EDGE_OFFERS = {
+    {WM_SIZING, SENT | WPARAM_CHECKED | ROW_REPEATED, WMSZ_RIGHT},
+};
+// The loop kept running: the start, sizes while dragging, the end.
+static const MessageSequence LIVE_SIZING_EVENTS = {
+    {WM_ENTERSIZEMOVE, POSTED | EVENT_CHECKED, 0, 0, WM_ENTERSIZEMOVE},
+    {0, PENDING | EVENT_CHECKED | ROW_REPEATED, 0, 0, EVENT_SIZE},
+    {WM_EXITSIZEMOVE, POSTED | EVENT_CHECKED, 0, 0, WM_EXITSIZEMOVE},
+};
+
 TEST_F(LiveSizingTest, RightBorderDragSizesLiveWhileTheLoopReceivesEvents)
 {
-    SentMessageRecorder sent(window_);
+    MessageRecorder sent(window_, SENT);
     sent.log.KeepOnly({WM_GETMINMAXINFO, WM_LBUTTONDOWN, WM_SIZING});
     const RECT start = WindowRect(window_);
     PressOnFrame(HTRIGHT);
@@ -122,26 +125,11 @@ TEST_F(LiveSizingTest, RightBorderDragSizesLiveWhileTheLoopReceivesEvents)
     EXPECT_EQ(end.bottom, start.bottom);
     EXPECT_EQ(end.right, 702);
 
-    // The loop kept running: the start, sizes while dragging, the end.
-    const int entered = FirstResult(WM_ENTERSIZEMOVE);
-    const int sized = FirstResult(EVENT_SIZE);
-    const int exited = FirstResult(WM_EXITSIZEMOVE);
-    EXPECT_NE(entered, -1) << pump_.Describe();
-    EXPECT_GT(sized, entered) << pump_.Describe();
-    EXPECT_GT(exited, sized) << pump_.Describe();
-
-    // What the window was sent: the limits first, then the rectangles
-    // offered with the right edge's code, and no button press from the
-    // runtime (the button was down already).
-    const std::vector<LoggedMessage>& rows = sent.log.Rows();
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0].message, static_cast<UINT>(WM_GETMINMAXINFO)) << sent.log.Compare({});
-    for (const LoggedMessage& row : rows) {
-        EXPECT_NE(row.message, static_cast<UINT>(WM_LBUTTONDOWN)) << sent.log.Compare({});
-        if (row.message == WM_SIZING) {
-            EXPECT_EQ(row.wParam, static_cast<WPARAM>(WMSZ_RIGHT));
-        }
-    }
+    EXPECT_EQ(pump_.Returning({WM_ENTERSIZEMOVE, EVENT_SIZE, WM_EXITSIZEMOVE}).Compare(LIVE_SIZING_EVENTS), "");
+    EXPECT_EQ(sent.log.For(window_, {WM_LBUTTONDOWN, WM_SIZING}).Compare(RIGHT_EDGE_OFFERS), "");
+    ASSERT_FALSE(sent.log.Rows().empty());
+    EXPECT_EQ(MessageName(sent.log.Rows().front().message), "WM_GETMINMAXINFO")
+        << "the limits are asked first" << sent.log.Describe();
     ASSERT_FALSE(sent.sizingRects.empty());
     EXPECT_EQ(sent.sizingRects.back().right, 702);
 }
@@ -156,8 +144,8 @@ TEST_F(LiveSizingTest, TopLeftCornerDragKeepsThePointerInsideBothEdgesAndMoves)
     const RECT end = WindowRect(window_);
     EXPECT_EQ(end.right, start.right);
     EXPECT_EQ(end.bottom, start.bottom);
-    EXPECT_NE(FirstResult(EVENT_MOVE), -1) << "the client area moved" << pump_.Describe();
-    EXPECT_NE(FirstResult(EVENT_SIZE), -1) << pump_.Describe();
+    EXPECT_TRUE(pump_.Returned(EVENT_MOVE)) << "the client area moved" << pump_.Describe();
+    EXPECT_TRUE(pump_.Returned(EVENT_SIZE)) << pump_.Describe();
 }
 
 TEST_F(LiveSizingTest, MinimumTrackSizeHoldsTheOppositeEdge)
@@ -180,12 +168,46 @@ TEST_F(LiveSizingTest, MinimumTrackSizeHoldsTheOppositeEdge)
     EXPECT_EQ(WindowRect(window_).right, narrow.right);
 }
 
+// Where a maximised window would stand, offered with the limits: inside its
+// border, else inside its window edge, else at the screen's corner.
+TEST_F(LiveSizingTest, MaximisedPositionFollowsTheFrameOfTheWindow)
+{
+    struct Case {
+        const char* what;
+        DWORD flags;
+        bool border;  // what the system gave the window
+        bool windowEdge;
+        POINT position;
+    };
+    const Case cases[] = {
+        {"caption: a border (and the window edge)", SIZABLE, true, true,
+         {GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER)}},
+        {"sizing frame alone: the window edge", WS_POPUP | WS_THICKFRAME, false, true,
+         {GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE)}},
+        {"no frame", WS_POPUP, false, false, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND window = reinterpret_cast<HWND>(CreateTopLevelWindow(2, 60, 60, 200, 150, c.flags, "Rahmen"));
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ((GetWindowLongA(window, GWL_STYLE) & WS_BORDER) != 0, c.border);
+        ASSERT_EQ((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_WINDOWEDGE) != 0, c.windowEdge);
+        SendMessageA(window, WM_SYSCOMMAND, SC_SIZE | WMSZ_RIGHT, 0);
+        ASSERT_EQ(SizingState.active, 1);
+        EXPECT_EQ(SizingState.limits.ptMaxPosition.x, c.position.x);
+        EXPECT_EQ(SizingState.limits.ptMaxPosition.y, c.position.y);
+        ReleaseCapture();
+        EXPECT_EQ(SizingState.active, 0);
+        pump_.Drain();
+    }
+}
+
 // With full-window dragging off the system's own modal sizing runs inside
 // the dispatch of the press, so a second thread gives the rest of the input.
 TEST_F(LiveSizingTest, WithFullWindowDraggingOffTheSystemSizes)
 {
     SetFullWindowDragging(false);
-    SentMessageRecorder sent(window_);
+    MessageRecorder sent(window_, SENT);
     sent.log.KeepOnly({WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE});
     const RECT start = WindowRect(window_);
     const POINT at = FramePoint(window_, HTRIGHT);
@@ -219,8 +241,8 @@ TEST_F(LiveSizingTest, WithFullWindowDraggingOffTheSystemSizes)
     EXPECT_EQ(SizingState.active, 0);
     // The system sends the two messages itself; the runtime's posted copies
     // would come back from the wait as message numbers.
-    EXPECT_EQ(sent.log.Compare({{WM_ENTERSIZEMOVE, ANY_PARAMS, 0, 0}, {WM_EXITSIZEMOVE, ANY_PARAMS, 0, 0}}), "");
-    EXPECT_EQ(FirstResult(WM_ENTERSIZEMOVE), -1) << pump_.Describe();
+    EXPECT_EQ(sent.log.Compare({{WM_ENTERSIZEMOVE, SENT}, {WM_EXITSIZEMOVE, SENT}}), "");
+    EXPECT_FALSE(pump_.Returned(WM_ENTERSIZEMOVE)) << pump_.Describe();
     EXPECT_GT(WindowRect(window_).right, start.right) << "the system sized the window";
 }
 
@@ -255,18 +277,21 @@ TEST_F(KeyboardSizingTest, KeyboardStartCapturesAndKeepsThePointerToPutBack)
 {
     const RECT r = WindowRect(window_);
     const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    SentMessageRecorder sent(window_);
+    MessageRecorder sent(window_, SENT);
     sent.log.KeepOnly({WM_GETMINMAXINFO, WM_LBUTTONDOWN});
     StartFromSystemMenu();
     // No button is down after a keyboard start: the runtime sends a press.
-    EXPECT_EQ(sent.log.Compare({{WM_GETMINMAXINFO, ANY_PARAMS, 0, 0}, {WM_LBUTTONDOWN, BOTH_PARAMS, MK_LBUTTON, 0}}),
-              "");
+    static const MessageSequence KEYBOARD_START_SENT = {
+        {WM_GETMINMAXINFO, SENT},
+        {WM_LBUTTONDOWN, SENT | PARAMS_CHECKED, MK_LBUTTON, 0},
+    };
+    EXPECT_EQ(sent.log.Compare(KEYBOARD_START_SENT), "");
     EXPECT_EQ(GetCapture(), window_);
     EXPECT_EQ(SizingState.restorePointer, 1);
     EXPECT_EQ(SizingState.savedPointer.x, centre.x);
     EXPECT_EQ(SizingState.savedPointer.y, centre.y);
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_SIZEALL));
-    EXPECT_NE(FirstResult(WM_ENTERSIZEMOVE), -1) << pump_.Describe();
+    EXPECT_TRUE(pump_.Returned(WM_ENTERSIZEMOVE)) << pump_.Describe();
 
     // The pointer goes elsewhere without the window seeing a mouse move
     // (its message is taken out of the queue unseen): the end puts it back.
@@ -301,30 +326,31 @@ TEST_F(KeyboardSizingTest, MouseMoveAfterAKeyboardStartLeavesThePointerWhereItIs
     EXPECT_EQ(Pointer().y, elsewhere.y);
 }
 
-// A key sequence after the start, then Enter: the edge it chose and how
-// far each side moved.
+// A key sequence after the start, then Enter: the edge it chose, the
+// cursor it shows and how far each side moved.
 struct KeyCase {
     const char* what;
     std::vector<WORD> keys;
     SizingEdge edge;
+    LPCSTR cursor;
     int left, top, right, bottom;  // change of each side
 };
 
 const KeyCase KEY_CASES[] = {
-    {"Left, Left", {VK_LEFT, VK_LEFT}, WMSZ_LEFT, -10, 0, 0, 0},
-    {"Left, Right", {VK_LEFT, VK_RIGHT}, WMSZ_LEFT, 10, 0, 0, 0},
-    {"Right, Right", {VK_RIGHT, VK_RIGHT}, WMSZ_RIGHT, 0, 0, 10, 0},
-    {"Up, Up", {VK_UP, VK_UP}, WMSZ_TOP, 0, -10, 0, 0},
-    {"Down, Down", {VK_DOWN, VK_DOWN}, WMSZ_BOTTOM, 0, 0, 0, 10},
-    {"Up, Right", {VK_UP, VK_RIGHT}, WMSZ_TOPRIGHT, 0, 0, 0, 0},
-    {"Left, Up, Left", {VK_LEFT, VK_UP, VK_LEFT}, WMSZ_TOPLEFT, -10, 0, 0, 0},
-    {"Up, Left, Up", {VK_UP, VK_LEFT, VK_UP}, WMSZ_TOPLEFT, 0, -10, 0, 0},
-    {"Right, Up, Up", {VK_RIGHT, VK_UP, VK_UP}, WMSZ_TOPRIGHT, 0, -10, 0, 0},
-    {"Left, Down, Down", {VK_LEFT, VK_DOWN, VK_DOWN}, WMSZ_BOTTOMLEFT, 0, 0, 0, 10},
-    {"Down, Left, Left", {VK_DOWN, VK_LEFT, VK_LEFT}, WMSZ_BOTTOMLEFT, -10, 0, 0, 0},
-    {"Down, Right, Right", {VK_DOWN, VK_RIGHT, VK_RIGHT}, WMSZ_BOTTOMRIGHT, 0, 0, 10, 0},
-    {"Right, Down, Down", {VK_RIGHT, VK_DOWN, VK_DOWN}, WMSZ_BOTTOMRIGHT, 0, 0, 0, 10},
-    {"Up, Up, Down", {VK_UP, VK_UP, VK_DOWN}, WMSZ_TOP, 0, 0, 0, 0},
+    {"Left, Left", {VK_LEFT, VK_LEFT}, WMSZ_LEFT, IDC_SIZEWE, -10, 0, 0, 0},
+    {"Left, Right", {VK_LEFT, VK_RIGHT}, WMSZ_LEFT, IDC_SIZEWE, 10, 0, 0, 0},
+    {"Right, Right", {VK_RIGHT, VK_RIGHT}, WMSZ_RIGHT, IDC_SIZEWE, 0, 0, 10, 0},
+    {"Up, Up", {VK_UP, VK_UP}, WMSZ_TOP, IDC_SIZENS, 0, -10, 0, 0},
+    {"Down, Down", {VK_DOWN, VK_DOWN}, WMSZ_BOTTOM, IDC_SIZENS, 0, 0, 0, 10},
+    {"Up, Right", {VK_UP, VK_RIGHT}, WMSZ_TOPRIGHT, IDC_SIZENESW, 0, 0, 0, 0},
+    {"Left, Up, Left", {VK_LEFT, VK_UP, VK_LEFT}, WMSZ_TOPLEFT, IDC_SIZENWSE, -10, 0, 0, 0},
+    {"Up, Left, Up", {VK_UP, VK_LEFT, VK_UP}, WMSZ_TOPLEFT, IDC_SIZENWSE, 0, -10, 0, 0},
+    {"Right, Up, Up", {VK_RIGHT, VK_UP, VK_UP}, WMSZ_TOPRIGHT, IDC_SIZENESW, 0, -10, 0, 0},
+    {"Left, Down, Down", {VK_LEFT, VK_DOWN, VK_DOWN}, WMSZ_BOTTOMLEFT, IDC_SIZENESW, 0, 0, 0, 10},
+    {"Down, Left, Left", {VK_DOWN, VK_LEFT, VK_LEFT}, WMSZ_BOTTOMLEFT, IDC_SIZENESW, -10, 0, 0, 0},
+    {"Down, Right, Right", {VK_DOWN, VK_RIGHT, VK_RIGHT}, WMSZ_BOTTOMRIGHT, IDC_SIZENWSE, 0, 0, 10, 0},
+    {"Right, Down, Down", {VK_RIGHT, VK_DOWN, VK_DOWN}, WMSZ_BOTTOMRIGHT, IDC_SIZENWSE, 0, 0, 0, 10},
+    {"Up, Up, Down", {VK_UP, VK_UP, VK_DOWN}, WMSZ_TOP, IDC_SIZENS, 0, 0, 0, 0},
 };
 
 TEST_F(KeyboardSizingTest, ArrowKeysChooseEdgesAndStepThemByTen)
@@ -335,6 +361,7 @@ TEST_F(KeyboardSizingTest, ArrowKeysChooseEdgesAndStepThemByTen)
         StartFromSystemMenu();
         for (WORD key : c.keys) Press(key);
         EXPECT_EQ(SizingState.edge, c.edge);
+        EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, c.cursor)) << "the cursor of the edge chosen";
         Press(VK_RETURN);
         ASSERT_EQ(SizingState.active, 0);
         const RECT end = WindowRect(window_);
@@ -367,7 +394,7 @@ TEST_F(KeyboardSizingTest, ChoosingACornerPutsThePointerAndItsCursorThere)
 
 TEST_F(KeyboardSizingTest, EscapeReturnsToTheStartWithoutOfferingIt)
 {
-    SentMessageRecorder sent(window_);
+    MessageRecorder sent(window_, SENT);
     const RECT start = WindowRect(window_);
     StartFromSystemMenu();
     for (WORD key : {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN}) Press(key);
@@ -453,11 +480,9 @@ TEST_F(SizingEndTest, OwnReleaseAtTheEndIsNoCaptureLoss)
     // The runtime's own end releases the capture too; that must not end
     // anything twice (one exit message, the capture gone, the size kept).
     Release();
-    int exits = 0;
     pump_.Drain();
-    for (const EventRow& row : pump_.Rows())
-        if (row.result == WM_EXITSIZEMOVE) ++exits;
-    EXPECT_EQ(exits, 1) << pump_.Describe();
+    EXPECT_EQ(pump_.Returning({WM_EXITSIZEMOVE}).Compare({{WM_EXITSIZEMOVE, POSTED | EVENT_CHECKED, 0, 0, WM_EXITSIZEMOVE}}),
+              "");
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_TRUE(SameRect(WindowRect(window_), sized_)) << DescribeRect(WindowRect(window_));
 }

@@ -142,14 +142,14 @@ TEST_F(TranslatorTest, NotificationIconRaisesItsEventWhenTheWaitDispatchesTheCop
     EventPump pump;
     PostMessageA(window_, MSG_NOTIFY_ICON, 5, WM_LBUTTONDBLCLK);
     ASSERT_TRUE(pump.UntilResult(EVENT_NOTIFY_ICON)) << pump.Describe();
-    const std::vector<EventRow>& rows = pump.Rows();
-    ASSERT_GE(rows.size(), 2u);
-    const EventRow& last = rows.back();
-    EXPECT_EQ(last.message.message, MSG_NOTIFY_ICON_REPOST);
-    EXPECT_EQ(last.sourceId, 5);
-    EXPECT_EQ(last.subKind, SUBKIND_LEFT_DOUBLE_CLICK);
-    // The first copy went by as a plain message number.
-    EXPECT_TRUE(pump.Returned(static_cast<int32_t>(MSG_NOTIFY_ICON))) << pump.Describe();
+    // The first copy goes by as a plain message number.
+    static const MessageSequence DOUBLE_CLICK_ON_THE_ICON = {
+        {MSG_NOTIFY_ICON, POSTED | PARAMS_CHECKED | EVENT_CHECKED, 5, WM_LBUTTONDBLCLK, MSG_NOTIFY_ICON},
+        {MSG_NOTIFY_ICON_REPOST, POSTED | PARAMS_CHECKED | EVENT_CHECKED, 5, WM_LBUTTONDBLCLK, EVENT_NOTIFY_ICON},
+    };
+    EXPECT_EQ(pump.Sequence({MSG_NOTIFY_ICON, MSG_NOTIFY_ICON_REPOST}).Compare(DOUBLE_CLICK_ON_THE_ICON), "");
+    EXPECT_EQ(pump.Rows().back().sourceId, 5);
+    EXPECT_EQ(pump.Rows().back().subKind, SUBKIND_LEFT_DOUBLE_CLICK);
 
     pump.Clear();
     PostMessageA(window_, MSG_NOTIFY_ICON, 5, WM_MOUSEMOVE);
@@ -242,30 +242,34 @@ protected:
 
     POINT CentreOf(HWND control) { return WindowCentre(control); }
 
-    // The rows that came from mouse button messages, and what they returned.
-    std::vector<std::pair<UINT, int32_t>> ButtonRows() const
+    // What the mouse button messages returned from the wait.
+    std::string ButtonRowsAre(const MessageSequence& expected) const
     {
-        std::vector<std::pair<UINT, int32_t>> rows;
-        for (const EventRow& row : pump_.Rows()) {
-            const UINT m = row.message.message;
-            if (!row.pending && m >= WM_LBUTTONDOWN && m <= WM_RBUTTONDBLCLK) rows.emplace_back(m, row.result);
-        }
-        return rows;
-    }
-
-    std::string DescribeButtonRows() const
-    {
-        std::string text;
-        for (const auto& row : ButtonRows())
-            text += "\n  " + DescribeMessage(row.first) + " -> " + std::to_string(row.second);
-        return text;
+        return pump_.Sequence({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
+                               WM_RBUTTONDBLCLK})
+            .Compare(expected);
     }
 
     HWND window_ = nullptr;
     EventPump pump_;
 };
 
-using Rows = std::vector<std::pair<UINT, int32_t>>;
+// A click is a control event from the button's release.
+static const MessageSequence LEFT_CLICK_ON_A_BUTTON = {
+    {WM_LBUTTONDOWN, POSTED | EVENT_CHECKED, 0, 0, WM_LBUTTONDOWN},
+    {WM_LBUTTONUP, POSTED | EVENT_CHECKED, 0, 0, EVENT_CONTROL},
+};
+// The button takes the second press as a press: two clicks.
+static const MessageSequence DOUBLE_CLICK_ON_A_PLAIN_BUTTON = {
+    {WM_LBUTTONDOWN, POSTED | EVENT_CHECKED, 0, 0, WM_LBUTTONDOWN},
+    {WM_LBUTTONUP, POSTED | EVENT_CHECKED, 0, 0, EVENT_CONTROL},
+    {WM_LBUTTONDBLCLK, POSTED | EVENT_CHECKED, 0, 0, WM_LBUTTONDBLCLK},
+    {WM_LBUTTONUP, POSTED | EVENT_CHECKED, 0, 0, EVENT_CONTROL},
+};
+static const MessageSequence RIGHT_CLICK_ON_A_BUTTON = {
+    {WM_RBUTTONDOWN, POSTED | EVENT_CHECKED, 0, 0, WM_RBUTTONDOWN},
+    {WM_RBUTTONUP, POSTED | EVENT_CHECKED, 0, 0, WM_RBUTTONUP},
+};
 
 TEST_F(UserActionTest, ButtonClickIsAControlEventFromTheButtonRelease)
 {
@@ -273,8 +277,7 @@ TEST_F(UserActionTest, ButtonClickIsAControlEventFromTheButtonRelease)
     const POINT at = CentreOf(button);
     ASSERT_TRUE(pump_.Click(at.x, at.y));
     ASSERT_TRUE(pump_.UntilPumped(WM_LBUTTONUP)) << pump_.Describe();
-    const Rows expected = {{WM_LBUTTONDOWN, WM_LBUTTONDOWN}, {WM_LBUTTONUP, EVENT_CONTROL}};
-    EXPECT_EQ(ButtonRows(), expected) << DescribeButtonRows();
+    EXPECT_EQ(ButtonRowsAre(LEFT_CLICK_ON_A_BUTTON), "");
     EXPECT_EQ(ReportingControlId(), 31);
     EXPECT_EQ(pump_.Rows().back().subKind, SUBKIND_LEFT_CLICK);
 }
@@ -288,12 +291,7 @@ TEST_F(UserActionTest, DoubleClickOnAButtonGivesTwoClicksOrADoubleClickNotificat
     POINT at = CentreOf(plain);
     ASSERT_TRUE(pump_.DoubleClick(at.x, at.y));
     ASSERT_TRUE(pump_.UntilPumped(WM_LBUTTONUP) && pump_.UntilPumped(WM_LBUTTONUP)) << pump_.Describe();
-    // The button takes the second press as a press: two clicks.
-    const Rows plainRows = {{WM_LBUTTONDOWN, WM_LBUTTONDOWN},
-                            {WM_LBUTTONUP, EVENT_CONTROL},
-                            {WM_LBUTTONDBLCLK, WM_LBUTTONDBLCLK},
-                            {WM_LBUTTONUP, EVENT_CONTROL}};
-    EXPECT_EQ(ButtonRows(), plainRows) << DescribeButtonRows();
+    EXPECT_EQ(ButtonRowsAre(DOUBLE_CLICK_ON_A_PLAIN_BUTTON), "");
     EXPECT_EQ(ReportingControlId(), 32);
 
     // Far from the first place, so the system does not join the clicks.
@@ -315,8 +313,7 @@ TEST_F(UserActionTest, RightClickOnAButtonRaisesNoEvent)
     const POINT at = CentreOf(button);
     ASSERT_TRUE(pump_.Click(at.x, at.y, VK_RBUTTON));
     ASSERT_TRUE(pump_.UntilPumped(WM_RBUTTONUP)) << pump_.Describe();
-    const Rows expected = {{WM_RBUTTONDOWN, WM_RBUTTONDOWN}, {WM_RBUTTONUP, WM_RBUTTONUP}};
-    EXPECT_EQ(ButtonRows(), expected) << DescribeButtonRows();
+    EXPECT_EQ(ButtonRowsAre(RIGHT_CLICK_ON_A_BUTTON), "");
     EXPECT_FALSE(pump_.Returned(EVENT_CONTROL)) << pump_.Describe();
 }
 
@@ -348,28 +345,10 @@ TEST_F(UserActionTest, ListBoxSelectionAndDoubleClickAreEventsAndFocusIsNot)
     EXPECT_TRUE(doubleClick) << pump_.Describe();
 }
 
-// The close box, found where the window itself says it is.
-POINT FindCloseBox(HWND window)
-{
-    const RECT outer = WindowRect(window);
-    for (int y = outer.top; y < outer.top + 40; ++y)
-        for (int x = outer.right - 1; x > outer.right - 60; --x)
-            if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
-                // The middle of the box: step on while the hit test holds.
-                int right = x;
-                int left = x;
-                while (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(left - 1, y)) == HTCLOSE) --left;
-                int bottom = y;
-                while (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, bottom + 1)) == HTCLOSE) ++bottom;
-                return {(left + right) / 2, (y + bottom) / 2};
-            }
-    return {-1, -1};
-}
-
 TEST_F(UserActionTest, CloseBoxRaisesCloseAndTheWindowStays)
 {
-    const POINT box = FindCloseBox(window_);
-    ASSERT_NE(box.x, -1) << "no HTCLOSE in the caption of " << DescribeRect(WindowRect(window_));
+    POINT box{};
+    ASSERT_TRUE(FindCloseBox(window_, &box)) << "no HTCLOSE in the caption of " << DescribeRect(WindowRect(window_));
     ASSERT_TRUE(pump_.Click(box.x, box.y));
     ASSERT_TRUE(pump_.UntilResult(EVENT_CLOSE)) << pump_.Describe();
     pump_.Drain();

@@ -7,84 +7,64 @@
 
 #include "runtime/heaps.h"
 #include "runtime/program_instance.h"
+#include "tests/support/heap_census.h"
+#include "tests/support/import_hook.h"
 #include "tests/support/input.h"
-#include "tests/support/remote_window.h"
+#include "tests/support/message_log.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/wait.h"
+#include "tests/support/window_facts.h"
 #include "tests/ui/windows/event_pump.h"
 #include "ui/windows/events.h"
 #include "ui/windows/window_system.h"
 
+IMPORT_SLOT(RegisterClassA, 4);
+
 namespace {
-
-// What CreateWindowExA was asked for, read from the CREATESTRUCT before the
-// system adds bits of its own (WS_CLIPSIBLINGS on top-level windows).
-struct Creation {
-    HWND window;
-    DWORD style;
-    DWORD extendedStyle;
-    std::string className;
-    std::string title;
-    HWND parent;
-    RECT outer;  // x, y, x + cx, y + cy as passed
-};
-
-std::vector<Creation> Creations;
-std::vector<HWND> Destructions;
-
-LRESULT CALLBACK RecordCreation(int code, WPARAM wParam, LPARAM lParam)
-{
-    if (code == HCBT_CREATEWND) {
-        const CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
-        Creation c{reinterpret_cast<HWND>(wParam), static_cast<DWORD>(cs->style), cs->dwExStyle,
-                   HIWORD(reinterpret_cast<uintptr_t>(cs->lpszClass)) ? cs->lpszClass : "(atom)",
-                   cs->lpszName ? cs->lpszName : "", cs->hwndParent,
-                   RECT{cs->x, cs->y, cs->x + cs->cx, cs->y + cs->cy}};
-        Creations.push_back(c);
-    } else if (code == HCBT_DESTROYWND) {
-        Destructions.push_back(reinterpret_cast<HWND>(wParam));
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-bool ClassExists(const std::string& name)
-{
-    WNDCLASSA info{};
-    return GetClassInfoA(ProgramInstance, name.c_str(), &info) != FALSE;
-}
-
-std::string ClassNameFor(long id)
-{
-    char name[40];
-    std::snprintf(name, sizeof name, "WindowClass_%ld", id);
-    return name;
-}
 
 class WindowSystemTest : public RuntimeFixture {
 protected:
-    void SetUp() override
-    {
-        RuntimeFixture::SetUp();
-        Creations.clear();
-        Destructions.clear();
-        hook_ = SetWindowsHookExA(WH_CBT, RecordCreation, nullptr, GetCurrentThreadId());
-    }
-    void TearDown() override
-    {
-        RuntimeFixture::TearDown();
-        UnhookWindowsHookEx(hook_);
-    }
+    const Creation* CreationOf(HWND window) const { return windows_.Of(window); }
 
-    // The creation of `window` as the hook saw it.
-    const Creation* CreationOf(HWND window) const
-    {
-        for (const Creation& c : Creations)
-            if (c.window == window) return &c;
-        return nullptr;
-    }
-
-    HHOOK hook_ = nullptr;
+    // Outlives the fixture's teardown, which closes every window.
+    CreationRecorder windows_;
+    const std::vector<HWND>& Destructions = windows_.destructions;
 };
+
+std::vector<std::string> Registrations;
+decltype(&RegisterClassA) RealRegisterClass;
+
+ATOM WINAPI RecordingRegisterClass(const WNDCLASSA* windowClass)
+{
+    Registrations.push_back(HIWORD(reinterpret_cast<uintptr_t>(windowClass->lpszClassName)) ? windowClass->lpszClassName
+                                                                                            : "(atom)");
+    return RealRegisterClass(windowClass);
+}
+
+// The window table starts with room for ids 0 to 9 (and its spare
+// records), and the template class is registered once, under its own name.
+TEST_F(WindowSystemTest, InitMakesTheFirstTableAndRegistersTheTemplateClassOnce)
+{
+    EXPECT_EQ(WindowTable.limit, 10);
+    ASSERT_NE(WindowTable.records, nullptr);
+    EXPECT_EQ(HeapSize(MainHeap, 0, WindowTable.records), 12 * sizeof(WindowRecord));
+    for (int id = 0; id < 12; ++id) EXPECT_EQ(WindowTable.records[id].window, nullptr) << id;
+    EXPECT_EQ(WindowTable.dynamicList.head, nullptr);
+
+    // Once more from the start, with the registrations recorded.
+    HeapFree(MainHeap, 0, WindowTable.records);
+    UnregisterClassA("TemplateClass", ProgramInstance);
+    Registrations.clear();
+    {
+        ImportHook<decltype(&RegisterClassA)> hook(ImportSlot_RegisterClassA, RecordingRegisterClass);
+        RealRegisterClass = hook.Original();
+        InitWindowSystem();
+    }
+    EXPECT_EQ(Registrations, std::vector<std::string>{"TemplateClass"});
+    EXPECT_TRUE(ClassRegistered("TemplateClass"));
+    EXPECT_EQ(WindowTable.limit, 10);
+    EXPECT_EQ(HeapSize(MainHeap, 0, WindowTable.records), 12 * sizeof(WindowRecord));
+}
 
 TEST_F(WindowSystemTest, TemplateClassCarriesTheProgramIconArrowAndButtonFace)
 {
@@ -261,7 +241,7 @@ TEST_F(WindowSystemTest, ReopeningANumberClosesTheOldWindowFirst)
     HWND first = reinterpret_cast<HWND>(CreateTopLevelWindow(3, 10, 10, 200, 100, 0, "Alt"));
     ASSERT_NE(first, nullptr);
     const HACCEL firstTable = WindowTable.records[3].shortcutTable;
-    const size_t blocksWithOne = BusyBlockCount(MainHeap);
+    const size_t blocksWithOne = BusyBlocks(MainHeap).size();
 
     HWND second = reinterpret_cast<HWND>(CreateTopLevelWindow(3, 20, 20, 200, 100, 0, "Neu"));
     ASSERT_NE(second, nullptr);
@@ -269,7 +249,7 @@ TEST_F(WindowSystemTest, ReopeningANumberClosesTheOldWindowFirst)
     ASSERT_GE(Destructions.size(), 1u);
     EXPECT_EQ(Destructions[0], first);
     EXPECT_EQ(CopyAcceleratorTableA(firstTable, nullptr, 0), 0) << "the old shortcut table is destroyed";
-    EXPECT_EQ(BusyBlockCount(MainHeap), blocksWithOne) << "the old shortcut array is freed";
+    EXPECT_EQ(BusyBlocks(MainHeap).size(), blocksWithOne) << "the old shortcut array is freed";
     EXPECT_EQ(WindowTable.records[3].window, second);
     EXPECT_EQ(ClassNameOf(second), "WindowClass_3");
     EXPECT_EQ(WindowText(second), "Neu");
@@ -277,7 +257,7 @@ TEST_F(WindowSystemTest, ReopeningANumberClosesTheOldWindowFirst)
 
 TEST_F(WindowSystemTest, AutoIdIsTheRecordAddressAndNamesTheClass)
 {
-    const size_t nodesBefore = BusyBlockCount(NodeHeap);
+    const size_t nodesBefore = BusyBlocks(NodeHeap).size();
     const intptr_t id = CreateTopLevelWindow(ID_AUTO, 10, 10, 200, 100, 0, "Auto");
     ASSERT_NE(id, 0);
     ASSERT_TRUE(IsDynamicRecordAddress(id)) << std::hex << id;
@@ -292,9 +272,9 @@ TEST_F(WindowSystemTest, AutoIdIsTheRecordAddressAndNamesTheClass)
 
     DestroyTopLevelWindow(id);
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_FALSE(ClassExists(className));
+    EXPECT_FALSE(ClassRegistered(className));
     EXPECT_EQ(WindowTable.dynamicList.head, nullptr);
-    EXPECT_EQ(BusyBlockCount(NodeHeap), nodesBefore);
+    EXPECT_EQ(BusyBlocks(NodeHeap).size(), nodesBefore);
 }
 
 TEST_F(WindowSystemTest, FailedCreationReturnsZeroAndKeepsTheCurrentWindow)
@@ -305,15 +285,15 @@ TEST_F(WindowSystemTest, FailedCreationReturnsZeroAndKeepsTheCurrentWindow)
     EXPECT_EQ(CreateTopLevelWindow(7, 10, 10, 200, 100, WS_CHILD, "Kind"), 0);
     EXPECT_EQ(CurrentWindowHandle(), good);
     EXPECT_EQ(ObjectTableLookup(WindowTable, 7).found, nullptr) << "the slot counts as free";
-    EXPECT_TRUE(ClassExists("WindowClass_7")) << "the class stays registered";
+    EXPECT_TRUE(ClassRegistered("WindowClass_7")) << "the class stays registered";
 
     // With ID_AUTO nobody could free the record or its class later: both go.
-    const size_t nodes = BusyBlockCount(NodeHeap);
+    const size_t nodes = BusyBlocks(NodeHeap).size();
     const intptr_t autoId = CreateTopLevelWindow(ID_AUTO, 10, 10, 200, 100, WS_CHILD, "Kind");
     EXPECT_EQ(autoId, 0);
     EXPECT_EQ(WindowTable.dynamicList.head, nullptr);
-    EXPECT_EQ(BusyBlockCount(NodeHeap), nodes);
-    EXPECT_FALSE(ClassExists(WindowClassName)) << WindowClassName;
+    EXPECT_EQ(BusyBlocks(NodeHeap).size(), nodes);
+    EXPECT_FALSE(ClassRegistered(WindowClassName)) << WindowClassName;
 
     // Ids outside the domain get no window and touch nothing.
     EXPECT_EQ(CreateTopLevelWindow(-5, 10, 10, 200, 100, 0, "Falsch"), 0);
@@ -335,12 +315,12 @@ TEST_F(WindowSystemTest, CurrentWindowIsTheLastCreatedAndOutlivesIt)
 TEST_F(WindowSystemTest, ClosingAnIdWithoutAWindowDoesNothing)
 {
     HWND window = reinterpret_cast<HWND>(CreateTopLevelWindow(2, 10, 10, 200, 100, 0, "Bleibt"));
-    const size_t blocks = BusyBlockCount(MainHeap);
+    const size_t blocks = BusyBlocks(MainHeap).size();
     for (ObjectId id : {ObjectId{0}, ObjectId{9}, ObjectId{10}, ObjectId{11}, ObjectId{500}, ObjectId{-5}})
         DestroyTopLevelWindow(id);
     EXPECT_TRUE(IsWindow(window));
     EXPECT_TRUE(Destructions.empty());
-    EXPECT_EQ(BusyBlockCount(MainHeap), blocks);
+    EXPECT_EQ(BusyBlocks(MainHeap).size(), blocks);
 }
 
 TEST_F(WindowSystemTest, DestroyAllClosesDynamicNewestFirstThenNumbersDownward)
@@ -362,10 +342,10 @@ TEST_F(WindowSystemTest, DestroyAllClosesDynamicNewestFirstThenNumbersDownward)
         if (window == zero || window == five || window == older || window == newer) destroyed.push_back(window);
     const std::vector<HWND> expected = {newer, older, five, zero};
     EXPECT_EQ(destroyed, expected);
-    for (const std::string& name : classes) EXPECT_FALSE(ClassExists(name)) << name;
+    for (const std::string& name : classes) EXPECT_FALSE(ClassRegistered(name)) << name;
     EXPECT_EQ(WindowTable.dynamicList.head, nullptr);
     for (int id = 0; id < WindowTable.limit; ++id) EXPECT_EQ(WindowTable.records[id].window, nullptr) << id;
-    EXPECT_TRUE(ClassExists("TemplateClass")) << "the template class stays";
+    EXPECT_TRUE(ClassRegistered("TemplateClass")) << "the template class stays";
 }
 
 }  // namespace

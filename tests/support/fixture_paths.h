@@ -1,0 +1,8 @@
+// Where the files a test needs lie: beside the test program, which the
+// build puts in one folder with the helpers and fixtures.
+#pragma once
+
+#include <string>
+
+// The full path of `name` in the folder of this program's file.
+std::string PathBesideProgram(const std::string& name);
