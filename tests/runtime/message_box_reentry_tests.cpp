@@ -9,6 +9,7 @@
 
 #include "runtime/heaps.h"
 #include "runtime/message_box_modal.h"
+#include "tests/support/box_watcher.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -73,23 +74,6 @@ DWORD WINAPI BoxThread(void*)
     return 0;
 }
 
-struct BoxSearch {
-    std::vector<HWND>* pressed;
-    HWND found;
-};
-
-BOOL CALLBACK FindUnpressedBox(HWND window, LPARAM data)
-{
-    auto* search = reinterpret_cast<BoxSearch*>(data);
-    char name[16] = "";
-    GetClassNameA(window, name, sizeof(name));
-    if (lstrcmpA(name, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-    for (HWND done : *search->pressed)
-        if (done == window) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
 int DisabledTestWindows()
 {
     int disabled = 0;
@@ -106,34 +90,33 @@ TEST_F(MessageBoxReentryTest, ABoxShownWhileWindowsAreGivenBackLeavesEveryWindow
 {
     Reentry = Scenario{};
     DWORD boxThreadId = 0;
-    HANDLE thread = CreateThread(nullptr, 0, BoxThread, nullptr, 0, &boxThreadId);
+    // Suspended until the watcher covers it, so that no box comes before.
+    HANDLE thread = CreateThread(nullptr, 0, BoxThread, nullptr, CREATE_SUSPENDED, &boxThreadId);
     ASSERT_NE(thread, nullptr);
 
-    // Press OK on each new box of the box thread until that thread ends.
-    std::vector<HWND> pressed;
-    int disabledUnderFirstBox = -1;
-    const DWORD start = GetTickCount();
-    while (WaitForSingleObject(thread, 10) == WAIT_TIMEOUT && GetTickCount() - start < BOUND_MS) {
-        BoxSearch search{&pressed, nullptr};
-        EnumThreadWindows(boxThreadId, FindUnpressedBox, reinterpret_cast<LPARAM>(&search));
-        if (!search.found) continue;
-        if (pressed.empty()) disabledUnderFirstBox = DisabledTestWindows();
-        pressed.push_back(search.found);
-        PostMessageA(GetDlgItem(search.found, IDOK), BM_CLICK, 0, 0);
-    }
-    const bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+    // The watcher presses OK on each box of the box thread, as a user would.
+    std::vector<int> disabledUnderBox;
+    BoxWatchOptions options;
+    options.threadId = boxThreadId;
+    options.onBox = [&disabledUnderBox](const BoxRecord&) { disabledUnderBox.push_back(DisabledTestWindows()); };
+    BoxWatcher boxes(options);
+    ResumeThread(thread);
+    const bool ended = WaitForSingleObject(thread, BOUND_MS) == WAIT_OBJECT_0;
     if (!ended) {
         // The outer call follows freed links and may never come back.
         TerminateThread(thread, 1);
         DisabledWindowList.head = nullptr;
     }
     CloseHandle(thread);
+    const std::vector<BoxRecord> seen = boxes.Stop();
     ASSERT_TRUE(ended) << "MessageBoxModal did not return within " << BOUND_MS << " ms after a box was shown "
-                       << "from WM_ENABLE while it re-enabled the windows; boxes pressed: " << pressed.size();
+                       << "from WM_ENABLE while it re-enabled the windows; boxes pressed: " << seen.size() << "\n" << boxes.Describe();
 
     // Without a successor still to walk the case would show nothing.
-    EXPECT_GE(disabledUnderFirstBox, 2) << "windows disabled while the first box was up";
-    EXPECT_EQ(pressed.size(), 2u) << "boxes seen: the first and the one shown from WM_ENABLE";
+    ASSERT_EQ(seen.size(), 2u) << "boxes seen: the first and the one shown from WM_ENABLE\n" << boxes.Describe();
+    EXPECT_EQ(seen[0].caption, "Erste");
+    EXPECT_EQ(seen[1].caption, "Zweite");
+    EXPECT_GE(disabledUnderBox.front(), 2) << "windows disabled while the first box was up";
     EXPECT_TRUE(Reentry.nestedRan);
     EXPECT_EQ(Reentry.threadNodesWhenEnabled, 0)
         << "nodes the outer call was still to walk were listed when the first window came back, so the "
