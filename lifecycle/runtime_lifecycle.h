@@ -8,6 +8,9 @@
 //     HeapDestroy(MainHeap);  // the main heap last: the caller created nothing in it
 #pragma once
 
+#include "runtime/heaps.h"             // MainHeap, which the caller destroys last
+#include "runtime/program_instance.h"  // ProgramInstance, which the caller sets first
+
 // Creates the main heap and the node heap, then sets up the window table and
 // class, the control table, the module table, the library and the work area.
 // Each step relies on every earlier one.
