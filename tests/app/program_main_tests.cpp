@@ -211,7 +211,7 @@ BOOL WINAPI RecordDestroyWindow(HWND window)
 }
 
 // The end of ProgramMain: the recorded thread ends here, the process goes on.
-void WINAPI EndThreadInstead(UINT exitCode)
+__attribute__((noreturn)) void WINAPI EndThreadInstead(UINT exitCode)
 {
     Record("ExitProcess", Number(exitCode));
     ExitThread(exitCode);
