@@ -13,61 +13,83 @@ DemoStringSet DemoStrings;
 
 namespace {
 
-constexpr int32_t DEMO_WINDOW_X = 216;
-constexpr int32_t DEMO_WINDOW_Y = 0;
-constexpr int32_t DEMO_CLIENT_WIDTH = 320;
-constexpr int32_t DEMO_CLIENT_HEIGHT = 340;
-// Caption, system menu and sizing border; visible, not centred.
-constexpr DWORD DEMO_WINDOW_FLAGS = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-constexpr int32_t STRING_MAXIMUM_LENGTH = 100;
 constexpr int32_t NO_REPORT = 0;
+constexpr int32_t BY_NAME = -1;  // a negative number asks for the resource by name
+
+// Keeps a text the library hands back through the work area.
+const char* KeepString(StringVariable* variable, const char* workText)
+{
+    StringAssignFromWork(variable, workText);
+    return *variable;
+}
+
+// The row's text: its own, or the one the library loads for it now.
+const char* TextFor(const DemoControl& row)
+{
+    switch (row.content) {
+    case DemoContent::StringEntry1:
+        return KeepString(&DemoStrings.stringEntry1,
+                          LoadStringResource(WorkCursor, 1, DEMO_STRING_MAXIMUM_LENGTH, NO_REPORT));
+    case DemoContent::StringEntry2:
+        return KeepString(&DemoStrings.stringEntry2,
+                          LoadStringResource(WorkCursor, 2, DEMO_STRING_MAXIMUM_LENGTH, NO_REPORT));
+    case DemoContent::VersionShort:
+        return KeepString(&DemoStrings.versionShort, LibraryVersionShort(WorkCursor));
+    case DemoContent::VersionLong:
+        return KeepString(&DemoStrings.versionLong, LibraryVersionLong(WorkCursor));
+    default:
+        return row.text;
+    }
+}
+
+// The row's image, loaded now and kept in DemoState for the release at
+// shutdown; 0 when it does not load.
+HANDLE ImageFor(const DemoControl& row)
+{
+    switch (row.content) {
+    case DemoContent::IconByNumber:
+        return DemoState.iconByNumber = LoadIconResource(1, EMPTY_TEXT, NO_REPORT);
+    case DemoContent::IconByName:
+        return DemoState.iconByName = LoadIconResource(BY_NAME, "icon_1", NO_REPORT);
+    case DemoContent::BitmapByNumber:
+        return DemoState.bitmapByNumber = LoadBitmapResource(1, EMPTY_TEXT, NO_REPORT);
+    case DemoContent::BitmapByName:
+        return DemoState.bitmapByName = LoadBitmapResource(BY_NAME, "bitmap_1", NO_REPORT);
+    default:
+        return nullptr;
+    }
+}
+
+void CreateDemoControl(const DemoControl& row)
+{
+    switch (row.kind) {
+    case DemoControlKind::Text:
+        CreateTextControl(row.id, row.x, row.y, row.width, row.height, TextFor(row), row.style);
+        break;
+    case DemoControlKind::Frame:
+        CreateFrameControl(row.id, row.x, row.y, row.width, row.height, row.text);
+        break;
+    case DemoControlKind::Image:
+        CreateImageControl(row.id, row.x, row.y, row.width, row.height, ImageFor(row), row.style);
+        break;
+    case DemoControlKind::Button:
+        CreateButtonControl(row.id, row.x, row.y, row.width, row.height, row.text, row.style);
+        break;
+    }
+}
 
 }  // namespace
 
 void BuildDemoWindow()
 {
-    const intptr_t window = CreateTopLevelWindow(DEMO_WINDOW_ID, DEMO_WINDOW_X, DEMO_WINDOW_Y,
-                                                 DEMO_CLIENT_WIDTH, DEMO_CLIENT_HEIGHT, DEMO_WINDOW_FLAGS,
-                                                 "Vantrel DEMO");
+    const intptr_t window = CreateTopLevelWindow(DEMO_WINDOW.id, DEMO_WINDOW.x, DEMO_WINDOW.y,
+                                                 DEMO_WINDOW.clientWidth, DEMO_WINDOW.clientHeight,
+                                                 DEMO_WINDOW.flags, DEMO_WINDOW.title);
+    // A window that could not be opened gets no menu and no controls.
     if (SetControlParent(CurrentWindowHandle())) {
-        // A negative number asks for the resource by name.
-        DemoState.menu = LoadMenuResource(-1, "menu_1", NO_REPORT);
+        DemoState.menu = LoadMenuResource(BY_NAME, "menu_1", NO_REPORT);
         SetMenu(reinterpret_cast<HWND>(window), DemoState.menu);
-
-        CreateTextControl(10, 10, 10, 50, 20, " String 1:", TEXT_BORDER);
-        CreateTextControl(11, 10, 30, 50, 20, " String 2:", TEXT_BORDER);
-        StringAssignFromWork(&DemoStrings.stringEntry1,
-                             LoadStringResource(WorkCursor, 1, STRING_MAXIMUM_LENGTH, NO_REPORT));
-        CreateTextControl(12, 60, 10, 250, 20, DemoStrings.stringEntry1, TEXT_BORDER);
-        StringAssignFromWork(&DemoStrings.stringEntry2,
-                             LoadStringResource(WorkCursor, 2, STRING_MAXIMUM_LENGTH, NO_REPORT));
-        CreateTextControl(13, 60, 30, 250, 20, DemoStrings.stringEntry2, TEXT_BORDER);
-
-        CreateFrameControl(20, 80, 60, 60, 70, "Icon Nr.");
-        DemoState.iconByNumber = LoadIconResource(1, EMPTY_TEXT, NO_REPORT);
-        CreateImageControl(21, 90, 80, 40, 40, DemoState.iconByNumber, WS_EX_CLIENTEDGE);
-        CreateFrameControl(25, 160, 60, 60, 70, "Icon Str.");
-        DemoState.iconByName = LoadIconResource(-1, "icon_1", NO_REPORT);
-        CreateImageControl(26, 170, 80, 40, 40, DemoState.iconByName, WS_EX_CLIENTEDGE);
-
-        CreateFrameControl(30, 50, 140, 90, 100, "Bitmap Nr.");
-        DemoState.bitmapByNumber = LoadBitmapResource(1, EMPTY_TEXT, NO_REPORT);
-        CreateImageControl(31, 60, 160, 70, 70, DemoState.bitmapByNumber, WS_EX_CLIENTEDGE);
-        CreateFrameControl(35, 160, 140, 90, 100, "Bitmap Str.");
-        DemoState.bitmapByName = LoadBitmapResource(-1, "bitmap_1", NO_REPORT);
-        CreateImageControl(36, 170, 160, 70, 45, DemoState.bitmapByName, WS_EX_CLIENTEDGE);
-
-        CreateTextControl(40, 10, 250, 60, 20, " Version K:", TEXT_BORDER);
-        CreateTextControl(41, 10, 270, 60, 20, " Version L:", TEXT_BORDER);
-        StringAssignFromWork(&DemoStrings.versionShort, LibraryVersionShort(WorkCursor));
-        CreateTextControl(42, 70, 250, 240, 20, DemoStrings.versionShort, TEXT_BORDER);
-        StringAssignFromWork(&DemoStrings.versionLong, LibraryVersionLong(WorkCursor));
-        CreateTextControl(43, 70, 270, 240, 20, DemoStrings.versionLong, TEXT_BORDER);
-
-        // "Wähle einen Menüpunkt aus !"
-        CreateTextControl(STATUS_TEXT_ID, 10, 290, 300, 20, "W\xE4hle einen Men\xFCpunkt aus !",
-                          TEXT_BORDER | SS_CENTER);
-        CreateButtonControl(INFO_BUTTON_ID, 240, 80, 70, 40, "VuvuVar\rInfo", BS_MULTILINE);
+        for (const DemoControl& row : DEMO_LAYOUT) CreateDemoControl(row);
     }
     StringFree(DemoStrings.versionShort);
     StringFree(DemoStrings.versionLong);

@@ -1,13 +1,12 @@
 // The demo's one window, filled with what the library fetches from the
-// program's own module.
+// program's own module (its layout: app/demo_layout.h).
 #pragma once
 
-#include "runtime/object_table.h"
+#include "app/demo_layout.h"
 #include "runtime/work_area.h"
 
-constexpr ObjectId DEMO_WINDOW_ID = 0;
-constexpr ObjectId STATUS_TEXT_ID = 44;
-constexpr ObjectId INFO_BUTTON_ID = 45;
+// The library asks for at most this many characters of a string entry.
+constexpr int32_t DEMO_STRING_MAXIMUM_LENGTH = 100;
 
 // The window's own texts, kept only while its controls are created (each
 // control copies its text).

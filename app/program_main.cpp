@@ -3,14 +3,9 @@
 #include "app/demo_event_loop.h"
 #include "app/demo_state.h"
 #include "app/demo_window.h"
-#include "reslib/reslib.h"
+#include "lifecycle/runtime_lifecycle.h"
 #include "runtime/heaps.h"
-#include "runtime/module_table.h"
 #include "runtime/program_instance.h"
-#include "runtime/work_area.h"
-#include "ui/controls/control_table.h"
-#include "ui/windows/window_system.h"
-
 
 // The program starts here, without the C runtime's start-up code: nothing
 // of the program needs static constructors.
@@ -29,13 +24,10 @@ void ProgramMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     ProgramInstance = nullptr;
     DemoState = DemoRecord{};
     ProgramInstance = instance;
-    MainHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
-    NodeHeapCreate();
-    InitWindowSystem();
-    ControlsInit();
-    ModuleTableInit();
-    LibraryStartup();
-    WorkAreaInit();
+    // RuntimeStartup: the main heap (4000 bytes to start with) and the node
+    // heap, InitWindowSystem, ControlsInit, ModuleTableInit, LibraryStartup,
+    // WorkAreaInit.
+    RuntimeStartup();
     LoadDemoCursors();
     BuildDemoWindow();
 
@@ -45,15 +37,9 @@ void ProgramMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // no message is dispatched before it goes: nothing draws with what is
     // released now.
     ReleaseDemoResources();
+    // RuntimeShutdown: LibraryShutdown, ModuleCloseAll, DestroyAllWindows,
+    // NodeHeapDestroy.
     RuntimeShutdown();
     HeapDestroy(MainHeap);
     ExitProcess(0);
-}
-
-void RuntimeShutdown()
-{
-    LibraryShutdown();
-    ModuleCloseAll();
-    DestroyAllWindows();
-    NodeHeapDestroy();
 }

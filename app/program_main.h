@@ -7,5 +7,3 @@ extern "C" void __stdcall ProgramEntry();
 
 [[noreturn]] void ProgramMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
                               int showCommand);
-
-void RuntimeShutdown();

@@ -1,9 +1,7 @@
 #include "runtime/heaps.h"
-#include "runtime/program_instance.h"
 
 HANDLE MainHeap;
 HANDLE NodeHeap;
-HINSTANCE ProgramInstance;
 
 void NodeHeapCreate()
 {

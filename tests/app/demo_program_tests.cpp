@@ -2,7 +2,6 @@
 // user would: menus by keyboard and mouse, the info button, the region
 // cursors, the close box.
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -169,14 +168,12 @@ TEST_F(DemoProgramTest, InfoButtonShowsTheInfoBoxOncePerPress)
     EXPECT_EQ(StatusText(), INITIAL_STATUS);
 }
 
-// From outside, cursor handles can only be compared with each other: the
-// spots of one region share a cursor, different regions and the spots
-// outside every region show different ones. Each spot is measured from a
-// state that differs from the one it should give (the arrow before a region
-// spot, region 1's cursor before a spot outside the regions), and the wait
-// is for that state exactly, so a late echo of an earlier pointer position
-// cannot be taken for the answer.
-TEST_F(DemoProgramTest, RegionsShowTheirCursorsUpToTheirExclusiveBounds)
+// One smoke test across the process boundary (the regions' bounds and
+// cursors are checked in-process, where the pointer is given exactly).
+// From outside, cursor handles can only be compared with each other: over
+// the info button the pointer takes a cursor of its own, and between the
+// frames the class cursor comes back.
+TEST_F(DemoProgramTest, PointerOverTheInfoButtonTakesItsOwnCursor)
 {
     auto cursorNow = [] {
         CURSORINFO info{};
@@ -184,70 +181,54 @@ TEST_F(DemoProgramTest, RegionsShowTheirCursorsUpToTheirExclusiveBounds)
         GetCursorInfo(&info);
         return info.hCursor;
     };
-    std::vector<HCURSOR> known;
-    // Moves there and waits until the cursor is `expected`, or, when that is
-    // still unknown, until it is none of the known ones.
-    auto moveAndWaitFor = [&](int x, int y, HCURSOR expected) -> HCURSOR {
+    // An absolute move, then a wait until the pointer stays on the spot: under
+    // Wine a late echo of an earlier position can put it back, and then it is
+    // moved again.
+    auto moveAndSettle = [&](int x, int y) {
         const POINT at = ClientToScreenPoint(x, y);
         MovePointerTo(at.x, at.y);
-        HCURSOR now = nullptr;
-        const bool reached = WaitUntil(
+        int stillPolls = 0;
+        return WaitUntil(
             [&] {
-                // Under Wine a late echo of an earlier position can put the
-                // pointer back there; then it is moved again.
                 POINT pointer;
                 GetCursorPos(&pointer);
-                if (pointer.x != at.x || pointer.y != at.y) MovePointerTo(at.x, at.y);
-                now = cursorNow();
-                if (expected) return now == expected;
-                for (HCURSOR k : known)
-                    if (k == now) return false;
-                return true;
+                if (pointer.x == at.x && pointer.y == at.y) return ++stillPolls >= 3;
+                stillPolls = 0;
+                MovePointerTo(at.x, at.y);
+                return false;
             },
             WAIT_MS);
-        return reached ? now : nullptr;
     };
 
-    // The arrow outside every region, then region 1's cursor.
-    const POINT start = ClientToScreenPoint(150, 200);
-    MovePointerTo(start.x, start.y);
-    HCURSOR before = cursorNow();
-    WaitUntil([&] { return cursorNow() != before; }, 2000);  // the class cursor over the window
-    HCURSOR arrow = cursorNow();
-    known.push_back(arrow);
-    HCURSOR region1 = moveAndWaitFor(275, 100, nullptr);
-    ASSERT_NE(region1, nullptr) << "no cursor of its own over the info button";
-    known.push_back(region1);
+    // The cursor once it has kept one value for a while: moving onto a
+    // region, the class cursor shows for a moment before the region's.
+    auto steadyCursor = [&](auto wanted) {
+        HCURSOR last = cursorNow();
+        int samePolls = 0;
+        const bool steady = WaitUntil(
+            [&] {
+                const HCURSOR now = cursorNow();
+                samePolls = now == last ? samePolls + 1 : 0;
+                last = now;
+                return samePolls >= 10 && wanted(now);
+            },
+            WAIT_MS);
+        return steady ? last : nullptr;
+    };
 
-    struct Spot {
-        int x;
-        int y;
-        int region;  // 0: none
-    };
-    const Spot spots[] = {
-        {241, 100, 1}, {309, 119, 1}, {240, 100, 0}, {310, 100, 0}, {275, 80, 0},  {275, 120, 0},
-        {81, 61, 2},   {139, 129, 2}, {140, 129, 0}, {81, 130, 0},  {80, 100, 0},  {180, 90, 3},
-        {161, 61, 3},  {219, 129, 3}, {220, 100, 0}, {51, 141, 4},  {139, 239, 4}, {50, 200, 0},
-        {161, 141, 5}, {249, 239, 5}, {250, 200, 0}, {200, 240, 0}, {150, 200, 0},
-    };
-    HCURSOR regionCursor[6] = {arrow, region1};
-    for (const Spot& spot : spots) {
-        if (spot.region == 0) {
-            ASSERT_EQ(moveAndWaitFor(275, 100, region1), region1) << "before " << spot.x << "," << spot.y;
-        } else {
-            ASSERT_EQ(moveAndWaitFor(150, 200, arrow), arrow) << "before " << spot.x << "," << spot.y;
-        }
-        HCURSOR seen = moveAndWaitFor(spot.x, spot.y, regionCursor[spot.region]);
-        EXPECT_NE(seen, nullptr) << "at " << spot.x << "," << spot.y << " (region " << spot.region
-                                 << ") the cursor stayed " << cursorNow() << "; " << DescribePointer();
-        if (seen && !regionCursor[spot.region]) {
-            regionCursor[spot.region] = seen;
-            known.push_back(seen);
-        }
-    }
-    for (int a = 0; a < 6; ++a)
-        for (int b = a + 1; b < 6; ++b)
-            EXPECT_NE(regionCursor[a], regionCursor[b]) << "regions " << a << " and " << b << " share a cursor";
+    ASSERT_TRUE(moveAndSettle(150, 200)) << "the pointer did not stay between the frames; " << DescribePointer();
+    const HCURSOR classCursor = steadyCursor([](HCURSOR) { return true; });
+    ASSERT_NE(classCursor, nullptr) << DescribePointer();
+
+    ASSERT_TRUE(moveAndSettle(275, 100)) << "the pointer did not stay over the button; " << DescribePointer();
+    const HCURSOR buttonCursor = steadyCursor([&](HCURSOR now) { return now != classCursor && now != nullptr; });
+    EXPECT_NE(buttonCursor, nullptr) << "no cursor of its own over the info button: it stayed " << cursorNow()
+                                     << "; " << DescribePointer();
+
+    ASSERT_TRUE(moveAndSettle(150, 200)) << DescribePointer();
+    EXPECT_NE(steadyCursor([&](HCURSOR now) { return now == classCursor; }), nullptr)
+        << "between the frames the cursor stayed " << cursorNow() << " (the button's is " << buttonCursor
+        << ", the class cursor " << classCursor << "); " << DescribePointer();
 }
 
 TEST_F(DemoProgramTest, CloseBoxEndsTheProgramWithExitCodeZero)

@@ -21,8 +21,39 @@
 #include "ui/windows/window_system.h"
 
 IMPORT_SLOT(LoadCursorA, 8);
+IMPORT_SLOT(GetCursorPos, 4);
+IMPORT_SLOT(SetCursor, 4);
+IMPORT_SLOT(CreateWindowExA, 48);
 
 namespace {
+
+// What each creation asked Windows for, seen in a CBT hook: the controls in
+// creation order with their creation rectangles (before any image resized
+// its control) and the window's own creation.
+struct Creation {
+    int id;
+    RECT rect;
+};
+std::vector<Creation> Creations;
+
+LRESULT CALLBACK RecordCreation(int code, WPARAM wParam, LPARAM lParam)
+{
+    static HWND demoWindow;
+    if (code == HCBT_CREATEWND) {
+        const HWND window = reinterpret_cast<HWND>(wParam);
+        const CREATESTRUCTA* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+        const RECT rect = {create->x, create->y, create->x + create->cx, create->y + create->cy};
+        // The system makes windows of its own on the way (an input method's,
+        // for one); only the demo window and its children count.
+        if (ClassNameOf(window) == "WindowClass_0") {
+            demoWindow = window;
+            Creations.push_back({-1, rect});
+        } else if (demoWindow && create->hwndParent == demoWindow) {
+            Creations.push_back({static_cast<int>(reinterpret_cast<intptr_t>(create->hMenu)), rect});
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 class DemoWindowTest : public RuntimeFixture {
 protected:
@@ -32,7 +63,11 @@ protected:
         DemoState = DemoRecord{};
         LoadDemoCursors();
         cursorBefore = WorkCursor;
+        Creations.clear();
+        HHOOK hook = SetWindowsHookExA(WH_CBT, RecordCreation, nullptr, GetCurrentThreadId());
+        ASSERT_NE(hook, nullptr);
         BuildDemoWindow();
+        UnhookWindowsHookEx(hook);
         window = CurrentWindowHandle();
         PumpMessages();
     }
@@ -117,7 +152,15 @@ TEST_F(DemoWindowTest, MenuHasBothPopupsWithTheirItemsAndIds)
     }
 }
 
-TEST_F(DemoWindowTest, EveryControlHasItsClassStyleTextAndRectangle)
+std::string Describe(const RECT& rect)
+{
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + " to " + std::to_string(rect.right) + "," +
+           std::to_string(rect.bottom);
+}
+
+// Each control as created (the rectangle asked of CreateWindowExA) and as
+// shown (an image control takes its image's size plus the sunken edge).
+TEST_F(DemoWindowTest, EveryControlIsCreatedInOrderWithItsClassStyleTextAndRectangles)
 {
     struct Expected {
         int id;
@@ -125,31 +168,38 @@ TEST_F(DemoWindowTest, EveryControlHasItsClassStyleTextAndRectangle)
         DWORD style;
         DWORD extendedStyle;
         const char* text;  // null: not compared (images)
-        RECT rect;         // client coordinates of the window
+        RECT created;      // client coordinates of the window
+        RECT shown;
     };
     const char* string1 = "Vantrel DEMO Stringeintrag Nr. 1";
     const char* string2 = "Vantrel DEMO Stringeintrag Nr. 2";
     const Expected controls[] = {
-        {10, "Static", 0x50020000, 0x200, " String 1:", {10, 10, 60, 30}},
-        {11, "Static", 0x50020000, 0x200, " String 2:", {10, 30, 60, 50}},
-        {12, "Static", 0x50020000, 0x200, string1, {60, 10, 310, 30}},
-        {13, "Static", 0x50020000, 0x200, string2, {60, 30, 310, 50}},
-        {20, "Button", 0x50020007, 0, "Icon Nr.", {80, 60, 140, 130}},
-        {21, "Static", 0x50000100, 0x200, nullptr, {90, 80, 126, 116}},
-        {25, "Button", 0x50020007, 0, "Icon Str.", {160, 60, 220, 130}},
-        {26, "Static", 0x50000100, 0x200, nullptr, {170, 80, 206, 116}},
-        {30, "Button", 0x50020007, 0, "Bitmap Nr.", {50, 140, 140, 240}},
-        {31, "Static", 0x50000100, 0x200, nullptr, {60, 160, 128, 228}},
-        {35, "Button", 0x50020007, 0, "Bitmap Str.", {160, 140, 250, 240}},
-        {36, "Static", 0x50000100, 0x200, nullptr, {170, 160, 238, 228}},
-        {40, "Static", 0x50020000, 0x200, " Version K:", {10, 250, 70, 270}},
-        {41, "Static", 0x50020000, 0x200, " Version L:", {10, 270, 70, 290}},
-        {42, "Static", 0x50020000, 0x200, "1.05", {70, 250, 310, 270}},
-        {43, "Static", 0x50020000, 0x200, "Vantrel V1.05  17.11.2005", {70, 270, 310, 290}},
-        {44, "Static", 0x50020001, 0x200, "W\xE4hle einen Men\xFCpunkt aus !", {10, 290, 310, 310}},
-        {45, "Button", 0x50032000, 0, "VuvuVar\rInfo", {240, 80, 310, 120}},
+        {10, "Static", 0x50020000, 0x200, " String 1:", {10, 10, 60, 30}, {10, 10, 60, 30}},
+        {11, "Static", 0x50020000, 0x200, " String 2:", {10, 30, 60, 50}, {10, 30, 60, 50}},
+        {12, "Static", 0x50020000, 0x200, string1, {60, 10, 310, 30}, {60, 10, 310, 30}},
+        {13, "Static", 0x50020000, 0x200, string2, {60, 30, 310, 50}, {60, 30, 310, 50}},
+        {20, "Button", 0x50020007, 0, "Icon Nr.", {80, 60, 140, 130}, {80, 60, 140, 130}},
+        {21, "Static", 0x50000100, 0x200, nullptr, {90, 80, 130, 120}, {90, 80, 126, 116}},
+        {25, "Button", 0x50020007, 0, "Icon Str.", {160, 60, 220, 130}, {160, 60, 220, 130}},
+        {26, "Static", 0x50000100, 0x200, nullptr, {170, 80, 210, 120}, {170, 80, 206, 116}},
+        {30, "Button", 0x50020007, 0, "Bitmap Nr.", {50, 140, 140, 240}, {50, 140, 140, 240}},
+        {31, "Static", 0x50000100, 0x200, nullptr, {60, 160, 130, 230}, {60, 160, 128, 228}},
+        {35, "Button", 0x50020007, 0, "Bitmap Str.", {160, 140, 250, 240}, {160, 140, 250, 240}},
+        {36, "Static", 0x50000100, 0x200, nullptr, {170, 160, 240, 205}, {170, 160, 238, 228}},
+        {40, "Static", 0x50020000, 0x200, " Version K:", {10, 250, 70, 270}, {10, 250, 70, 270}},
+        {41, "Static", 0x50020000, 0x200, " Version L:", {10, 270, 70, 290}, {10, 270, 70, 290}},
+        {42, "Static", 0x50020000, 0x200, "1.05", {70, 250, 310, 270}, {70, 250, 310, 270}},
+        {43, "Static", 0x50020000, 0x200, "Vantrel V1.05  17.11.2005", {70, 270, 310, 290}, {70, 270, 310, 290}},
+        {44, "Static", 0x50020001, 0x200, "W\xE4hle einen Men\xFCpunkt aus !", {10, 290, 310, 310},
+         {10, 290, 310, 310}},
+        {45, "Button", 0x50032000, 0, "VuvuVar\rInfo", {240, 80, 310, 120}, {240, 80, 310, 120}},
     };
-    // Creation order is the order of the children.
+    // The window is created first, then the controls in table order, which
+    // is also the order of the children.
+    ASSERT_EQ(Creations.size(), 1 + std::size(controls));
+    EXPECT_EQ(Creations[0].id, -1) << "the window comes first";
+    EXPECT_EQ(Creations[0].rect.left, 216);
+    EXPECT_EQ(Creations[0].rect.top, 0);
     std::vector<int> order;
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         order.push_back(GetDlgCtrlID(child));
@@ -157,7 +207,12 @@ TEST_F(DemoWindowTest, EveryControlHasItsClassStyleTextAndRectangle)
     for (const Expected& c : controls) expectedOrder.push_back(c.id);
     EXPECT_EQ(order, expectedOrder);
 
-    for (const Expected& c : controls) {
+    for (size_t i = 0; i < std::size(controls); ++i) {
+        const Expected& c = controls[i];
+        const Creation& creation = Creations[i + 1];
+        EXPECT_EQ(creation.id, c.id) << "creation " << i + 1;
+        EXPECT_TRUE(EqualRect(&creation.rect, &c.created))
+            << "control " << c.id << " created at " << Describe(creation.rect) << ", expected " << Describe(c.created);
         HWND control = GetDlgItem(window, c.id);
         ASSERT_NE(control, nullptr) << c.id;
         EXPECT_STRCASEEQ(ClassNameOf(control).c_str(), c.className) << c.id;
@@ -166,11 +221,9 @@ TEST_F(DemoWindowTest, EveryControlHasItsClassStyleTextAndRectangle)
         if (c.text) {
             EXPECT_EQ(WindowText(control), c.text) << c.id;
         }
-        const RECT rect = ControlRect(control);
-        EXPECT_EQ(rect.left, c.rect.left) << c.id;
-        EXPECT_EQ(rect.top, c.rect.top) << c.id;
-        EXPECT_EQ(rect.right, c.rect.right) << c.id;
-        EXPECT_EQ(rect.bottom, c.rect.bottom) << c.id;
+        const RECT shown = ControlRect(control);
+        EXPECT_TRUE(EqualRect(&shown, &c.shown))
+            << "control " << c.id << " shown at " << Describe(shown) << ", expected " << Describe(c.shown);
     }
 }
 
@@ -205,15 +258,15 @@ TEST_F(DemoWindowTest, StringsAreFreedAndTheWorkCursorIsBack)
     EXPECT_TRUE(HeapValidate(MainHeap, 0, nullptr));
 }
 
+// The cursors the program loaded are the system's, in load order.
 TEST_F(DemoWindowTest, RegionCursorsAreTheSystemCursorsInLoadOrder)
 {
+    const int numbers[DEMO_REGION_COUNT] = {32649, 32659, 32660, 32661, 32662};
     for (int i = 0; i < DEMO_REGION_COUNT; ++i) {
-        HCURSOR system = LoadCursorA(nullptr, MAKEINTRESOURCEA(REGION_CURSOR_NUMBERS[i]));
-        EXPECT_NE(DemoState.regionCursor[i], nullptr) << REGION_CURSOR_NUMBERS[i];
-        EXPECT_EQ(DemoState.regionCursor[i], system) << REGION_CURSOR_NUMBERS[i];
+        EXPECT_NE(DemoState.regionCursor[i], nullptr) << "entry " << i + 1;
+        EXPECT_EQ(DemoState.regionCursor[i], LoadCursorA(nullptr, MAKEINTRESOURCEA(numbers[i])))
+            << "entry " << i + 1 << " is not cursor " << numbers[i];
     }
-    const int32_t numbers[] = {32649, 32659, 32660, 32661, 32662};
-    for (int i = 0; i < DEMO_REGION_COUNT; ++i) EXPECT_EQ(REGION_CURSOR_NUMBERS[i], numbers[i]);
 }
 
 TEST_F(DemoWindowTest, OnlyTheInfoButtonIsATabStop)
@@ -221,65 +274,6 @@ TEST_F(DemoWindowTest, OnlyTheInfoButtonIsATabStop)
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         EXPECT_EQ((GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP) != 0, GetDlgCtrlID(child) == INFO_BUTTON_ID)
             << GetDlgCtrlID(child);
-}
-
-// What each creation asked Windows for, seen in a CBT hook: the controls in
-// creation order with their creation rectangles (before any image resized
-// its control) and the window's own creation.
-struct Creation {
-    int id;
-    RECT rect;
-};
-std::vector<Creation> Creations;
-
-LRESULT CALLBACK RecordCreation(int code, WPARAM wParam, LPARAM lParam)
-{
-    static HWND demoWindow;
-    if (code == HCBT_CREATEWND) {
-        const HWND window = reinterpret_cast<HWND>(wParam);
-        const CREATESTRUCTA* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
-        const RECT rect = {create->x, create->y, create->x + create->cx, create->y + create->cy};
-        // The system makes windows of its own on the way (an input method's,
-        // for one); only the demo window and its children count.
-        if (ClassNameOf(window) == "WindowClass_0") {
-            demoWindow = window;
-            Creations.push_back({-1, rect});
-        } else if (demoWindow && create->hwndParent == demoWindow) {
-            Creations.push_back({static_cast<int>(reinterpret_cast<intptr_t>(create->hMenu)), rect});
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-class DemoWindowCreationTest : public RuntimeFixture {};
-
-TEST_F(DemoWindowCreationTest, ControlsAreCreatedInOrderWithTheirCreationRectangles)
-{
-    Creations.clear();
-    HHOOK hook = SetWindowsHookExA(WH_CBT, RecordCreation, nullptr, GetCurrentThreadId());
-    ASSERT_NE(hook, nullptr);
-    BuildDemoWindow();
-    UnhookWindowsHookEx(hook);
-
-    const Creation expected[] = {
-        {10, {10, 10, 60, 30}},     {11, {10, 30, 60, 50}},     {12, {60, 10, 310, 30}},
-        {13, {60, 30, 310, 50}},    {20, {80, 60, 140, 130}},   {21, {90, 80, 130, 120}},
-        {25, {160, 60, 220, 130}},  {26, {170, 80, 210, 120}},  {30, {50, 140, 140, 240}},
-        {31, {60, 160, 130, 230}},  {35, {160, 140, 250, 240}}, {36, {170, 160, 240, 205}},
-        {40, {10, 250, 70, 270}},   {41, {10, 270, 70, 290}},   {42, {70, 250, 310, 270}},
-        {43, {70, 270, 310, 290}},  {44, {10, 290, 310, 310}},  {45, {240, 80, 310, 120}},
-    };
-    ASSERT_EQ(Creations.size(), 1 + std::size(expected));
-    EXPECT_EQ(Creations[0].id, -1) << "the window comes first";
-    EXPECT_EQ(Creations[0].rect.left, 216);
-    EXPECT_EQ(Creations[0].rect.top, 0);
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const Creation& seen = Creations[i + 1];
-        EXPECT_EQ(seen.id, expected[i].id) << "creation " << i + 1;
-        EXPECT_TRUE(EqualRect(&seen.rect, &expected[i].rect))
-            << "control " << expected[i].id << " created at " << seen.rect.left << "," << seen.rect.top << " to "
-            << seen.rect.right << "," << seen.rect.bottom;
-    }
 }
 
 // Every cursor load failing: the window is built all the same, no box
@@ -376,6 +370,169 @@ TEST(DemoStatusTexts, EveryMenuItemHasItsTextAndOtherIdsNone)
         else
             EXPECT_EQ(text, nullptr) << c.id;
     }
+}
+
+// The hot regions, seen by the loop itself with the pointer given exactly:
+// GetCursorPos answers the spot, and every SetCursor of the loop is
+// recorded while it runs one pass for a close request.
+POINT GivenPointer;
+std::vector<HCURSOR> CursorsSet;
+
+BOOL WINAPI GivePointer(POINT* point)
+{
+    *point = GivenPointer;
+    return TRUE;
+}
+
+HCURSOR WINAPI RecordSetCursor(HCURSOR cursor)
+{
+    CursorsSet.push_back(cursor);
+    return cursor;
+}
+
+// Region number, the control it lies over, the cursor number it shows.
+struct RegionRow {
+    int region;
+    int controlId;
+    int cursorNumber;
+};
+const RegionRow REGION_ROWS[] = {
+    {1, 45, 32649}, {2, 20, 32659}, {3, 25, 32660}, {4, 30, 32661}, {5, 35, 32662},
+};
+
+class DemoRegionTest : public DemoWindowTest {
+protected:
+    // The cursors SetCursor was given in one pass of the loop with the
+    // pointer at client point x, y.
+    std::vector<HCURSOR> CursorsAt(int x, int y)
+    {
+        POINT at{x, y};
+        ClientToScreen(window, &at);
+        GivenPointer = at;
+        CursorsSet.clear();
+        ImportHook<decltype(&GetCursorPos)> pointer(ImportSlot_GetCursorPos, GivePointer);
+        ImportHook<decltype(&SetCursor)> cursor(ImportSlot_SetCursor, RecordSetCursor);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        RunDemoEventLoop();
+        return CursorsSet;
+    }
+
+    // Every pass over a region sets its cursor, and nothing else; outside
+    // the regions nothing is set.
+    void ExpectRegionAt(int x, int y, int region, const std::string& why)
+    {
+        const std::vector<HCURSOR> set = CursorsAt(x, y);
+        HCURSOR expected = nullptr;
+        for (const RegionRow& row : REGION_ROWS)
+            if (row.region == region) expected = LoadCursorA(nullptr, MAKEINTRESOURCEA(row.cursorNumber));
+        std::string seen;
+        for (HCURSOR cursor : set) {
+            std::string name = "an unknown cursor";
+            for (const RegionRow& row : REGION_ROWS)
+                if (cursor == LoadCursorA(nullptr, MAKEINTRESOURCEA(row.cursorNumber)))
+                    name = "cursor " + std::to_string(row.cursorNumber) + " of region " + std::to_string(row.region);
+            seen += " " + name + ";";
+        }
+        bool right = region ? !set.empty() : set.empty();
+        for (HCURSOR cursor : set) right = right && cursor == expected;
+        EXPECT_TRUE(right) << "at " << x << "," << y << " (" << why << ") expected "
+                           << (region ? "region " + std::to_string(region) : std::string("no region"))
+                           << "; the loop set" << (set.empty() ? " nothing" : seen);
+    }
+};
+
+// Every edge of every region, inside and outside, taken from the controls'
+// real rectangles in the window: a region reaches from one past the
+// control's left column and top row to its last column and row.
+TEST_F(DemoRegionTest, EachRegionShowsItsCursorExactlyInsideItsControl)
+{
+    std::vector<std::pair<int, RECT>> regions;
+    for (const RegionRow& row : REGION_ROWS) regions.push_back({row.region, ControlRect(GetDlgItem(window, row.controlId))});
+    auto regionAt = [&](int x, int y) {
+        for (const auto& region : regions) {
+            const RECT& r = region.second;
+            if (x > r.left && x < r.right && y > r.top && y < r.bottom) return region.first;
+        }
+        return 0;
+    };
+    for (const RegionRow& row : REGION_ROWS) {
+        const RECT r = ControlRect(GetDlgItem(window, row.controlId));
+        const int midX = (r.left + r.right) / 2;
+        const int midY = (r.top + r.bottom) / 2;
+        const std::string of = " of control " + std::to_string(row.controlId) + " at " + Describe(r);
+        const struct {
+            int x;
+            int y;
+            const char* where;
+        } spots[] = {
+            {r.left + 1, r.top + 1, "first column and row"},
+            {r.right - 1, r.bottom - 1, "last column and row"},
+            {r.left + 1, r.bottom - 1, "first column, last row"},
+            {r.right - 1, r.top + 1, "last column, first row"},
+            {r.left, midY, "left edge"},
+            {r.right, midY, "right edge"},
+            {midX, r.top, "top edge"},
+            {midX, r.bottom, "bottom edge"},
+        };
+        for (const auto& spot : spots) ExpectRegionAt(spot.x, spot.y, regionAt(spot.x, spot.y), spot.where + of);
+    }
+}
+
+// The spots the design names, in numbers.
+TEST_F(DemoRegionTest, NamedSpotsShowTheirRegionsCursors)
+{
+    const struct {
+        int x;
+        int y;
+        int region;
+    } spots[] = {
+        {240, 100, 0}, {241, 100, 1}, {309, 119, 1}, {310, 100, 0},  // the info button
+        {81, 61, 2},   {139, 129, 2}, {140, 129, 0}, {81, 130, 0},   // frame "Icon Nr."
+        {180, 90, 3},                                                // over image control 26
+        {51, 141, 4},  {139, 239, 4}, {140, 200, 0}, {100, 140, 0},  // frame "Bitmap Nr."
+        {161, 141, 5}, {249, 239, 5}, {200, 140, 0}, {250, 200, 0},  // frame "Bitmap Str."
+        {150, 200, 0},                                               // between frames 30 and 35
+        {400, 100, 0},                                               // right of the client area
+    };
+    for (const auto& spot : spots) ExpectRegionAt(spot.x, spot.y, spot.region, "named spot");
+}
+
+// A window the system refuses: no menu, no control, every handle 0, the
+// strings freed and no box.
+int RefusedWindows;
+
+HWND WINAPI RefuseWindow(DWORD, LPCSTR, LPCSTR, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE, LPVOID)
+{
+    ++RefusedWindows;
+    return nullptr;
+}
+
+class DemoWindowRefusedTest : public RuntimeFixture {};
+
+TEST_F(DemoWindowRefusedTest, BuildsNothingAndKeepsEveryHandleZero)
+{
+    DemoState = DemoRecord{};
+    char* const cursorBefore = WorkCursor;
+    RefusedWindows = 0;
+    BoxWatcher boxes;
+    {
+        ImportHook<decltype(&CreateWindowExA)> refuse(ImportSlot_CreateWindowExA, RefuseWindow);
+        BuildDemoWindow();
+    }
+    EXPECT_EQ(RefusedWindows, 1) << "controls were made for a window that did not open";
+    EXPECT_EQ(CurrentWindowHandle(), nullptr);
+    EXPECT_EQ(DemoState.menu, nullptr);
+    EXPECT_EQ(DemoState.iconByNumber, nullptr);
+    EXPECT_EQ(DemoState.iconByName, nullptr);
+    EXPECT_EQ(DemoState.bitmapByNumber, nullptr);
+    EXPECT_EQ(DemoState.bitmapByName, nullptr);
+    EXPECT_EQ(DemoStrings.stringEntry1, nullptr);
+    EXPECT_EQ(DemoStrings.stringEntry2, nullptr);
+    EXPECT_EQ(DemoStrings.versionShort, nullptr);
+    EXPECT_EQ(DemoStrings.versionLong, nullptr);
+    EXPECT_EQ(WorkCursor, cursorBefore);
+    EXPECT_TRUE(HeapValidate(MainHeap, 0, nullptr));
+    EXPECT_EQ(boxes.Stop().size(), 0u) << boxes.Describe();
 }
 
 }  // namespace

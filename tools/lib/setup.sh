@@ -1,15 +1,21 @@
 # Shared set-up for the project's scripts (sourced, not run): packages,
-# build, a private display and a private Wine prefix.
+# build, a private display and a private Wine prefix. The one place that
+# sets the Wine environment: tools/wine-run (ctest's emulator) takes it
+# from here too.
 # shellcheck shell=bash
 
 REPO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# Debian packages the build and the tests need.
+# Debian packages the build and the tests need: CMake and Ninja; the host
+# compiler for the build-time art converter; GoogleTest's sources; the
+# cross compiler; 32-bit Wine inside a 64-bit prefix, with Wine's own fonts
+# for the caption buttons; Xvfb for a display. A script that needs more
+# names it to ensure_packages (tools/demo: imagemagick for its screenshot).
 VANTREL_PACKAGES=(
   cmake ninja-build g++ googletest
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 wine64 fonts-wine
-  xvfb imagemagick x11-utils
+  xvfb
 )
 
 log() { printf '%s: %s\n' "${0##*/}" "$*" >&2; }
@@ -52,27 +58,36 @@ STARTED_XVFB_PID=""
 STARTED_WINESERVER=""
 
 # A private Xvfb when there is no display; records its pid for stop_started.
+# Xvfb picks a free display itself and writes its number once it is ready
+# (-displayfd): choosing by lock files races with other X servers and fails
+# in a chroot that shares the machine's abstract sockets.
 ensure_display() {
   [[ -n "${DISPLAY:-}" ]] && return 0
-  local n=90
-  while [[ -e "/tmp/.X${n}-lock" || -e "/tmp/.X11-unix/X${n}" ]]; do n=$((n + 1)); done
-  Xvfb ":${n}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  local number_file
+  number_file="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 </dev/null &
   STARTED_XVFB_PID=$!
-  local waited=0
-  until [[ -e "/tmp/.X11-unix/X${n}" ]]; do
-    sleep 0.1
-    waited=$((waited + 1))
-    if ((waited > 100)) || ! kill -0 "$STARTED_XVFB_PID" 2>/dev/null; then
-      log "Xvfb :${n} did not start"
+  local waited=0 number=""
+  until number="$(tr -dc '0-9' <"$number_file")" && [[ -n "$number" ]]; do
+    if ((waited >= 100)) || ! kill -0 "$STARTED_XVFB_PID" 2>/dev/null; then
+      rm -f "$number_file"
+      log "Xvfb did not start"
       exit 1
     fi
+    sleep 0.1
+    waited=$((waited + 1))
   done
-  export DISPLAY=":${n}"
+  rm -f "$number_file"
+  export DISPLAY=":${number}"
 }
 
+# The Wine environment of every script and of each test program ctest runs:
+# the prefix given (default build/wine), quiet logs unless WINEDEBUG says
+# otherwise, no Mono or Gecko prompts, a 64-bit prefix (the 32-bit programs
+# run in its WoW64 part).
 wine_env() {
   export WINEPREFIX="${1:-$REPO_ROOT/build/wine}"
-  export WINEDEBUG=-all
+  export WINEDEBUG="${WINEDEBUG:--all}"
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEARCH=win64
 }
@@ -102,9 +117,19 @@ ensure_prefix() {
   fi
   # A persistent server with the prefix's services already running keeps
   # each process start short. Started detached from our pipes, because
-  # ctest waits for every inherited pipe to close.
-  wineserver -p </dev/null >/dev/null 2>&1
-  STARTED_WINESERVER="$WINEPREFIX"
+  # ctest waits for every inherited pipe to close. A second server for the
+  # prefix refuses to start (status 2): then the running one is used, and
+  # left running at the end, since another run owns it.
+  local status=0
+  wineserver -p </dev/null >/dev/null 2>&1 || status=$?
+  case "$status" in
+    0) STARTED_WINESERVER="$WINEPREFIX" ;;
+    2) log "a Wine server already runs for $WINEPREFIX: using it, and leaving it running" ;;
+    *)
+      log "wineserver -p failed with status $status"
+      exit 1
+      ;;
+  esac
   wine wineboot </dev/null >/dev/null 2>&1
 }
 

@@ -1,0 +1,161 @@
+// The demo window's layout, written once: BuildDemoWindow makes the window
+// and its controls from these rows, and the event loop's hot regions are
+// taken from the rows they lie over.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+#include "app/demo_state.h"
+#include "runtime/object_table.h"
+#include "ui/controls/basic_controls.h"
+
+constexpr ObjectId DEMO_WINDOW_ID = 0;
+
+constexpr ObjectId STRING_1_LABEL_ID = 10;
+constexpr ObjectId STRING_2_LABEL_ID = 11;
+constexpr ObjectId STRING_1_TEXT_ID = 12;
+constexpr ObjectId STRING_2_TEXT_ID = 13;
+constexpr ObjectId ICON_BY_NUMBER_FRAME_ID = 20;
+constexpr ObjectId ICON_BY_NUMBER_IMAGE_ID = 21;
+constexpr ObjectId ICON_BY_NAME_FRAME_ID = 25;
+constexpr ObjectId ICON_BY_NAME_IMAGE_ID = 26;
+constexpr ObjectId BITMAP_BY_NUMBER_FRAME_ID = 30;
+constexpr ObjectId BITMAP_BY_NUMBER_IMAGE_ID = 31;
+constexpr ObjectId BITMAP_BY_NAME_FRAME_ID = 35;
+constexpr ObjectId BITMAP_BY_NAME_IMAGE_ID = 36;
+constexpr ObjectId VERSION_SHORT_LABEL_ID = 40;
+constexpr ObjectId VERSION_LONG_LABEL_ID = 41;
+constexpr ObjectId VERSION_SHORT_TEXT_ID = 42;
+constexpr ObjectId VERSION_LONG_TEXT_ID = 43;
+constexpr ObjectId STATUS_TEXT_ID = 44;
+constexpr ObjectId INFO_BUTTON_ID = 45;
+
+struct DemoWindowLayout {
+    ObjectId id;
+    int32_t x;  // outer top-left, screen coordinates
+    int32_t y;
+    int32_t clientWidth;  // the menu bar attached later takes its height from this
+    int32_t clientHeight;
+    DWORD flags;  // opening flags of CreateTopLevelWindow
+    const char* title;
+};
+
+// Caption, system menu and sizing border; visible, not centred.
+constexpr DemoWindowLayout DEMO_WINDOW = {
+    DEMO_WINDOW_ID, 216, 0, 320, 340, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, "Vantrel DEMO"};
+
+enum class DemoControlKind { Text, Frame, Image, Button };
+
+// What the library loads for a control just before it is made; Literal for
+// a control that shows only its own text.
+enum class DemoContent {
+    Literal,
+    StringEntry1,
+    StringEntry2,
+    VersionShort,
+    VersionLong,
+    IconByNumber,
+    IconByName,
+    BitmapByNumber,
+    BitmapByName,
+};
+
+struct DemoControl {
+    ObjectId id;
+    DemoControlKind kind;
+    int32_t x;  // client coordinates of the demo window
+    int32_t y;
+    int32_t width;
+    int32_t height;
+    const char* text;  // null where the content is loaded
+    DemoContent content;
+    DWORD style;     // flags of a text or button; the extended style of an image
+    int32_t region;  // the hot region over this control, 1 to 5; 0 for none
+};
+
+constexpr DWORD IMAGE_EDGE = WS_EX_CLIENTEDGE;
+
+// In creation order. Each image sits inside the frame before it, whose
+// caption tells how the image was fetched.
+inline constexpr DemoControl DEMO_LAYOUT[] = {
+    {STRING_1_LABEL_ID, DemoControlKind::Text, 10, 10, 50, 20, " String 1:", DemoContent::Literal, TEXT_BORDER, 0},
+    {STRING_2_LABEL_ID, DemoControlKind::Text, 10, 30, 50, 20, " String 2:", DemoContent::Literal, TEXT_BORDER, 0},
+    {STRING_1_TEXT_ID, DemoControlKind::Text, 60, 10, 250, 20, nullptr, DemoContent::StringEntry1, TEXT_BORDER, 0},
+    {STRING_2_TEXT_ID, DemoControlKind::Text, 60, 30, 250, 20, nullptr, DemoContent::StringEntry2, TEXT_BORDER, 0},
+    {ICON_BY_NUMBER_FRAME_ID, DemoControlKind::Frame, 80, 60, 60, 70, "Icon Nr.", DemoContent::Literal, 0, 2},
+    {ICON_BY_NUMBER_IMAGE_ID, DemoControlKind::Image, 90, 80, 40, 40, nullptr, DemoContent::IconByNumber, IMAGE_EDGE, 0},
+    {ICON_BY_NAME_FRAME_ID, DemoControlKind::Frame, 160, 60, 60, 70, "Icon Str.", DemoContent::Literal, 0, 3},
+    {ICON_BY_NAME_IMAGE_ID, DemoControlKind::Image, 170, 80, 40, 40, nullptr, DemoContent::IconByName, IMAGE_EDGE, 0},
+    {BITMAP_BY_NUMBER_FRAME_ID, DemoControlKind::Frame, 50, 140, 90, 100, "Bitmap Nr.", DemoContent::Literal, 0, 4},
+    {BITMAP_BY_NUMBER_IMAGE_ID, DemoControlKind::Image, 60, 160, 70, 70, nullptr, DemoContent::BitmapByNumber, IMAGE_EDGE, 0},
+    {BITMAP_BY_NAME_FRAME_ID, DemoControlKind::Frame, 160, 140, 90, 100, "Bitmap Str.", DemoContent::Literal, 0, 5},
+    // Created 45 high, not 70; the bitmap sets its size anyway.
+    {BITMAP_BY_NAME_IMAGE_ID, DemoControlKind::Image, 170, 160, 70, 45, nullptr, DemoContent::BitmapByName, IMAGE_EDGE, 0},
+    {VERSION_SHORT_LABEL_ID, DemoControlKind::Text, 10, 250, 60, 20, " Version K:", DemoContent::Literal, TEXT_BORDER, 0},
+    {VERSION_LONG_LABEL_ID, DemoControlKind::Text, 10, 270, 60, 20, " Version L:", DemoContent::Literal, TEXT_BORDER, 0},
+    {VERSION_SHORT_TEXT_ID, DemoControlKind::Text, 70, 250, 240, 20, nullptr, DemoContent::VersionShort, TEXT_BORDER, 0},
+    {VERSION_LONG_TEXT_ID, DemoControlKind::Text, 70, 270, 240, 20, nullptr, DemoContent::VersionLong, TEXT_BORDER, 0},
+    // "Wähle einen Menüpunkt aus !", centred.
+    {STATUS_TEXT_ID, DemoControlKind::Text, 10, 290, 300, 20, "W\xE4hle einen Men\xFCpunkt aus !", DemoContent::Literal,
+     TEXT_BORDER | SS_CENTER, 0},
+    // The carriage return makes two lines of the caption.
+    {INFO_BUTTON_ID, DemoControlKind::Button, 240, 80, 70, 40, "VuvuVar\rInfo", DemoContent::Literal, BS_MULTILINE, 1},
+};
+
+// A rectangle of the demo window's client area; both bounds of each axis
+// are exclusive.
+struct HotRegion {
+    int32_t left;
+    int32_t right;
+    int32_t top;
+    int32_t bottom;
+};
+
+// The rectangle of the control that region `number` lies over, less the
+// control's left column and top row.
+constexpr HotRegion RegionOver(int32_t number)
+{
+    for (const DemoControl& row : DEMO_LAYOUT)
+        if (row.region == number) return {row.x, row.x + row.width, row.y, row.y + row.height};
+    return {0, 0, 0, 0};
+}
+
+// In test order; region i shows regionCursor i.
+inline constexpr HotRegion HOT_REGIONS[DEMO_REGION_COUNT] = {
+    RegionOver(1), RegionOver(2), RegionOver(3), RegionOver(4), RegionOver(5),
+};
+
+namespace demo_layout_checks {
+
+constexpr int32_t RowsOverRegion(int32_t number)
+{
+    int32_t rows = 0;
+    for (const DemoControl& row : DEMO_LAYOUT) rows += row.region == number ? 1 : 0;
+    return rows;
+}
+
+constexpr bool EveryRegionOverOneControl()
+{
+    for (int32_t number = 1; number <= DEMO_REGION_COUNT; ++number)
+        if (RowsOverRegion(number) != 1) return false;
+    return true;
+}
+
+// At most one region can match a pointer position.
+constexpr bool RegionsApart()
+{
+    for (int a = 0; a < DEMO_REGION_COUNT; ++a)
+        for (int b = a + 1; b < DEMO_REGION_COUNT; ++b) {
+            const HotRegion& p = HOT_REGIONS[a];
+            const HotRegion& q = HOT_REGIONS[b];
+            if (p.left + 1 < q.right && q.left + 1 < p.right && p.top + 1 < q.bottom && q.top + 1 < p.bottom)
+                return false;
+        }
+    return true;
+}
+
+static_assert(EveryRegionOverOneControl(), "each hot region lies over exactly one control");
+static_assert(RegionsApart(), "the hot regions do not overlap");
+
+}  // namespace demo_layout_checks

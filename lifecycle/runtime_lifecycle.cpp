@@ -1,0 +1,32 @@
+#include "lifecycle/runtime_lifecycle.h"
+
+#include "reslib/reslib.h"
+#include "runtime/heaps.h"
+#include "runtime/module_table.h"
+#include "runtime/work_area.h"
+#include "ui/controls/control_table.h"
+#include "ui/windows/window_system.h"
+
+void RuntimeStartup()
+{
+    // Both heaps before any table: tables, the work area and string
+    // variables live in the main heap, list nodes in the node heap.
+    MainHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
+    NodeHeapCreate();
+    InitWindowSystem();
+    ControlsInit();
+    ModuleTableInit();
+    // The library and the work area before the first load: the loaders copy
+    // their names into string variables and build reports in the work area.
+    LibraryStartup();
+    WorkAreaInit();
+}
+
+void RuntimeShutdown()
+{
+    LibraryShutdown();
+    ModuleCloseAll();
+    // While both heaps exist: each control frees its record as its window goes.
+    DestroyAllWindows();
+    NodeHeapDestroy();
+}

@@ -1,0 +1,3 @@
+#include "runtime/program_instance.h"
+
+HINSTANCE ProgramInstance;

@@ -1,0 +1,449 @@
+// The program's own start-up and shutdown, run for real: ProgramMain on a
+// thread of its own, with the system calls that mark each step recorded
+// through the import slots, and ExitProcess ending that thread instead of
+// this process. The window is closed as the close box would (WM_CLOSE).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/demo_state.h"
+#include "app/program_main.h"
+#include "lifecycle/runtime_lifecycle.h"
+#include "runtime/heaps.h"
+#include "runtime/module_table.h"
+#include "runtime/program_instance.h"
+#include "runtime/work_area.h"
+#include "tests/support/import_hook.h"
+#include "tests/support/wait.h"
+#include "ui/controls/basic_controls.h"
+#include "ui/controls/control_table.h"
+#include "ui/windows/window_system.h"
+
+IMPORT_SLOT(HeapCreate, 12);
+IMPORT_SLOT(HeapDestroy, 4);
+IMPORT_SLOT(RegisterClassA, 4);
+IMPORT_SLOT(InitCommonControls, 0);
+IMPORT_SLOT(SetErrorMode, 4);
+IMPORT_SLOT(LoadCursorA, 8);
+IMPORT_SLOT(CreateWindowExA, 48);
+IMPORT_SLOT(DestroyMenu, 4);
+IMPORT_SLOT(DestroyIcon, 4);
+IMPORT_SLOT(DeleteObject, 4);
+IMPORT_SLOT(DestroyCursor, 4);
+IMPORT_SLOT(FreeLibrary, 4);
+IMPORT_SLOT(DestroyWindow, 4);
+IMPORT_SLOT(ExitProcess, 4);
+
+namespace {
+
+constexpr DWORD WAIT_MS = 10000;
+
+// One recorded call: the function and what it was given, with the handle
+// kept so that it can be named once the run is over.
+struct Call {
+    std::string function;
+    std::string argument;
+    intptr_t handle = 0;
+};
+
+// What ProgramMain had done at two moments: its first heap creation (the
+// state must be cleared by then) and its first region cursor (the runtime
+// must be set up and no window open yet).
+struct Snapshot {
+    bool taken = false;
+    bool demoStateClear = false;
+    HANDLE mainHeap = nullptr;
+    HINSTANCE instance = nullptr;
+    char* workArea = nullptr;
+    void* moduleRecords = nullptr;
+    HWND window = nullptr;
+};
+
+DWORD RecordedThread;
+std::vector<Call> Calls;
+Snapshot AtFirstHeap;
+Snapshot AtFirstRegionCursor;
+HWND TopLevelWindow;  // the last top-level window the recorded thread opened
+HANDLE FirstHeap;     // the main heap: created first, with 4000 bytes
+HANDLE SecondHeap;    // the node heap
+
+bool Recording()
+{
+    return RecordedThread == GetCurrentThreadId();
+}
+
+void Record(const char* function, std::string argument = "", intptr_t handle = 0)
+{
+    if (Recording()) Calls.push_back({function, std::move(argument), handle});
+}
+
+Snapshot TakeSnapshot()
+{
+    Snapshot s;
+    s.taken = true;
+    const DemoRecord clear{};
+    s.demoStateClear = memcmp(&DemoState, &clear, sizeof clear) == 0;
+    s.mainHeap = MainHeap;
+    s.instance = ProgramInstance;
+    s.workArea = StringWorkArea;
+    s.moduleRecords = ModuleTable.records;
+    s.window = CurrentWindowHandle();
+    return s;
+}
+
+struct OriginalSet {
+    decltype(&::HeapCreate) HeapCreate;
+    decltype(&::HeapDestroy) HeapDestroy;
+    decltype(&::RegisterClassA) RegisterClassA;
+    decltype(&::InitCommonControls) InitCommonControls;
+    decltype(&::SetErrorMode) SetErrorMode;
+    decltype(&::LoadCursorA) LoadCursorA;
+    decltype(&::CreateWindowExA) CreateWindowExA;
+    decltype(&::DestroyMenu) DestroyMenu;
+    decltype(&::DestroyIcon) DestroyIcon;
+    decltype(&::DeleteObject) DeleteObject;
+    decltype(&::DestroyCursor) DestroyCursor;
+    decltype(&::FreeLibrary) FreeLibrary;
+    decltype(&::DestroyWindow) DestroyWindow;
+} Originals;
+
+std::string Number(uintptr_t value)
+{
+    return std::to_string(value);
+}
+
+HANDLE WINAPI RecordHeapCreate(DWORD options, SIZE_T initial, SIZE_T maximum)
+{
+    if (Recording() && !AtFirstHeap.taken) AtFirstHeap = TakeSnapshot();
+    HANDLE heap = Originals.HeapCreate(options, initial, maximum);
+    Record("HeapCreate", Number(options) + "," + Number(initial) + "," + Number(maximum),
+           reinterpret_cast<intptr_t>(heap));
+    if (Recording()) (FirstHeap ? SecondHeap : FirstHeap) = heap;
+    return heap;
+}
+
+BOOL WINAPI RecordHeapDestroy(HANDLE heap)
+{
+    Record("HeapDestroy", "", reinterpret_cast<intptr_t>(heap));
+    return Originals.HeapDestroy(heap);
+}
+
+ATOM WINAPI RecordRegisterClassA(const WNDCLASSA* windowClass)
+{
+    Record("RegisterClassA", windowClass->lpszClassName);
+    return Originals.RegisterClassA(windowClass);
+}
+
+void WINAPI RecordInitCommonControls()
+{
+    Record("InitCommonControls");
+    Originals.InitCommonControls();
+}
+
+UINT WINAPI RecordSetErrorMode(UINT mode)
+{
+    Record("SetErrorMode", Number(mode));
+    return Originals.SetErrorMode(mode);
+}
+
+HCURSOR WINAPI RecordLoadCursorA(HINSTANCE instance, LPCSTR name)
+{
+    const uintptr_t number = reinterpret_cast<uintptr_t>(name);
+    if (Recording() && number == 32649 && !AtFirstRegionCursor.taken) AtFirstRegionCursor = TakeSnapshot();
+    HCURSOR cursor = Originals.LoadCursorA(instance, name);
+    Record("LoadCursorA", IS_INTRESOURCE(name) ? Number(number) : std::string(name));
+    return cursor;
+}
+
+HWND WINAPI RecordCreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+                                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID data)
+{
+    HWND window = Originals.CreateWindowExA(extendedStyle, className, title, style, x, y, width, height, parent,
+                                            menu, instance, data);
+    if (!parent) {
+        Record("CreateWindowExA", className, reinterpret_cast<intptr_t>(window));
+        if (Recording()) TopLevelWindow = window;
+    } else if (parent == TopLevelWindow) {
+        // The controls are checked one by one by the demo window's tests.
+        Record("CreateWindowExA", "control");
+    }
+    return window;
+}
+
+BOOL WINAPI RecordDestroyMenu(HMENU menu)
+{
+    Record("DestroyMenu", "", reinterpret_cast<intptr_t>(menu));
+    return Originals.DestroyMenu(menu);
+}
+
+BOOL WINAPI RecordDestroyIcon(HICON icon)
+{
+    Record("DestroyIcon", "", reinterpret_cast<intptr_t>(icon));
+    return Originals.DestroyIcon(icon);
+}
+
+BOOL WINAPI RecordDeleteObject(HGDIOBJ object)
+{
+    Record("DeleteObject", "", reinterpret_cast<intptr_t>(object));
+    return Originals.DeleteObject(object);
+}
+
+BOOL WINAPI RecordDestroyCursor(HCURSOR cursor)
+{
+    Record("DestroyCursor", "", reinterpret_cast<intptr_t>(cursor));
+    return Originals.DestroyCursor(cursor);
+}
+
+BOOL WINAPI RecordFreeLibrary(HMODULE module)
+{
+    Record("FreeLibrary", "", reinterpret_cast<intptr_t>(module));
+    return Originals.FreeLibrary(module);
+}
+
+BOOL WINAPI RecordDestroyWindow(HWND window)
+{
+    Record("DestroyWindow", "", reinterpret_cast<intptr_t>(window));
+    return Originals.DestroyWindow(window);
+}
+
+// The end of ProgramMain: the recorded thread ends here, the process goes on.
+__attribute__((noreturn)) void WINAPI EndThreadInstead(UINT exitCode)
+{
+    Record("ExitProcess", Number(exitCode));
+    ExitThread(exitCode);
+}
+
+// The functions the hooks forward to, taken before any hook is in place.
+struct OriginalsTaken {
+    OriginalsTaken()
+    {
+        Originals = OriginalSet{ImportSlot_HeapCreate,     ImportSlot_HeapDestroy,   ImportSlot_RegisterClassA,
+                                ImportSlot_InitCommonControls, ImportSlot_SetErrorMode, ImportSlot_LoadCursorA,
+                                ImportSlot_CreateWindowExA, ImportSlot_DestroyMenu,   ImportSlot_DestroyIcon,
+                                ImportSlot_DeleteObject,   ImportSlot_DestroyCursor, ImportSlot_FreeLibrary,
+                                ImportSlot_DestroyWindow};
+    }
+};
+
+// Every hook of this file, for the life of one recorded run.
+class StepRecorder : OriginalsTaken {
+public:
+    explicit StepRecorder(DWORD threadId)
+    {
+        Calls.clear();
+        AtFirstHeap = Snapshot{};
+        AtFirstRegionCursor = Snapshot{};
+        TopLevelWindow = nullptr;
+        FirstHeap = SecondHeap = nullptr;
+        RecordedThread = threadId;
+    }
+    ~StepRecorder() { RecordedThread = 0; }
+
+private:
+    ImportHook<decltype(&HeapCreate)> heapCreate_{ImportSlot_HeapCreate, RecordHeapCreate};
+    ImportHook<decltype(&HeapDestroy)> heapDestroy_{ImportSlot_HeapDestroy, RecordHeapDestroy};
+    ImportHook<decltype(&RegisterClassA)> registerClass_{ImportSlot_RegisterClassA, RecordRegisterClassA};
+    ImportHook<decltype(&InitCommonControls)> commonControls_{ImportSlot_InitCommonControls,
+                                                              RecordInitCommonControls};
+    ImportHook<decltype(&SetErrorMode)> errorMode_{ImportSlot_SetErrorMode, RecordSetErrorMode};
+    ImportHook<decltype(&LoadCursorA)> loadCursor_{ImportSlot_LoadCursorA, RecordLoadCursorA};
+    ImportHook<decltype(&CreateWindowExA)> createWindow_{ImportSlot_CreateWindowExA, RecordCreateWindowExA};
+    ImportHook<decltype(&DestroyMenu)> destroyMenu_{ImportSlot_DestroyMenu, RecordDestroyMenu};
+    ImportHook<decltype(&DestroyIcon)> destroyIcon_{ImportSlot_DestroyIcon, RecordDestroyIcon};
+    ImportHook<decltype(&DeleteObject)> deleteObject_{ImportSlot_DeleteObject, RecordDeleteObject};
+    ImportHook<decltype(&DestroyCursor)> destroyCursor_{ImportSlot_DestroyCursor, RecordDestroyCursor};
+    ImportHook<decltype(&FreeLibrary)> freeLibrary_{ImportSlot_FreeLibrary, RecordFreeLibrary};
+    ImportHook<decltype(&DestroyWindow)> destroyWindow_{ImportSlot_DestroyWindow, RecordDestroyWindow};
+    ImportHook<decltype(&ExitProcess)> exitProcess_{ImportSlot_ExitProcess, EndThreadInstead};
+};
+
+using HandleNames = std::vector<std::pair<intptr_t, std::string>>;
+
+// The recorded calls, one line each with their handles named; a run of
+// equal lines is one line with its count. The controls' own deletions of
+// objects the test does not name are theirs, not a step of the order.
+std::vector<std::string> Trace(const HandleNames& names)
+{
+    std::vector<std::string> lines;
+    std::string last;
+    int repeats = 0;
+    auto flush = [&] {
+        if (repeats) lines.push_back(repeats == 1 ? last : last + " x" + std::to_string(repeats));
+        repeats = 0;
+    };
+    for (const Call& call : Calls) {
+        std::string line = call.function + "(" + call.argument;
+        if (call.handle) {
+            const char* name = nullptr;
+            for (const auto& known : names)
+                if (known.first == call.handle) name = known.second.c_str();
+            if (!name && call.function == "DeleteObject") continue;
+            line += std::string(call.argument.empty() ? "" : " -> ") + (name ? name : "unknown handle");
+        }
+        line += ")";
+        if (line != last) flush();
+        last = line;
+        ++repeats;
+    }
+    flush();
+    return lines;
+}
+
+std::string Listing(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (size_t i = 0; i < lines.size(); ++i) all += "  " + std::to_string(i + 1) + ". " + lines[i] + "\n";
+    return all;
+}
+
+DWORD WINAPI RunProgramMain(void*)
+{
+    ProgramMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWDEFAULT);
+}
+
+// A fresh process starts with every runtime variable zero; these runs share
+// one process, so the state a run relies on being zero is made so, and the
+// demo's record is filled with junk that ProgramMain must clear itself.
+void AsAtProcessStart()
+{
+    StringWorkArea = nullptr;
+    WorkCursor = nullptr;
+    MainHeap = reinterpret_cast<HANDLE>(0x1234);
+    memset(&DemoState, 0x5A, sizeof DemoState);
+}
+
+TEST(ProgramMainTest, RunsEveryStepOnceInItsOrderAndEndsWithExitCodeZero)
+{
+    AsAtProcessStart();
+    HANDLE thread = CreateThread(nullptr, 0, RunProgramMain, nullptr, CREATE_SUSPENDED, nullptr);
+    ASSERT_NE(thread, nullptr);
+    {
+        StepRecorder recorder(GetThreadId(thread));
+        ResumeThread(thread);
+        // The window's close box raises the close event, as WM_CLOSE does.
+        ASSERT_TRUE(WaitUntil([] { return TopLevelWindow && IsWindow(TopLevelWindow); }, WAIT_MS))
+            << "no demo window appeared";
+        PostMessageA(TopLevelWindow, WM_CLOSE, 0, 0);
+        ASSERT_EQ(WaitForSingleObject(thread, WAIT_MS), WAIT_OBJECT_0) << "ProgramMain did not end";
+    }
+    DWORD exitCode = 1234;
+    GetExitCodeThread(thread, &exitCode);
+    CloseHandle(thread);
+    EXPECT_EQ(exitCode, 0u);
+
+    ASSERT_TRUE(AtFirstHeap.taken);
+    EXPECT_TRUE(AtFirstHeap.demoStateClear) << "DemoState is not cleared before the first step";
+    EXPECT_EQ(AtFirstHeap.mainHeap, nullptr) << "the main heap handle is not cleared before the first step";
+    EXPECT_EQ(AtFirstHeap.instance, GetModuleHandleA(nullptr)) << "ProgramInstance is not set first";
+    ASSERT_TRUE(AtFirstRegionCursor.taken) << "region cursor 32649 was never requested";
+    EXPECT_NE(AtFirstRegionCursor.workArea, nullptr) << "cursors requested before WorkAreaInit";
+    EXPECT_NE(AtFirstRegionCursor.moduleRecords, nullptr) << "cursors requested before ModuleTableInit";
+    EXPECT_EQ(AtFirstRegionCursor.window, nullptr) << "cursors requested after the window was opened";
+
+    const HandleNames names = {
+        {reinterpret_cast<intptr_t>(FirstHeap), "main heap"},
+        {reinterpret_cast<intptr_t>(SecondHeap), "node heap"},
+        {reinterpret_cast<intptr_t>(TopLevelWindow), "demo window"},
+        {reinterpret_cast<intptr_t>(DemoState.menu), "menu"},
+        {reinterpret_cast<intptr_t>(DemoState.iconByNumber), "iconByNumber"},
+        {reinterpret_cast<intptr_t>(DemoState.iconByName), "iconByName"},
+        {reinterpret_cast<intptr_t>(DemoState.bitmapByNumber), "bitmapByNumber"},
+        {reinterpret_cast<intptr_t>(DemoState.bitmapByName), "bitmapByName"},
+        {reinterpret_cast<intptr_t>(DemoState.regionCursor[0]), "regionCursor 1"},
+        {reinterpret_cast<intptr_t>(DemoState.regionCursor[1]), "regionCursor 2"},
+        {reinterpret_cast<intptr_t>(DemoState.regionCursor[2]), "regionCursor 3"},
+        {reinterpret_cast<intptr_t>(DemoState.regionCursor[3]), "regionCursor 4"},
+        {reinterpret_cast<intptr_t>(DemoState.regionCursor[4]), "regionCursor 5"},
+    };
+    // The marks each step leaves in the system, in the order of the steps.
+    const std::vector<std::string> expected = {
+        "HeapCreate(0,4000,0 -> main heap)",
+        "HeapCreate(0,1024,0 -> node heap)",
+        "LoadCursorA(32512)",  // InitWindowSystem: the class cursor and the template class
+        "RegisterClassA(TemplateClass)",
+        "InitCommonControls()",  // ControlsInit
+        "SetErrorMode(1)",       // LibraryStartup
+        "LoadCursorA(32649)",    // LoadDemoCursors, in load order
+        "LoadCursorA(32659)",
+        "LoadCursorA(32660)",
+        "LoadCursorA(32661)",
+        "LoadCursorA(32662)",
+        "RegisterClassA(WindowClass_0)",  // BuildDemoWindow
+        "CreateWindowExA(WindowClass_0 -> demo window)",
+        "CreateWindowExA(control) x18",
+        // RunDemoEventLoop, until the close request; then ReleaseDemoResources
+        "DestroyMenu(menu)",
+        "DestroyIcon(iconByNumber)",
+        "DestroyIcon(iconByName)",
+        "DeleteObject(bitmapByNumber)",
+        "DeleteObject(bitmapByName)",
+        "DestroyCursor(regionCursor 1)",
+        "DestroyCursor(regionCursor 2)",
+        "DestroyCursor(regionCursor 3)",
+        "DestroyCursor(regionCursor 4)",
+        "DestroyCursor(regionCursor 5)",
+        "SetErrorMode(0)",             // RuntimeShutdown: LibraryShutdown,
+        "DestroyWindow(demo window)",  // DestroyAllWindows (no module was open),
+        "HeapDestroy(node heap)",      // NodeHeapDestroy
+        "HeapDestroy(main heap)",
+        "ExitProcess(0)",
+    };
+    const std::vector<std::string> seen = Trace(names);
+    EXPECT_TRUE(seen == expected) << "expected:\n" << Listing(expected) << "recorded:\n" << Listing(seen);
+}
+
+// A program that uses only the library: the same set-up and the shutdown
+// that leaves the main heap to its caller, with a window, a control and an
+// open module to end.
+TEST(RuntimeLifecycleTest, StartupSetsUpInOrderAndShutdownEndsWithTheNodeHeap)
+{
+    AsAtProcessStart();
+    ProgramInstance = GetModuleHandleA(nullptr);
+    HMODULE module = nullptr;
+    {
+        StepRecorder recorder(GetCurrentThreadId());
+        RuntimeStartup();
+        ASSERT_NE(MainHeap, nullptr);
+        ASSERT_NE(NodeHeap, nullptr);
+        ASSERT_NE(StringWorkArea, nullptr);
+        CreateTopLevelWindow(3, 10, 10, 200, 100, 0, "Lifecycle");
+        SetControlParent(CurrentWindowHandle());
+        CreateTextControl(5, 10, 10, 100, 20, "text", 0);
+        module = reinterpret_cast<HMODULE>(ModuleOpen(2, "user32.dll"));
+        ASSERT_NE(module, nullptr);
+        RuntimeShutdown();
+    }
+    const HandleNames names = {
+        {reinterpret_cast<intptr_t>(FirstHeap), "main heap"},
+        {reinterpret_cast<intptr_t>(SecondHeap), "node heap"},
+        {reinterpret_cast<intptr_t>(TopLevelWindow), "window"},
+        {reinterpret_cast<intptr_t>(module), "module"},
+    };
+    const std::vector<std::string> expected = {
+        "HeapCreate(0,4000,0 -> main heap)",
+        "HeapCreate(0,1024,0 -> node heap)",
+        "LoadCursorA(32512)",
+        "RegisterClassA(TemplateClass)",
+        "InitCommonControls()",
+        "SetErrorMode(1)",
+        "RegisterClassA(WindowClass_3)",
+        "CreateWindowExA(WindowClass_3 -> window)",
+        "CreateWindowExA(control)",
+        "SetErrorMode(0)",
+        "FreeLibrary(module)",
+        "DestroyWindow(window)",
+        "HeapDestroy(node heap)",
+    };
+    const std::vector<std::string> seen = Trace(names);
+    EXPECT_TRUE(seen == expected) << "expected:\n" << Listing(expected) << "recorded:\n" << Listing(seen);
+    EXPECT_EQ(NodeHeap, nullptr);
+    EXPECT_TRUE(HeapValidate(MainHeap, 0, nullptr)) << "the main heap is the caller's to destroy";
+    HeapDestroy(MainHeap);
+    MainHeap = nullptr;
+}
+
+}  // namespace
