@@ -2,12 +2,14 @@
 // string-table entries from the program's own module or from an executable
 // file the caller names, by number or by name, with German failure reports.
 //
-// Set-up before the first call (the demo program's start-up does this):
-//     MainHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
-//     NodeHeapCreate();
-//     ModuleTableInit();
-//     LibraryStartup();
-//     WorkAreaInit();
+// Set-up before the first call and the end after the last, in the order
+// the demo program uses (lifecycle/runtime_lifecycle.h, library
+// vantrel_lifecycle):
+//     ProgramInstance = GetModuleHandleA(nullptr);
+//     RuntimeStartup();
+//     ...
+//     RuntimeShutdown();
+//     HeapDestroy(MainHeap);
 //
 // Numbers of 0 and up select a resource by number (system numbers come
 // from the system), negative numbers select it by name. An empty or null
@@ -24,6 +26,7 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include "lifecycle/runtime_lifecycle.h"
 #include "runtime/heaps.h"
 #include "runtime/message_box_modal.h"
 #include "runtime/module_table.h"

@@ -11,7 +11,7 @@
 #include "app/demo_window.h"
 #include "runtime/work_area.h"
 #include "tests/support/box_watcher.h"
-#include "tests/support/remote_window.h"
+#include "tests/support/window_facts.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/wait.h"
 #include "ui/windows/window_system.h"

@@ -1,8 +1,9 @@
-// The runtime set up as the program's start-up does it, and torn down in
-// its shutdown order, for test and benchmark programs.
+// The runtime set up as the program's start-up does it (RuntimeStartup, for
+// this program's own module), and torn down in its shutdown order
+// (RuntimeShutdown, then the main heap), for test and benchmark programs.
+// Each set-up starts from a clean work area, so that tests do not depend on
+// the one before.
 #pragma once
 
-// Start-up steps 1 to 9 (for this program's own module); TearDown runs the
-// runtime's shutdown steps 14 and 15.
 void RuntimeStartUp();
 void RuntimeTearDown();
