@@ -331,4 +331,7 @@ void RunMemoryCase()
         AddMemoryRow(std::string("working set once the window is shown") + versus, workingSet,
                      baseline.maximumRatio, "the same moment");
     }
+    AddNote("Case 8: COMCTL32, which the runtime's set-up initialises, is what the program holds beyond the plain "
+            "program; against a plain program that initialises it too the two hold the same. Wine leaves "
+            "PrivateUsage 0, so private bytes are read as PagefileUsage, the same commit charge on Windows.");
 }
