@@ -13,6 +13,51 @@ std::vector<Row> Rows;
 std::vector<std::string> Notes;
 int NotMeasuredCases;
 
+struct RunProgress {
+    std::vector<const CaseInfo*> cases;
+    int index = -1;
+    size_t firstRow = 0;       // the case's first row in Rows
+    int notMeasuredAtStart = 0;
+    double partFraction = 0;   // of the part being measured
+    double caseStart = 0;
+    double doneExpected = 0;   // the usual time of the cases done
+    double doneActual = 0;     // and the time they took
+    double lastLine = -1;
+} Progress;
+
+double Usual(const CaseInfo& info)
+{
+    return Options.quick ? info.quickSeconds : info.fullSeconds;
+}
+
+std::string FormatClock(double seconds)
+{
+    const long whole = seconds > 0 ? static_cast<long>(seconds + 0.5) : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
+void PrintProgress(bool force)
+{
+    if (!Options.progress || Progress.index < 0) return;
+    const double now = NowSeconds();
+    if (!force && now - Progress.lastLine < 0.25) return;
+    Progress.lastLine = now;
+    const CaseInfo& info = *Progress.cases[Progress.index];
+    const double rows = static_cast<double>(Rows.size() - Progress.firstRow);
+    const double done = std::min(1.0, (rows + Progress.partFraction) / std::max(info.rows, 1));
+    const double elapsed = now - Progress.caseStart;
+    // The cases' usual times, scaled by how the cases done so far compared.
+    const double scale = Progress.doneExpected > 0 ? Progress.doneActual / Progress.doneExpected : 1.0;
+    double left = done >= 0.1 ? elapsed * (1 - done) / done : std::max(0.0, Usual(info) * scale - elapsed);
+    for (size_t i = Progress.index + 1; i < Progress.cases.size(); ++i) left += Usual(*Progress.cases[i]) * scale;
+    std::printf("progress case %d (%s), %d of %d: %d%% in %s, about %s left\n", info.number, info.name,
+                Progress.index + 1, static_cast<int>(Progress.cases.size()), static_cast<int>(done * 100),
+                FormatClock(elapsed).c_str(), FormatClock(left).c_str());
+    std::fflush(stdout);
+}
+
 double CounterPeriod()
 {
     static double period = [] {
@@ -84,12 +129,15 @@ PairResult MeasurePair(const Batch& ours, const Batch& baseline, Plan plan)
 {
     int ops = plan.opsPerBatch;
     if (ops <= 0) ops = CalibrateBatch(baseline, plan.batchSeconds, 1 << 24);
+    const int steps = plan.warmupRounds + plan.rounds;
     for (int i = 0; i < plan.warmupRounds; ++i) {
+        ProgressRound(i, steps);
         TimeBatch(ours, ops);
         TimeBatch(baseline, ops);
     }
     std::vector<double> oursTimes, baselineTimes, ratios;
     for (int i = 0; i < plan.rounds; ++i) {
+        ProgressRound(plan.warmupRounds + i, steps);
         // The side that runs first alternates: whatever running first or
         // second costs falls on both sides alike.
         double a, b;
@@ -123,9 +171,16 @@ Spread MeasureSingle(const Batch& batch, Plan plan, int* opsPerBatch)
 {
     int ops = plan.opsPerBatch;
     if (ops <= 0) ops = CalibrateBatch(batch, plan.batchSeconds, 1 << 24);
-    for (int i = 0; i < plan.warmupRounds; ++i) TimeBatch(batch, ops);
+    const int steps = plan.warmupRounds + plan.rounds;
+    for (int i = 0; i < plan.warmupRounds; ++i) {
+        ProgressRound(i, steps);
+        TimeBatch(batch, ops);
+    }
     std::vector<double> times;
-    for (int i = 0; i < plan.rounds; ++i) times.push_back(TimeBatch(batch, ops) / ops);
+    for (int i = 0; i < plan.rounds; ++i) {
+        ProgressRound(plan.warmupRounds + i, steps);
+        times.push_back(TimeBatch(batch, ops) / ops);
+    }
     if (opsPerBatch) *opsPerBatch = ops;
     return SpreadOf(times);
 }
@@ -167,9 +222,51 @@ std::string FormatCount(long long value)
 void AddRow(const Row& row)
 {
     Rows.push_back(row);
-    std::printf("  %-4s %-58s %12s %12s %8s %s\n", row.id.c_str(), row.what.c_str(), row.ours.c_str(),
-                row.baseline.c_str(), row.ratio.c_str(), row.verdict.c_str());
+    Progress.partFraction = 0;
+    PrintProgress(false);
+}
+
+void BeginRun(const std::vector<const CaseInfo*>& cases)
+{
+    Progress = RunProgress{};
+    Progress.cases = cases;
+}
+
+void BeginCase(int index)
+{
+    Progress.index = index;
+    Progress.firstRow = Rows.size();
+    Progress.notMeasuredAtStart = NotMeasuredCases;
+    Progress.partFraction = 0;
+    Progress.caseStart = NowSeconds();
+    PrintProgress(true);
+}
+
+void EndCase()
+{
+    const CaseInfo& info = *Progress.cases[Progress.index];
+    const double took = NowSeconds() - Progress.caseStart;
+    Progress.doneExpected += Usual(info);
+    Progress.doneActual += took;
+    int met = 0, missed = 0;
+    for (size_t i = Progress.firstRow; i < Rows.size(); ++i) {
+        met += Rows[i].verdict == "met";
+        missed += Rows[i].verdict == "missed";
+    }
+    std::string line = "bench: case " + std::to_string(info.number) + " (" + info.name + "): " +
+                       std::to_string(Rows.size() - Progress.firstRow) + " rows, " + std::to_string(met) +
+                       " targets met, " + std::to_string(missed) + " missed";
+    if (NotMeasuredCases > Progress.notMeasuredAtStart) line += ", NOT MEASURED";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, ", %.1f s", took);
+    std::printf("%s%s\n", line.c_str(), seconds);
     std::fflush(stdout);
+}
+
+void ProgressRound(int done, int total)
+{
+    Progress.partFraction = total > 0 ? std::min(1.0, static_cast<double>(done) / total) : 0;
+    PrintProgress(false);
 }
 
 void AddPairRow(const std::string& id, const std::string& what, const PairResult& result,

@@ -10,6 +10,7 @@
 
 struct BenchOptions {
     bool quick = false;          // every case briefly: ctest's mode
+    bool progress = false;       // "progress ..." lines for a terminal's status line
     std::string outputPath;      // the Markdown table; none when empty
     std::vector<int> cases;      // the cases to run; all when empty
     std::string programDirectory;  // where this program and its siblings lie, with a trailing backslash
@@ -82,6 +83,24 @@ void AddNote(const std::string& note);  // a line beneath the table
 void NotMeasured(const std::string& what);
 int NotMeasuredCount();
 
+// Where the run is. A case is begun and ended by the caller; its rows mark
+// its parts, and a measurement tells how far it is within the part it
+// makes. With Options.progress a "progress ..." line (at most a few a
+// second) tells the case, how far it is and an estimate of the time left;
+// every case ends with one line of its own.
+struct CaseInfo {
+    int number;
+    const char* name;
+    int rows;              // the rows it adds
+    double fullSeconds;    // its usual time in full mode
+    double quickSeconds;   // and in quick mode
+    void (*run)();
+};
+void BeginRun(const std::vector<const CaseInfo*>& cases);
+void BeginCase(int index);
+void EndCase();
+void ProgressRound(int done, int total);
+
 // Prints the table and writes it as Markdown; false when the file cannot be written.
 bool WriteTable(const std::string& machine);
 
@@ -93,6 +112,7 @@ void RunOwnStringCase();      // 2
 void RunExternalFileCase();   // 3
 void RunEventWaitCase();      // 4
 void RunStartUpCase();        // 6
+void RunMemoryCase();         // 8
 
 // Sets the runtime up as the program's start-up steps 1-9 do.
 void StartRuntime();

@@ -1,11 +1,12 @@
 // The benchmark program: every case of the runtime against plain Win32,
 // measured interleaved in one run, printed as one table.
 //
-//     bench.exe [--quick] [--out table.md] [--machine "text"] [--cases 1,2,4]
+//     bench.exe [--quick] [--progress] [--out table.md] [--machine "text"] [--cases 1,2,4]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/bench/bench.h"
 #include "tests/support/runtime_setup.h"
@@ -31,7 +32,7 @@ std::string ProgramDirectory()
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: bench [--quick] [--out FILE] [--machine TEXT] [--cases 1,2,...]\n");
+    std::fprintf(stderr, "usage: bench [--quick] [--progress] [--out FILE] [--machine TEXT] [--cases 1,2,...]\n");
     return 2;
 }
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
         const char* arg = argv[i];
         if (!std::strcmp(arg, "--quick")) {
             Options.quick = true;
+        } else if (!std::strcmp(arg, "--progress")) {
+            Options.progress = true;
         } else if (!std::strcmp(arg, "--out") && i + 1 < argc) {
             Options.outputPath = argv[++i];
         } else if (!std::strcmp(arg, "--machine") && i + 1 < argc) {
@@ -83,14 +86,31 @@ int main(int argc, char** argv)
     SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
     StartRuntime();
 
-    std::printf("bench: %s\n", Options.quick ? "quick mode" : "full mode");
-    if (Selected(7)) RunProgramSizeCase();
-    if (Selected(1)) RunOwnIconCase();
-    if (Selected(2)) RunOwnStringCase();
-    if (Selected(3)) RunExternalFileCase();
-    if (Selected(4)) RunEventWaitCase();
-    if (Selected(5)) RunObjectTableCase();
-    if (Selected(6)) RunStartUpCase();
+    // In the order they run, with the rows each adds and its usual time
+    // on this machine (full mode, quick mode) for the estimate of the time
+    // left.
+    static const CaseInfo CASES[] = {
+        {7, "program file", 3, 0.1, 0.1, RunProgramSizeCase},
+        {1, "own icon", 1, 2, 0.2, RunOwnIconCase},
+        {2, "own string", 9, 17, 0.5, RunOwnStringCase},
+        {3, "icon of a named file", 3, 21, 0.3, RunExternalFileCase},
+        {4, "event wait", 2, 85, 0.5, RunEventWaitCase},
+        {5, "object tables", 5, 3, 0.1, RunObjectTableCase},
+        {6, "start-up", 3, 62, 4, RunStartUpCase},
+        {8, "memory", 4, 17, 1.6, RunMemoryCase},
+    };
+    std::vector<const CaseInfo*> run;
+    for (const CaseInfo& info : CASES)
+        if (Selected(info.number)) run.push_back(&info);
+
+    std::printf("bench: %s, %d cases\n", Options.quick ? "quick mode" : "full mode", static_cast<int>(run.size()));
+    std::fflush(stdout);
+    BeginRun(run);
+    for (size_t i = 0; i < run.size(); ++i) {
+        BeginCase(static_cast<int>(i));
+        run[i]->run();
+        EndCase();
+    }
     AddNote("Every row times ours and its baseline in alternating batches in the same run, the side that "
             "runs first changing each round; the ratio is taken per round, its median is the ratio column "
             "and its quartiles the spread.");

@@ -1,4 +1,5 @@
 // Cases 1 to 3: the library's loaders against the Windows calls they make.
+#include <cstring>
 #include <string>
 
 #include "reslib/reslib.h"
@@ -52,6 +53,11 @@ void RunOwnIconCase()
 void RunOwnStringCase()
 {
     HMODULE own = GetModuleHandleA(nullptr);
+    char probe[STRING_MAXIMUM_LENGTH + 1];
+    if (!LoadStringA(own, STRING_NUMBER, probe, sizeof probe)) {
+        NotMeasured("case 2: the own string 1 does not load");
+        return;
+    }
     const Batch plain = [own](int count) {
         char buffer[STRING_MAXIMUM_LENGTH + 1];
         for (int i = 0; i < count; ++i) {
@@ -59,18 +65,34 @@ void RunOwnStringCase()
             Sink = static_cast<unsigned char>(buffer[0]);
         }
     };
-    const PairResult result = MeasurePair(
-        [](int count) {
-            for (int i = 0; i < count; ++i) {
-                StringVariable text = nullptr;
-                StringAssignFromWork(&text, LoadStringResource(WorkCursor, STRING_NUMBER, STRING_MAXIMUM_LENGTH, 0));
-                Sink = static_cast<unsigned char>(text[0]);
-                StringFree(text);
-            }
-        },
-        plain, ShortPlan());
+    const Batch kept = [](int count) {
+        for (int i = 0; i < count; ++i) {
+            StringVariable text = nullptr;
+            StringAssignFromWork(&text, LoadStringResource(WorkCursor, STRING_NUMBER, STRING_MAXIMUM_LENGTH, 0));
+            Sink = static_cast<unsigned char>(text[0]);
+            StringFree(text);
+        }
+    };
+    const PairResult result = MeasurePair(kept, plain, ShortPlan());
     AddPairRow("2", "own string: LoadStringResource(1, 100, 0), kept and freed, vs LoadStringA to the stack",
                result, 1.10, "");
+
+    // The fair peer: what a string class does, LoadStringA to the stack and
+    // one heap copy of the text, freed again.
+    HANDLE processHeap = GetProcessHeap();
+    const Batch copied = [own, processHeap](int count) {
+        char buffer[STRING_MAXIMUM_LENGTH + 1];
+        for (int i = 0; i < count; ++i) {
+            const int length = LoadStringA(own, STRING_NUMBER, buffer, sizeof buffer);
+            char* copy = static_cast<char*>(HeapAlloc(processHeap, 0, length + 1));
+            std::memcpy(copy, buffer, length + 1);
+            Sink = static_cast<unsigned char>(copy[0]);
+            HeapFree(processHeap, 0, copy);
+        }
+    };
+    AddPairRow("2",
+               "own string: LoadStringResource(1, 100, 0), kept and freed, vs LoadStringA + one heap copy, freed",
+               MeasurePair(kept, copied, ShortPlan()), 1.25, "the peer is what a string class does");
 
     // Where the time of one call goes: each piece against LoadStringA.
     struct Piece {
@@ -148,9 +170,11 @@ void RunOwnStringCase()
                    "the baseline is LoadStringA");
     }
     HeapDestroy(frontEndHeap);
-    AddNote("Case 2: a kept text takes two main-heap blocks by design, the call's buffer of maximum length + 1 "
-            "bytes and the caller's copy made by StringAssignFromWork; one HeapAlloc + HeapFree pair costs about "
-            "as much as the whole LoadStringA here, with or without the low-fragmentation heap (pieces).");
+    AddNote("Case 2: beyond LoadStringA a kept text costs main-heap blocks: the caller's copy made by "
+            "StringAssignFromWork and, while the loader reads into a buffer of its own, that buffer of maximum "
+            "length + 1 bytes; one HeapAlloc + HeapFree pair costs about as much as the whole LoadStringA here, "
+            "with or without the low-fragmentation heap (pieces). A string class pays one such copy too: the "
+            "second row is the fair comparison.");
 }
 
 void RunExternalFileCase()

@@ -1,5 +1,6 @@
-// Case 7: the size of the stripped program file and the DLLs it imports,
-// read from the file itself.
+// Case 7: the size of the stripped program file, the DLLs it imports and
+// the marks that keep address randomisation and no-execute data, read from
+// the file itself.
 #include <cstdio>
 #include <cstddef>
 #include <string>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr long long SIZE_LIMIT = 48 * 1024;
+constexpr long long SIZE_LIMIT = 36 * 1024;
 const char STRIPPED_PROGRAM[] = "vantrel-stripped.exe";
 
 std::vector<unsigned char> ReadFile(const std::string& path)
@@ -43,29 +44,41 @@ size_t FileOffset(const std::vector<unsigned char>& bytes, const IMAGE_NT_HEADER
     return 0;
 }
 
-// The names of the imported DLLs; empty when the file is no PE32 image.
-std::vector<std::string> ImportedDlls(const std::vector<unsigned char>& bytes)
+// What the case reads from the headers of a PE32 image.
+struct ImageFacts {
+    bool valid = false;
+    std::vector<std::string> dlls;   // imported DLLs, in file order
+    WORD dllCharacteristics = 0;
+    bool relocationsKept = false;    // a base relocation table, and the file not marked stripped of it
+};
+
+ImageFacts ReadImage(const std::vector<unsigned char>& bytes)
 {
-    std::vector<std::string> names;
+    ImageFacts facts;
     const auto* dos = At<IMAGE_DOS_HEADER>(bytes, 0);
-    if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE) return names;
+    if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE) return facts;
     const auto* nt = At<IMAGE_NT_HEADERS32>(bytes, dos->e_lfanew);
     if (!nt || nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
-        return names;
+        return facts;
+    facts.valid = true;
+    facts.dllCharacteristics = nt->OptionalHeader.DllCharacteristics;
+    const IMAGE_DATA_DIRECTORY& relocations = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC];
+    facts.relocationsKept = relocations.VirtualAddress && relocations.Size &&
+                            !(nt->FileHeader.Characteristics & IMAGE_FILE_RELOCS_STRIPPED);
     const size_t sections = dos->e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
                             nt->FileHeader.SizeOfOptionalHeader;
     const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     size_t offset = FileOffset(bytes, *nt, sections, directory.VirtualAddress);
-    if (!offset) return names;
+    if (!offset) return facts;
     for (;; offset += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
         const auto* import = At<IMAGE_IMPORT_DESCRIPTOR>(bytes, offset);
         if (!import || !import->Name) break;
         const size_t nameAt = FileOffset(bytes, *nt, sections, import->Name);
         std::string name;
         for (size_t i = nameAt; nameAt && i < bytes.size() && bytes[i]; ++i) name += static_cast<char>(bytes[i]);
-        names.push_back(name);
+        facts.dlls.push_back(name);
     }
-    return names;
+    return facts;
 }
 
 bool InSystemDirectory(const std::string& dll)
@@ -82,8 +95,8 @@ void RunProgramSizeCase()
 {
     const std::string path = Options.programDirectory + STRIPPED_PROGRAM;
     const std::vector<unsigned char> bytes = ReadFile(path);
-    const std::vector<std::string> imports = ImportedDlls(bytes);
-    if (bytes.empty() || imports.empty()) {
+    const ImageFacts image = ReadImage(bytes);
+    if (!image.valid || image.dlls.empty()) {
         NotMeasured("case 7: " + path + " is missing or no PE32 image");
         return;
     }
@@ -93,7 +106,7 @@ void RunProgramSizeCase()
     size.ours = FormatCount(static_cast<long long>(bytes.size())) + " bytes";
     size.baseline = FormatCount(SIZE_LIMIT) + " bytes";
     size.ratio = FormatRatio(static_cast<double>(bytes.size()) / SIZE_LIMIT);
-    size.target = "<= 1.000 (48 KiB)";
+    size.target = "<= 1.000 (36 KiB)";
     size.verdict = static_cast<long long>(bytes.size()) <= SIZE_LIMIT ? "met" : "missed";
     size.note = "the baseline column is the limit";
     AddRow(size);
@@ -102,7 +115,7 @@ void RunProgramSizeCase()
     dlls.id = "7";
     dlls.what = "imported DLLs";
     bool allSystem = true;
-    for (const std::string& dll : imports) {
+    for (const std::string& dll : image.dlls) {
         if (!dlls.ours.empty()) dlls.ours += ", ";
         dlls.ours += dll;
         if (!InSystemDirectory(dll)) {
@@ -114,4 +127,31 @@ void RunProgramSizeCase()
     dlls.verdict = allSystem ? "met" : "missed";
     dlls.note = "each one found in the system directory";
     AddRow(dlls);
+
+    // The size must not be bought with the loader's defences: the file
+    // stays relocatable at a random base and its data not executable.
+    Row flags;
+    flags.id = "7";
+    flags.what = "address randomisation and no-execute data";
+    const struct {
+        const char* name;
+        bool present;
+    } marks[] = {
+        {".reloc", image.relocationsKept},
+        {"DYNAMIC_BASE", (image.dllCharacteristics & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE) != 0},
+        {"NX_COMPAT", (image.dllCharacteristics & IMAGE_DLLCHARACTERISTICS_NX_COMPAT) != 0},
+    };
+    bool allPresent = true;
+    for (const auto& mark : marks) {
+        if (!flags.ours.empty()) flags.ours += ", ";
+        flags.ours += mark.name;
+        if (!mark.present) {
+            flags.ours += " missing";
+            allPresent = false;
+        }
+    }
+    flags.target = "relocations, DYNAMIC_BASE and NX_COMPAT kept";
+    flags.verdict = allPresent ? "met" : "missed";
+    flags.note = "read from the stripped file's headers";
+    AddRow(flags);
 }

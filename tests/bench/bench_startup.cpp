@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <psapi.h>
+
 #include "app/demo_event_loop.h"
 #include "app/demo_window.h"
 #include "app/demo_state.h"
@@ -54,9 +58,34 @@ bool ShownWithControls(HWND window)
     return check.count == CONTROL_COUNT && check.allShownAndPainted;
 }
 
+struct ProgramMemory {
+    SIZE_T privateBytes = 0;
+    SIZE_T workingSet = 0;
+};
+
+// What the started program holds once its window is shown and it waits
+// for input; otherwise the reason it could not be read.
+std::string ReadShownMemory(HANDLE process, ProgramMemory* memory)
+{
+    const DWORD idle = WaitForInputIdle(process, START_TIMEOUT_MS);
+    if (idle != 0) return "WaitForInputIdle gave " + std::to_string(idle);
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
+        return "GetProcessMemoryInfo failed, error " + std::to_string(GetLastError());
+    // Wine leaves PrivateUsage 0; PagefileUsage is the same commit charge.
+    memory->privateBytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+    memory->workingSet = counters.WorkingSetSize;
+    if (!memory->privateBytes || !memory->workingSet)
+        return "GetProcessMemoryInfo gave private bytes " + std::to_string(memory->privateBytes) +
+               " and working set " + std::to_string(memory->workingSet);
+    return "";
+}
+
 // Seconds from CreateProcess until the window is shown; negative on failure.
-// The program is then closed through its window and waited for.
-double TimeStartUp(const std::string& program, std::string* failure)
+// With `memory`, what the program holds then is read too. The program is
+// then closed through its window and waited for.
+double TimeStartUp(const std::string& program, std::string* failure, ProgramMemory* memory = nullptr)
 {
     std::string command = "\"" + program + "\"";
     STARTUPINFOA startup{};
@@ -77,6 +106,11 @@ double TimeStartUp(const std::string& program, std::string* failure)
         if (!window) window = FindProgramWindow(process.dwProcessId);
         if (window && ShownWithControls(window)) {
             shownAfter = NowSeconds() - start;
+            const std::string unread = memory ? ReadShownMemory(process.hProcess, memory) : "";
+            if (!unread.empty()) {
+                *failure = program + ": its memory could not be read once its window was shown: " + unread;
+                shownAfter = -1;
+            }
             break;
         }
         if (NowSeconds() - start > START_TIMEOUT_MS / 1000.0 ||
@@ -124,6 +158,7 @@ void MeasureWindowBuilding()
     const int rounds = Options.quick ? 3 : 41;
     std::vector<double> oursTimes, plainTimes, ratios;
     for (int round = -warmup; round < rounds; ++round) {
+        ProgressRound(round + warmup, warmup + rounds);
         double times[2] = {0, 0};
         for (int turn = 0; turn < 2; ++turn) {
             const bool oursNow = (turn == 0) == (round % 2 == 0);
@@ -186,6 +221,7 @@ void RunStartUpCase()
         std::vector<double> oursTimes, plainTimes, ratios;
         std::string failure;
         for (int round = -warmup; round < rounds; ++round) {
+            ProgressRound(round + warmup, warmup + rounds);
             // The program that starts first alternates, as in every pair.
             double a, b;
             if (round % 2 == 0) {
@@ -212,4 +248,90 @@ void RunStartUpCase()
             "loads with the program), which the plain program does not need for its static and button "
             "controls; the second row compares with a plain program that initialises them too, the third "
             "the window code alone.");
+}
+
+namespace {
+
+std::string FormatKibibytes(double bytes)
+{
+    return FormatCount(static_cast<long long>(bytes / 1024 + 0.5)) + " KiB";
+}
+
+struct MemorySide {
+    std::vector<double> ours, plain, ratios;
+
+    void Add(double oursBytes, double plainBytes)
+    {
+        ours.push_back(oursBytes);
+        plain.push_back(plainBytes);
+        ratios.push_back(oursBytes / plainBytes);
+    }
+};
+
+void AddMemoryRow(const std::string& what, const MemorySide& side, double maximumRatio, const std::string& note)
+{
+    const Spread ours = SpreadOf(side.ours);
+    const Spread ratio = SpreadOf(side.ratios);
+    Row row;
+    row.id = "8";
+    row.what = what;
+    row.ours = FormatKibibytes(ours.median);
+    row.baseline = FormatKibibytes(SpreadOf(side.plain).median);
+    row.ratio = FormatRatio(ratio.median);
+    row.spread = FormatRatio(ratio.low) + " - " + FormatRatio(ratio.high) + " (" +
+                 std::to_string(side.ratios.size()) + " x 1)";
+    if (maximumRatio > 0) {
+        row.target = "<= " + FormatRatio(maximumRatio);
+        row.verdict = ratio.median <= maximumRatio ? "met" : "missed";
+    }
+    row.note = note;
+    AddRow(row);
+}
+
+}  // namespace
+
+void RunMemoryCase()
+{
+    const std::string ours = Options.programDirectory + "vantrel.exe";
+    struct Baseline {
+        const char* program;
+        const char* against;
+        double maximumRatio;
+    };
+    const Baseline baselines[] = {
+        {"plain_demo.exe", "plain Win32", 1.10},
+        {"plain_demo_comctl.exe", "plain Win32 with InitCommonControls", 0},
+    };
+    const int warmup = Options.quick ? 0 : 1;
+    const int rounds = Options.quick ? 1 : 9;
+    for (const Baseline& baseline : baselines) {
+        const std::string plain = Options.programDirectory + baseline.program;
+        MemorySide privateBytes, workingSet;
+        std::string failure;
+        for (int round = -warmup; round < rounds; ++round) {
+            ProgressRound(round + warmup, warmup + rounds);
+            ProgramMemory a, b;
+            bool measured;
+            if (round % 2 == 0) {
+                measured = TimeStartUp(ours, &failure, &a) >= 0 && TimeStartUp(plain, &failure, &b) >= 0;
+            } else {
+                measured = TimeStartUp(plain, &failure, &b) >= 0 && TimeStartUp(ours, &failure, &a) >= 0;
+            }
+            if (!measured) {
+                NotMeasured("case 8: " + failure);
+                return;
+            }
+            if (round < 0) continue;
+            privateBytes.Add(static_cast<double>(a.privateBytes), static_cast<double>(b.privateBytes));
+            workingSet.Add(static_cast<double>(a.workingSet), static_cast<double>(b.workingSet));
+        }
+        const std::string versus = std::string(": vantrel.exe vs ") + baseline.against;
+        AddMemoryRow(std::string("private bytes once the window is shown") + versus, privateBytes,
+                     baseline.maximumRatio, "GetProcessMemoryInfo from outside, the program idle for input");
+        AddMemoryRow(std::string("working set once the window is shown") + versus, workingSet,
+                     baseline.maximumRatio, "the same moment");
+    }
+    AddNote("Case 8: COMCTL32, which the runtime's set-up initialises, is what the program holds beyond the plain "
+            "program; against a plain program that initialises it too the two hold the same. Wine leaves "
+            "PrivateUsage 0, so private bytes are read as PagefileUsage, the same commit charge on Windows.");
 }

@@ -165,6 +165,7 @@ void RunObjectTableCase()
         std::vector<double> stepTimes, doublingTimes, ratios;
         ObtainRun last{};
         for (int r = 0; r < rounds; ++r) {
+            ProgressRound(r, rounds);
             last = ObtainAscending(n);
             const double doubling = ObtainDoubling(n);
             stepTimes.push_back(last.seconds);
