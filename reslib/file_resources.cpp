@@ -327,9 +327,9 @@ ResourceKey NumberKey(uint16_t number)
     return key;
 }
 
-// A name as FindResourceA takes it: "#" and decimal digits is a number,
-// any other text is compared in upper case, as a Unicode text of the ANSI
-// code page.
+// A name as FindResourceA takes it: "#" and a decimal number is that
+// number, any other text is compared in upper case, as a Unicode text of
+// the ANSI code page.
 class NameKey {
 public:
     explicit NameKey(LPCSTR name)
@@ -354,15 +354,18 @@ public:
     const ResourceKey& Key() const { return key_; }
 
 private:
-    bool ParseNumber(const char* digits)
+    // As the system reads the number: blanks, a sign, then decimal digits
+    // up to the first other character (none read as 0), modulo 2^32; one
+    // that is no 16-bit identifier names nothing.
+    bool ParseNumber(const char* text)
     {
+        while (*text && static_cast<unsigned char>(*text) <= ' ') ++text;
+        const bool minus = *text == '-';
+        if (*text == '+' || *text == '-') ++text;
         uint32_t value = 0;
-        if (!*digits) return false;
-        for (; *digits; ++digits) {
-            if (*digits < '0' || *digits > '9') return false;
-            value = value * 10 + static_cast<uint32_t>(*digits - '0');
-            if (value > 0xFFFF) return false;
-        }
+        for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<uint32_t>(*text - '0');
+        if (minus) value = 0 - value;
+        if (value > 0xFFFF) return false;
         key_.number = static_cast<uint16_t>(value);
         return true;
     }
