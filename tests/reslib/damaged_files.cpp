@@ -12,7 +12,8 @@
 //   data-size-wraps      data sizes that wrap around 32 bits
 //   count-enlarged       the root directory claims 65535 entries
 //   raw-size-cut         the resource section's SizeOfRawData ends before the data (zero-filled)
-//   virtual-size-cut     the resource section's VirtualSize ends before the data
+//   raw-size-cut-inside  ... ends halfway through the first bitmap's bits
+//   virtual-size-cut     the resource section's VirtualSize ends halfway through the first bitmap's bits
 //   directory-loop       every type entry leads back to the root directory
 //   menu-never-ends      the last item of each menu lost MF_END (one byte)
 //   menu-extended-word   each standard menu carries the extended version word
@@ -233,9 +234,10 @@ void Damage(Image& image, const Layout& layout, const std::string& damage)
     auto all = [](const DataEntry&) { return true; };
     auto ofType = [](uint32_t type) { return [type](const DataEntry& e) { return e.type == type; }; };
     const Section& rsrc = layout.resources;
-    uint32_t firstData = UINT32_MAX;
+    const DataEntry* first = &layout.data.at(0);
     for (const DataEntry& entry : layout.data)
-        if (entry.rva < firstData) firstData = entry.rva;
+        if (entry.rva < first->rva) first = &entry;
+    const uint32_t firstData = first->rva;
 
     if (damage == "data-outside-image") {
         eachOf(all, [&](const DataEntry& e) { image.Set32(e.at, layout.sizeOfImage + 0x10000); });
@@ -247,8 +249,15 @@ void Damage(Image& image, const Layout& layout, const std::string& damage)
         image.Set16(layout.root + 14, 0xFFFF);
     } else if (damage == "raw-size-cut") {
         image.Set32(rsrc.header + 16, firstData - rsrc.address);
-    } else if (damage == "virtual-size-cut") {
-        image.Set32(rsrc.header + 8, firstData - rsrc.address);
+    } else if (damage == "raw-size-cut-inside" || damage == "virtual-size-cut") {
+        // What is left of the bitmap would still make a picture, but its
+        // rest is zeros the file never held, or no part of the section.
+        const DataEntry* bitmap = nullptr;
+        for (const DataEntry& e : layout.data)
+            if (e.type == RT_BITMAP_TYPE && (!bitmap || e.rva < bitmap->rva)) bitmap = &e;
+        if (!bitmap) Fail("the seed has no bitmap");
+        image.Set32(rsrc.header + (damage == "virtual-size-cut" ? 8 : 16), bitmap->rva + bitmap->size / 2 - rsrc.address);
+        KeepTypes(image, layout, {RT_BITMAP_TYPE});
     } else if (damage == "directory-loop") {
         const uint32_t count = image.U16(layout.root + 12) + image.U16(layout.root + 14);
         for (uint32_t i = 0; i < count; ++i) image.Set32(layout.root + 16 + 8 * i + 4, IS_DIRECTORY);

@@ -273,7 +273,7 @@ TEST_F(FileResourceTest, DamagedFilesLoadNothingThroughAnyLoader)
     const int32_t strings[] = {1, 100, 200};
     const char* damages[] = {
         "data-outside-image", "data-in-headers",   "data-size-wraps",     "count-enlarged",
-        "raw-size-cut",       "virtual-size-cut",  "directory-loop",      "menu-never-ends",
+        "raw-size-cut",       "raw-size-cut-inside", "virtual-size-cut",  "directory-loop",      "menu-never-ends",
         "menu-extended-word", "menu-deep",         "string-past-block",   "icon-height-1",
         "icon-height-minus-1", "icon-header-12",   "icon-width-0",        "bitmap-width-huge",
         "bitmap-height-huge",
