@@ -42,15 +42,17 @@ TEST_F(LongNameTest, NamesLongerThanTheSystemCanLookUpNameNoResource)
     for (size_t length : {32767u, 40000u, 65535u, 65536u, 100000u}) {
         const std::string name(length, 'x');
         MenuLoads = 0;
-        EXPECT_EQ(LoadMenuResource(-1, name.c_str(), 0, file.c_str()), nullptr) << length;
+        EXPECT_EQ(LoadMenuResource(-1, name.c_str(), 0), nullptr) << length;
         EXPECT_EQ(MenuLoads, 0) << length << " characters were handed to Windows";
+        EXPECT_EQ(LoadMenuResource(-1, name.c_str(), 0, file.c_str()), nullptr) << length;
         EXPECT_EQ(LoadIconResource(-1, name.c_str(), 0, file.c_str()), nullptr) << length;
         EXPECT_EQ(LoadBitmapResource(-1, name.c_str(), 0, file.c_str()), nullptr) << length;
         EXPECT_EQ(LoadCursorResource(-1, name.c_str(), 0, file.c_str()), nullptr) << length;
     }
-    // The longest name the system can take is still looked up.
+    // The longest name the system can take is still looked up (the own
+    // module goes through LoadMenuA; a named file is read by the library).
     MenuLoads = 0;
-    EXPECT_EQ(LoadMenuResource(-1, std::string(32766, 'x').c_str(), 0, file.c_str()), nullptr);
+    EXPECT_EQ(LoadMenuResource(-1, std::string(32766, 'x').c_str(), 0), nullptr);
     EXPECT_EQ(MenuLoads, 1);
 }
 
