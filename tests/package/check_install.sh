@@ -27,15 +27,23 @@ fi
 
 # Each header on its own, with no define of ours, and with UNICODE (a
 # consumer's choice that must not change the library's narrow names).
+logs="$prefix/compile-logs"
+mkdir -p "$logs"
+compiles=()
 for defines in "" "-DUNICODE -D_UNICODE"; do
   while read -r header; do
+    log="$logs/$(tr '/ ' '__' <<<"$header $defines").log"
     # shellcheck disable=SC2086
-    if ! echo "#include \"$header\"" | "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra $defines \
-      -I "$include" -x c++ - 2>"$prefix/compile.log"; then
-      fail "$header does not compile on its own from the install tree ($defines):"
-      head -20 "$prefix/compile.log" >&2
-    fi
+    (echo "#include \"$header\"" | "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra $defines \
+      -I "$include" -x c++ - >"$log" 2>&1 || echo "$header does not compile on its own (defines: ${defines:-none})" >>"$log.failed") &
+    compiles+=($!)
   done <<<"$installed"
+done
+wait "${compiles[@]}"
+for failed in "$logs"/*.failed; do
+  [[ -e "$failed" ]] || continue
+  fail "$(cat "$failed"), from the install tree:"
+  head -20 "${failed%.failed}" >&2
 done
 
 version_file="$prefix/lib/cmake/Vantrel/VantrelConfigVersion.cmake"
