@@ -25,8 +25,19 @@ entries="$(ls -A "$root" | sort | tr '\n' ' ')"
 for file in README.md LICENSE docs/demo-window.png; do
   cmp -s "$source_dir/$file" "$root/$file" || fail "$file is not the source tree's"
 done
+# strip stamps the file with the time it ran: the COFF header's time stamp
+# and the optional header's checksum may differ, no other byte.
+same_but_stamp() {
+  local pe offset
+  [[ "$(stat -c %s "$1")" == "$(stat -c %s "$2")" ]] || return 1
+  pe="$(od -An -t u4 -j 60 -N 4 "$1" | tr -d ' ')"
+  while read -r offset _; do
+    offset=$((offset - 1))
+    ((offset >= pe + 8 && offset < pe + 12)) || ((offset >= pe + 88 && offset < pe + 92)) || return 1
+  done < <(cmp -l "$1" "$2" || true)
+}
 "$strip" -o "$out/stripped.exe" "$build/bin/vantrel.exe"
-cmp -s "$out/stripped.exe" "$root/vantrel.exe" || fail "vantrel.exe is not the stripped program of the build"
+same_but_stamp "$out/stripped.exe" "$root/vantrel.exe" || fail "vantrel.exe is not the stripped program of the build"
 for file in include/vantrel/reslib/reslib.h lib/cmake/Vantrel/VantrelConfig.cmake \
   lib/cmake/Vantrel/VantrelConfigVersion.cmake lib/libvantrel_reslib.a lib/libvantrel_runtime.a; do
   [[ -f "$root/$file" ]] || fail "no $file"
