@@ -1,0 +1,40 @@
+// Loads a text and an icon from a file the program names, through the
+// resource access library, and prints them.
+#include <stdio.h>
+
+#include "reslib/reslib.h"
+
+static const char FILE_NAME[] = "C:\\windows\\system32\\shell32.dll";
+
+int main()
+{
+    // The runtime, set up once: both heaps, windows, controls, module table,
+    // library and work area.
+    ProgramInstance = GetModuleHandleA(nullptr);
+    RuntimeStartup();
+
+    // Icon 4 of the file; with a report flag of 1 a failure would show a
+    // German box saying why. The file is mapped for resource access only,
+    // none of its code runs, and it is closed again before the call returns.
+    HICON icon = LoadIconResource(4, "", 0, FILE_NAME);
+    ICONINFO info{};
+    BITMAP picture{};
+    if (icon && GetIconInfo(icon, &info)) {
+        GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof picture, &picture);
+        if (!info.hbmColor) picture.bmHeight /= 2;  // a mask holds the AND and the XOR half
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    printf("icon 4 of %s: %ldx%ld\n", FILE_NAME, picture.bmWidth, picture.bmHeight);
+    DestroyIcon(icon);  // handles belong to the caller
+
+    // Texts come back through the work area and are kept in a string variable.
+    StringVariable text = nullptr;
+    StringAssignFromWork(&text, LoadStringResource(WorkCursor, 21, 100, 0, FILE_NAME));
+    printf("string 21 of %s: %s\n", FILE_NAME, text);
+    StringFree(text);
+
+    RuntimeShutdown();       // library, modules, windows, then the node heap
+    HeapDestroy(MainHeap);   // the main heap last
+    return 0;
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh folder and checks what a developer gets:
+# exactly the headers reslib/reslib.h includes, each compiling on its own
+# from there, and a package version file that takes 1.x requests up to 1.05
+# of a 32-bit build only.
+#   check_install.sh <cmake> <build dir> <install dir> <c++ compiler>
+set -euo pipefail
+cmake="$1" build="$2" prefix="$3" cxx="$4"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+fail() { echo "check_install: $*" >&2; status=1; }
+status=0
+
+rm -rf "$prefix"
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+include="$prefix/include/vantrel"
+[[ -f "$include/reslib/reslib.h" ]] || { echo "check_install: no $include/reslib/reslib.h" >&2; exit 1; }
+
+# The headers the public one pulls in, as the compiler resolves them from
+# the install tree, against the headers installed.
+needed="$("$cxx" -std=c++17 -MM -I "$include" "$include/reslib/reslib.h" |
+  tr ' \\' '\n\n' | grep -F "$include/" | sed "s|^$include/||" | sort -u)"
+installed="$(cd "$include" && find . -type f | sed 's|^\./||' | sort)"
+if [[ "$needed" != "$installed" ]]; then
+  fail "installed headers differ from what reslib/reslib.h includes (< needed, > installed):"
+  diff <(echo "$needed") <(echo "$installed") >&2 || true
+fi
+
+# Each header on its own, with no define of ours, and with UNICODE (a
+# consumer's choice that must not change the library's narrow names).
+logs="$prefix/compile-logs"
+mkdir -p "$logs"
+compiles=()
+for defines in "" "-DUNICODE -D_UNICODE"; do
+  while read -r header; do
+    log="$logs/$(tr '/ ' '__' <<<"$header $defines").log"
+    # shellcheck disable=SC2086
+    (echo "#include \"$header\"" | "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra $defines \
+      -I "$include" -x c++ - >"$log" 2>&1 || echo "$header does not compile on its own (defines: ${defines:-none})" >>"$log.failed") &
+    compiles+=($!)
+  done <<<"$installed"
+done
+wait "${compiles[@]}"
+for failed in "$logs"/*.failed; do
+  [[ -e "$failed" ]] || continue
+  fail "$(cat "$failed"), from the install tree:"
+  head -20 "${failed%.failed}" >&2
+done
+
+version_file="$prefix/lib/cmake/Vantrel/VantrelConfigVersion.cmake"
+[[ -f "$prefix/lib/cmake/Vantrel/VantrelConfig.cmake" ]] || fail "no VantrelConfig.cmake"
+# requested version, pointer size: compatible, exact
+while read -r request size compatible exact; do
+  seen="$("$cmake" -DVERSION_FILE="$version_file" -DREQUEST="$request" -DPOINTER_SIZE="$size" \
+    -P "$here/version_answer.cmake" 2>&1)"
+  [[ "$seen" == "$compatible $exact" ]] ||
+    fail "find_package(Vantrel $request) with $size-byte pointers: expected '$compatible $exact', got '$seen'"
+done <<'TABLE'
+1.05 4 TRUE TRUE
+1 4 TRUE FALSE
+1.0 4 TRUE FALSE
+1.06 4 FALSE FALSE
+2.0 4 FALSE FALSE
+0.9 4 FALSE FALSE
+1.05 8 FALSE FALSE
+TABLE
+
+((status == 0)) && echo "ok: $(wc -l <<<"$installed") headers, version file 1.05"
+exit "$status"

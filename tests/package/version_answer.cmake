@@ -1,0 +1,20 @@
+# What a package version file answers to one find_package request:
+# prints "<compatible> <exact>" (an unsuitable build counts as neither).
+#   cmake -DVERSION_FILE=... -DREQUEST=1.0 -DPOINTER_SIZE=4 -P version_answer.cmake
+set(PACKAGE_FIND_VERSION ${REQUEST})
+string(REGEX MATCHALL "[0-9]+" parts ${REQUEST})
+list(GET parts 0 PACKAGE_FIND_VERSION_MAJOR)
+set(CMAKE_SIZEOF_VOID_P ${POINTER_SIZE})
+include(${VERSION_FILE})
+if(PACKAGE_VERSION_UNSUITABLE)
+  set(PACKAGE_VERSION_COMPATIBLE FALSE)
+  set(PACKAGE_VERSION_EXACT FALSE)
+endif()
+foreach(answer IN ITEMS PACKAGE_VERSION_COMPATIBLE PACKAGE_VERSION_EXACT)
+  if(${answer})
+    set(${answer} TRUE)
+  else()
+    set(${answer} FALSE)
+  endif()
+endforeach()
+message(NOTICE "${PACKAGE_VERSION_COMPATIBLE} ${PACKAGE_VERSION_EXACT}")
