@@ -274,9 +274,9 @@ int LanguagesToTry(LANGID* languages)
         MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
         thread,
         user,
-        MAKELANGID(PRIMARYLANGID(user), SUBLANG_NEUTRAL),
+        static_cast<LANGID>(MAKELANGID(PRIMARYLANGID(user), SUBLANG_NEUTRAL)),
         system,
-        MAKELANGID(PRIMARYLANGID(system), SUBLANG_NEUTRAL),
+        static_cast<LANGID>(MAKELANGID(PRIMARYLANGID(system), SUBLANG_NEUTRAL)),
         MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT),
     };
     int count = 0;
@@ -462,7 +462,7 @@ bool CheckDib(const Bytes& dib, bool iconImage, DibLayout& layout)
                                          : (bitCount <= 8 ? 1u << bitCount : 0);
     uint32_t tableAt = headerSize;
     if (bitFields && headerSize < INFO_HEADER_SIZE + BITFIELD_MASKS_SIZE) tableAt = INFO_HEADER_SIZE + BITFIELD_MASKS_SIZE;
-    const uint64_t bitsAt = static_cast<uint64_t>(tableAt) + colours * sizeof(RGBQUAD);
+    const uint64_t bitsAt = static_cast<uint64_t>(tableAt) + static_cast<uint64_t>(colours) * sizeof(RGBQUAD);
     uint64_t bitsSize = RowBytes(width, bitCount) * rows;
     if (iconImage) bitsSize += RowBytes(width, 1) * rows;
     if (!Inside(dib, bitsAt, bitsSize)) return false;
@@ -511,7 +511,7 @@ HICON LoadFileIconOrCursor(HMODULE module, LPCSTR name, bool icon)
     const uint16_t type = Word(group.data + 2);
     const uint32_t count = Word(group.data + 4);
     if (Word(group.data) != 0 || (type != 1 && type != 2)) return nullptr;
-    if (!count || !Inside(group, ICON_GROUP_HEADER_SIZE, count * ICON_GROUP_ENTRY_SIZE)) return nullptr;
+    if (!count || !Inside(group, ICON_GROUP_HEADER_SIZE, static_cast<uint64_t>(count) * ICON_GROUP_ENTRY_SIZE)) return nullptr;
     const int member =
         LookupIconIdFromDirectoryEx(const_cast<PBYTE>(group.data), icon, 0, 0, LR_DEFAULTSIZE);
     if (member <= 0 || member > 0xFFFF) return nullptr;
@@ -636,7 +636,7 @@ HBITMAP LoadFileBitmap(HMODULE module, LPCSTR name)
     // then white, gives a monochrome bitmap, any other a bitmap of the
     // screen's format.
     const uint8_t* table = dib.data + layout.colourTable;
-    const bool monochrome = layout.bitCount == 1 && Inside(dib, layout.colourTable, 2 * sizeof(RGBQUAD)) &&
+    const bool monochrome = layout.bitCount == 1 && Inside(dib, layout.colourTable, static_cast<uint64_t>(sizeof(RGBQUAD)) * 2) &&
                             Dword(table) == 0 && Dword(table + 4) == 0x00FFFFFF;
     HDC screen = GetDC(nullptr);
     HBITMAP bitmap = nullptr;

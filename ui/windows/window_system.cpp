@@ -104,9 +104,12 @@ SIZE OuterSize(int32_t clientWidth, int32_t clientHeight, DWORD style)
 {
     Placement.adjusted = RECT{0, 0, 0, 0};
     AdjustWindowRect(&Placement.adjusted, style, FALSE);
-    const RECT& frame = Placement.adjusted;
-    return SIZE{Saturate(int64_t{clientWidth} + frame.right - frame.left),
-                Saturate(int64_t{clientHeight} + frame.bottom - frame.top)};
+    const int64_t frameWidth = static_cast<int64_t>(Placement.adjusted.right) - Placement.adjusted.left;
+    const int64_t frameHeight = static_cast<int64_t>(Placement.adjusted.bottom) - Placement.adjusted.top;
+    SIZE outer;
+    outer.cx = Saturate(clientWidth + frameWidth);
+    outer.cy = Saturate(clientHeight + frameHeight);
+    return outer;
 }
 
 // The outer top-left corner: as given, or centred on the active window or
