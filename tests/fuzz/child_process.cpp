@@ -46,66 +46,76 @@ ChildProcess::ChildProcess()
 
 ChildProcess::~ChildProcess()
 {
-    Stop();
+    End(current_);
+    End(spare_);
     if (block_) UnmapViewOfFile(block_);
     if (mapping_) CloseHandle(mapping_);
     if (self_) CloseHandle(self_);
 }
 
-bool ChildProcess::Start()
+bool ChildProcess::Launch(Process& child)
 {
     if (!block_) return false;
-    request_ = InheritableEvent();
-    reply_ = InheritableEvent();
+    child.request = InheritableEvent();
+    child.reply = InheritableEvent();
+    child.fresh = true;
     char commandLine[512];
     std::snprintf(commandLine, sizeof(commandLine), "\"%s%s\" %lu %lu %lu %lu", ProgramDirectory().c_str(),
                   CHILD_PROGRAM, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(mapping_)),
-                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(request_)),
-                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(reply_)),
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(child.request)),
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(child.reply)),
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(self_)));
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
-        Stop();
+        End(child);
         return false;
     }
     CloseHandle(info.hThread);
-    process_ = info.hProcess;
+    child.process = info.hProcess;
     return true;
 }
 
-void ChildProcess::Stop()
+void ChildProcess::End(Process& child)
 {
-    if (process_) {
-        TerminateProcess(process_, 1);
+    if (child.process) {
+        TerminateProcess(child.process, 1);
         // The next child may map the same file: this one must be gone first.
-        WaitForSingleObject(process_, STOP_WAIT_MILLISECONDS);
-        CloseHandle(process_);
-        process_ = nullptr;
+        WaitForSingleObject(child.process, STOP_WAIT_MILLISECONDS);
+        CloseHandle(child.process);
     }
-    for (HANDLE* event : {&request_, &reply_}) {
-        if (*event) CloseHandle(*event);
-        *event = nullptr;
-    }
+    if (child.request) CloseHandle(child.request);
+    if (child.reply) CloseHandle(child.reply);
+    child = Process{};
 }
 
 bool ChildProcess::Begin()
 {
-    if (!process_ && !Start()) return false;
+    if (!current_.process) {
+        if (spare_.process) {
+            current_ = spare_;
+            spare_ = Process{};
+        } else if (!Launch(current_)) {
+            return false;
+        }
+        Launch(spare_);
+    }
     block_->crashCode = 0;
     block_->crashAddress = 0;
     block_->crashDataAddress = 0;
     block_->callsStarted = 0;
-    return SetEvent(request_) != FALSE;
+    return SetEvent(current_.request) != FALSE;
 }
 
 RouteResult ChildProcess::Finish(DWORD hangMilliseconds)
 {
     RouteResult result;
-    if (!process_) return result;
-    const HANDLE waits[] = {reply_, process_};
-    LONG progress = -1;
+    if (!current_.process) return result;
+    const HANDLE waits[] = {current_.reply, current_.process};
+    // A child that has just started gets one more bound for its start.
+    LONG progress = current_.fresh ? -1 : 0;
+    current_.fresh = false;
     for (;;) {
         const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, hangMilliseconds);
         if (woke == WAIT_OBJECT_0) {
@@ -124,8 +134,8 @@ RouteResult ChildProcess::Finish(DWORD hangMilliseconds)
     result.code = block_->crashCode;
     result.address = block_->crashAddress;
     result.dataAddress = block_->crashDataAddress;
-    if (result.outcome == Outcome::Crash && !result.code) GetExitCodeProcess(process_, &result.code);
-    Stop();
+    if (result.outcome == Outcome::Crash && !result.code) GetExitCodeProcess(current_.process, &result.code);
+    End(current_);
     return result;
 }
 

@@ -41,15 +41,22 @@ public:
     RouteResult Run(DWORD hangMilliseconds);
 
 private:
-    bool Start();
-    void Stop();
+    struct Process {
+        HANDLE request = nullptr;
+        HANDLE reply = nullptr;
+        HANDLE process = nullptr;
+        bool fresh = false;  // has answered no request yet
+    };
+    bool Launch(Process& child);
+    static void End(Process& child);
 
     HANDLE mapping_ = nullptr;
     ChannelBlock* block_ = nullptr;
-    HANDLE request_ = nullptr;
-    HANDLE reply_ = nullptr;
     HANDLE self_ = nullptr;
-    HANDLE process_ = nullptr;
+    Process current_;
+    // Started ahead, so that a child that died is replaced at once: a start
+    // under Wine takes longer than most files.
+    Process spare_;
 };
 
 // The directory of this program, ending in a backslash.

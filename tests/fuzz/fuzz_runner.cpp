@@ -2,7 +2,7 @@
 //
 //   fuzz_runner campaign --seed S --first F --count N --work FILE [--keep DIR]
 //               [--routes library|plain|both] [--hang-ms T] [--calls K] SEED...
-//   fuzz_runner corpus [--hang-ms T] FILE...
+//   fuzz_runner corpus [--hang-ms T] [--list LISTFILE] FILE...
 //   fuzz_runner regress [--hang-ms T] FILE.dll...   (each with FILE.calls beside it)
 //
 // It prints one line per event, for the script to add up:
@@ -54,7 +54,21 @@ Arguments Parse(int argc, char** argv)
         else if (arg == "--routes") a.routes = value();
         else if (arg == "--hang-ms") a.campaign.hangMilliseconds = std::strtoul(value().c_str(), nullptr, 0);
         else if (arg == "--calls") a.campaign.maximumCalls = std::strtoul(value().c_str(), nullptr, 0);
-        else if (arg.rfind("--", 0) == 0) Usage(("unknown option " + arg).c_str());
+        else if (arg == "--list") {
+            // One file a line: more files than a command line holds.
+            std::vector<uint8_t> bytes;
+            if (!ReadWholeFile(value(), bytes)) Usage("cannot read the list");
+            std::string line;
+            for (uint8_t b : bytes) {
+                if (b == '\n' || b == '\r') {
+                    if (!line.empty()) a.files.push_back(line);
+                    line.clear();
+                } else {
+                    line.push_back(static_cast<char>(b));
+                }
+            }
+            if (!line.empty()) a.files.push_back(line);
+        } else if (arg.rfind("--", 0) == 0) Usage(("unknown option " + arg).c_str());
         else a.files.push_back(arg);
     }
     a.campaign.library = a.routes == "both" || a.routes == "library";
