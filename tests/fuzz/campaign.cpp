@@ -43,7 +43,8 @@ Mutant Shrink(const std::vector<SeedFile>& seeds, const CampaignOptions& options
         keep[k] = true;
         Mutant smaller = MutantSubset(seeds, options.seed, index, keep);
         const SeedFile& seed = seeds[smaller.seed];
-        if (!WriteWholeFile(options.workPath, MutantBytes(seed, smaller))) break;
+        WorkFile work{options.workPath};
+        if (!work.Write(seeds, smaller)) break;
         const RouteResult result = RunFile(child, Route::Library, options.workPath,
                                            CallsForMutant(seed, mutant, options.seed, index, options.maximumCalls),
                                            options.hangMilliseconds);
@@ -77,6 +78,46 @@ void Keep(const std::vector<SeedFile>& seeds, const CampaignOptions& options, ui
 }
 
 }  // namespace
+
+// A system seed is megabytes long and a mutant changes a few bytes of it:
+// only what differs from the file written before is written again.
+bool WorkFile::Write(const std::vector<SeedFile>& seeds, const Mutant& mutant)
+{
+    const SeedFile& seed = seeds[mutant.seed];
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              seedIndex < 0 ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    auto put = [&](uint64_t offset, const uint8_t* bytes, uint64_t size) {
+        if (!size) return;
+        LONG high = static_cast<LONG>(offset >> 32);
+        SetFilePointer(file, static_cast<LONG>(offset), &high, FILE_BEGIN);
+        DWORD written = 0;
+        ok = ok && WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr) && written == size;
+    };
+    const uint64_t seedLength = seed.bytes.size();
+    if (seedIndex != static_cast<long>(mutant.seed)) {
+        put(0, seed.bytes.data(), seedLength);
+        length = seedLength;
+    } else {
+        // Back to the seed: the old changes undone, a cut-off tail restored.
+        for (const Patch& p : applied)
+            if (p.offset < seedLength) put(p.offset, seed.bytes.data() + p.offset, std::min<uint64_t>(p.bytes.size(), seedLength - p.offset));
+        if (length < seedLength) put(length, seed.bytes.data() + length, seedLength - length);
+        length = seedLength;
+    }
+    for (const Patch& p : mutant.patches)
+        if (p.offset < seedLength) put(p.offset, p.bytes.data(), std::min<uint64_t>(p.bytes.size(), seedLength - p.offset));
+    const uint64_t newLength = std::min<uint64_t>(mutant.length, seedLength);
+    LONG high = static_cast<LONG>(newLength >> 32);
+    SetFilePointer(file, static_cast<LONG>(newLength), &high, FILE_BEGIN);
+    ok = ok && SetEndOfFile(file);
+    CloseHandle(file);
+    seedIndex = ok ? static_cast<long>(mutant.seed) : -1;
+    applied = mutant.patches;
+    length = newLength;
+    return ok;
+}
 
 std::vector<LoaderCall> CallsForMutant(const SeedFile& seed, const Mutant& mutant, uint64_t campaignSeed,
                                        uint64_t index, size_t maximumCalls)
@@ -124,11 +165,12 @@ CampaignTotals RunCampaign(const std::vector<SeedFile>& seeds, const CampaignOpt
 {
     ChildProcess library;
     ChildProcess plain;
+    WorkFile work{options.workPath};
     for (uint64_t index = options.first; index < options.first + options.count; ++index) {
         const Mutant mutant = Mutate(seeds, options.seed, index);
         const SeedFile& seed = seeds[mutant.seed];
         const std::vector<LoaderCall> calls = CallsForMutant(seed, mutant, options.seed, index, options.maximumCalls);
-        if (!WriteWholeFile(options.workPath, MutantBytes(seed, mutant))) {
+        if (!work.Write(seeds, mutant)) {
             std::fprintf(stderr, "cannot write %s\n", options.workPath.c_str());
             break;
         }
@@ -154,6 +196,7 @@ CampaignTotals RunCampaign(const std::vector<SeedFile>& seeds, const CampaignOpt
             if (libraryResult.call >= 0 && static_cast<size_t>(libraryResult.call) < calls.size())
                 finding.call = DescribeCall(calls[libraryResult.call]);
             Keep(seeds, options, index, mutant, calls, finding, library);
+            work.seedIndex = -1;  // shrinking wrote other files there
             totals.findings.push_back(finding);
         }
         if (options.progress) options.progress();

@@ -50,6 +50,15 @@ struct CampaignTotals {
     std::vector<Finding> findings;  // the library's route
 };
 
+// The one path a campaign writes its files to.
+struct WorkFile {
+    std::string path;
+    long seedIndex = -1;         // the seed the file now holds, with `applied`
+    std::vector<Patch> applied;
+    uint64_t length = 0;
+    bool Write(const std::vector<SeedFile>& seeds, const Mutant& mutant);
+};
+
 CampaignTotals RunCampaign(const std::vector<SeedFile>& seeds, const CampaignOptions& options, CampaignTotals& totals);
 
 // The calls a campaign makes on the mutant.
