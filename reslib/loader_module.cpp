@@ -9,23 +9,29 @@ static const char REPORT_OWN_MODULE_MISSING[] = "Interne-Handle konnte nicht erm
 static const char REPORT_EXTERNAL_MODULE_MISSING[] =
     "Externe-Handle konnte nicht ermittelt werden\rM\xF6glicherweise handelt es sich nicht um eine 32Bit Datei.";
 
-HMODULE ChooseLoaderModule(const char* fileName, int32_t reportFlag)
+bool NamesFile(const char* fileName)
 {
-    const bool ownModule = TextEqual(fileName, EMPTY_TEXT);
-    HMODULE module = ownModule
-        ? GetModuleHandleA(nullptr)
-        : reinterpret_cast<HMODULE>(ModuleOpen(LOADER_MODULE_SLOT, fileName));
+    return !TextEqual(fileName, EMPTY_TEXT);
+}
+
+HMODULE ChooseLoaderModule(bool namesFile, const char* fileCopy, int32_t reportFlag)
+{
+    // Without its copy, a named file cannot be opened (ModuleOpen refuses
+    // a null name): the call then has no module, as for a file that does
+    // not load.
+    HMODULE module = namesFile ? reinterpret_cast<HMODULE>(ModuleOpen(LOADER_MODULE_SLOT, fileCopy))
+                               : GetModuleHandleA(nullptr);
     if (!module && reportFlag) {
         MessageBoxModal(REPORT_CAPTION_MISSING_MODULE,
-                        ownModule ? REPORT_OWN_MODULE_MISSING : REPORT_EXTERNAL_MODULE_MISSING,
+                        namesFile ? REPORT_EXTERNAL_MODULE_MISSING : REPORT_OWN_MODULE_MISSING,
                         LIBRARY_REPORT_FLAGS);
     }
     return module;
 }
 
-void ReleaseLoaderModule(const char* fileName)
+void ReleaseLoaderModule(bool namesFile)
 {
-    if (!TextEqual(fileName, EMPTY_TEXT)) ModuleClose(LOADER_MODULE_SLOT);
+    if (namesFile) ModuleClose(LOADER_MODULE_SLOT);
 }
 
 static int32_t TextLength(const char* text)

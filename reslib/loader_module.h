@@ -22,13 +22,19 @@ constexpr UINT LIBRARY_REPORT_FLAGS = MB_ICONERROR;
 // empty box under Wine, and may crash the process when the box is closed.
 constexpr int32_t MAX_REPORT_LENGTH = SYSTEM_STRING_MAX_LENGTH;
 
-// The program's own module for an empty or null file name, else the file
-// opened into the loaders' slot; null when there is none. With the report
-// flag set, a missing module is reported here.
-HMODULE ChooseLoaderModule(const char* fileName, int32_t reportFlag);
+// True when the caller's file name argument names a file (it is neither
+// empty nor null). Decided from the argument, not from the call's copy of
+// it: a copy that could not be made must not turn the call into one on
+// the program's own module.
+bool NamesFile(const char* fileName);
+// The program's own module for a call that names no file, else the file
+// (the call's copy of the name) opened into the loaders' slot; null when
+// there is none. With the report flag set, a missing module is reported
+// here.
+HMODULE ChooseLoaderModule(bool namesFile, const char* fileCopy, int32_t reportFlag);
 // Closes the loaders' slot after a call that named a file, whatever the
 // slot held.
-void ReleaseLoaderModule(const char* fileName);
+void ReleaseLoaderModule(bool namesFile);
 
 // The "Info" report of a resource that did not load: prefix, then the name
 // (cut to keep the report within MAX_REPORT_LENGTH) or, when the name is

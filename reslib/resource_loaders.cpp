@@ -3,6 +3,7 @@
 // system resources, and the wording of their report.
 #include "reslib/reslib.h"
 
+#include "reslib/file_resources.h"
 #include "reslib/loader_module.h"
 
 namespace {
@@ -16,7 +17,8 @@ using WindowsLoad = void* (*)(HINSTANCE, LPCSTR);
 
 struct LoaderKind {
     WindowsLoad load;
-    // For a file the caller named: a handle the caller alone owns.
+    // For a file the caller named: only checked bytes of the file reach
+    // the system, and icons and cursors are the caller's alone.
     WindowsLoad loadFromFile;
     const NumberRange* systemRanges;  // loaded with a null instance
     int32_t systemRangeCount;
@@ -28,18 +30,10 @@ void* WindowsLoadIcon(HINSTANCE instance, LPCSTR name) { return LoadIconA(instan
 void* WindowsLoadBitmap(HINSTANCE instance, LPCSTR name) { return LoadBitmapA(instance, name); }
 void* WindowsLoadCursor(HINSTANCE instance, LPCSTR name) { return LoadCursorA(instance, name); }
 
-// LoadIconA and LoadCursorA give shared images, which DestroyIcon and
-// DestroyCursor leave alone and the system keeps for good: one image (and
-// its bitmaps) per call on a file that is mapped afresh each time. The same
-// picture at the same size, unshared, is the caller's to destroy.
-void* WindowsLoadOwnedIcon(HINSTANCE instance, LPCSTR name)
-{
-    return LoadImageA(instance, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
-}
-void* WindowsLoadOwnedCursor(HINSTANCE instance, LPCSTR name)
-{
-    return LoadImageA(instance, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE);
-}
+void* FileMenu(HINSTANCE module, LPCSTR name) { return LoadFileMenu(module, name); }
+void* FileIcon(HINSTANCE module, LPCSTR name) { return LoadFileIcon(module, name); }
+void* FileBitmap(HINSTANCE module, LPCSTR name) { return LoadFileBitmap(module, name); }
+void* FileCursor(HINSTANCE module, LPCSTR name) { return LoadFileCursor(module, name); }
 
 constexpr NumberRange ICON_SYSTEM_RANGES[] = {
     {32512, 32517},  // IDI_APPLICATION .. IDI_WINLOGO
@@ -61,12 +55,12 @@ constexpr int32_t RangeCount(const NumberRange (&)[Count])
 
 constexpr char MISSING_RESOURCE_SUFFIX[] = "<< existiert nicht!";
 
-constexpr LoaderKind MENU_LOADER = {WindowsLoadMenu, WindowsLoadMenu, nullptr, 0, "Das angegeben Menu >>"};
-constexpr LoaderKind ICON_LOADER = {WindowsLoadIcon, WindowsLoadOwnedIcon, ICON_SYSTEM_RANGES,
-                                    RangeCount(ICON_SYSTEM_RANGES), "Das angegeben Icon >>"};
-constexpr LoaderKind BITMAP_LOADER = {WindowsLoadBitmap, WindowsLoadBitmap, BITMAP_SYSTEM_RANGES,
+constexpr LoaderKind MENU_LOADER = {WindowsLoadMenu, FileMenu, nullptr, 0, "Das angegeben Menu >>"};
+constexpr LoaderKind ICON_LOADER = {WindowsLoadIcon, FileIcon, ICON_SYSTEM_RANGES, RangeCount(ICON_SYSTEM_RANGES),
+                                    "Das angegeben Icon >>"};
+constexpr LoaderKind BITMAP_LOADER = {WindowsLoadBitmap, FileBitmap, BITMAP_SYSTEM_RANGES,
                                       RangeCount(BITMAP_SYSTEM_RANGES), "Das angegeben Bitmap >>"};
-constexpr LoaderKind CURSOR_LOADER = {WindowsLoadCursor, WindowsLoadOwnedCursor, CURSOR_SYSTEM_RANGES,
+constexpr LoaderKind CURSOR_LOADER = {WindowsLoadCursor, FileCursor, CURSOR_SYSTEM_RANGES,
                                       RangeCount(CURSOR_SYSTEM_RANGES), "Der angegebe Cursor >>"};
 
 bool LongerThan(const char* text, int32_t limit)
@@ -96,11 +90,12 @@ void* LoadResourceOfKind(const LoaderKind& kind, int32_t number, const char* nam
     StringNewCopy(&fileCopy, fileName);
 
     void* handle = nullptr;
+    const bool namesFile = NamesFile(fileName);
     // System numbers are only taken once a module was found, own or external.
-    if (HMODULE module = ChooseLoaderModule(fileCopy, reportFlag)) {
+    if (HMODULE module = ChooseLoaderModule(namesFile, fileCopy, reportFlag)) {
         // A null name reads as the empty text; null itself would mean number 0.
         const char* byName = nameCopy ? nameCopy : EMPTY_TEXT;
-        const WindowsLoad load = TextEqual(fileCopy, EMPTY_TEXT) ? kind.load : kind.loadFromFile;
+        const WindowsLoad load = namesFile ? kind.loadFromFile : kind.load;
         if (number > MAX_RESOURCE_NUMBER) {
             // Not an integer identifier; as a pointer it would be a wild name.
         } else if (number >= 0 && InSystemRange(kind, number)) {
@@ -115,7 +110,7 @@ void* LoadResourceOfKind(const LoaderKind& kind, int32_t number, const char* nam
                                   MISSING_RESOURCE_SUFFIX);
     }
     // After any report box: the box is shown while the file is still mapped.
-    ReleaseLoaderModule(fileCopy);
+    ReleaseLoaderModule(namesFile);
 
     StringFree(fileCopy);
     StringFree(nameCopy);

@@ -2,6 +2,7 @@
 // work area.
 #include "reslib/reslib.h"
 
+#include "reslib/file_resources.h"
 #include "reslib/loader_module.h"
 
 // What a maximum length of 0 stands for.
@@ -10,44 +11,68 @@ constexpr int32_t DEFAULT_MAXIMUM_LENGTH = 255;
 static const char MISSING_STRING_PREFIX[] = "Der angegeben String >>";
 static const char MISSING_STRING_SUFFIX[] = "<< ist leer oder existiert nicht!";
 
+// True while the work cursor lies inside the work area, where the entry
+// is loaded.
+static bool CursorInWorkArea()
+{
+    return StringWorkArea && WorkCursor >= StringWorkArea && WorkCursor < StringWorkArea + WORK_AREA_SIZE;
+}
+
+// The length of an entry of the own module, for a call that has no room
+// to load even its first character.
+static int32_t OwnEntryLength(HMODULE module, UINT number)
+{
+    const WCHAR* entry = nullptr;
+    return LoadStringW(module, number, reinterpret_cast<LPWSTR>(&entry), 0);
+}
+
 char* LoadStringResource(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
                          const char* fileName)
 {
     // An own copy, since the caller's text may lie in the work area, where
-    // a report is built. An empty name is not copied: it is never read
-    // again, and a missing copy stands for the own module just as well.
+    // the entry is loaded and a report is built. An empty name is not
+    // copied: it is never read again.
+    const bool namesFile = NamesFile(fileName);
     StringVariable fileCopy = nullptr;
-    if (!TextEqual(fileName, EMPTY_TEXT)) StringNewCopy(&fileCopy, fileName);
+    if (namesFile) StringNewCopy(&fileCopy, fileName);
 
-    StringVariable buffer = nullptr;
-    if (HMODULE module = ChooseLoaderModule(fileCopy, reportFlag)) {
+    // The entry is loaded straight into the work area at the cursor: the
+    // room there bounds the maximum, and the entry with it. A negative
+    // maximum holds no character and gives the empty text. Numbers outside
+    // 0..65535 name no entry (Windows would use only their low 16 bits).
+    char* entry = WorkCursor;
+    bool loaded = false;
+    if (HMODULE module = ChooseLoaderModule(namesFile, fileCopy, reportFlag)) {
         if (maximumLength == 0) maximumLength = DEFAULT_MAXIMUM_LENGTH;
-        // The blanks of the buffer are built in the work area: a maximum
-        // beyond its free room is cut to that room, and the entry with it.
-        // A negative maximum holds no character and gives the empty text.
-        // Numbers outside 0..65535 name no entry (Windows would use only
-        // their low 16 bits).
         const int32_t room = WorkRoom();
         if (maximumLength > room) maximumLength = room;
-        if (maximumLength >= 0 && number >= 0 && number <= MAX_RESOURCE_NUMBER) {
-            char* start = WorkCursor;
-            WorkAppendSpaces(maximumLength, start);
-            StringAssignFromWork(&buffer, start);
-            // LoadStringA copies at most maximumLength characters and ends
-            // them with a NUL; a missing entry leaves the empty text.
-            if (buffer) LoadStringA(module, static_cast<UINT>(number), buffer, maximumLength + 1);
+        int32_t entryLength = 0;
+        if (maximumLength >= 0 && number >= 0 && number <= MAX_RESOURCE_NUMBER && CursorInWorkArea()) {
+            loaded = true;
+            const UINT id = static_cast<UINT>(number);
+            if (namesFile) {
+                entryLength = LoadFileString(module, id, entry, maximumLength);
+            } else {
+                // LoadStringA copies at most maximumLength characters and ends
+                // them with a NUL; a missing entry leaves the empty text.
+                LoadStringA(module, id, entry, maximumLength + 1);
+                entryLength = *entry ? 1 : (maximumLength ? 0 : OwnEntryLength(module, id));
+            }
         }
-        if (reportFlag && TextEqual(buffer, EMPTY_TEXT))
+        // An entry cut to no room at all still exists: no report for it.
+        if (reportFlag && entryLength == 0) {
             ReportMissingResource(MISSING_STRING_PREFIX, nullptr, number, MISSING_STRING_SUFFIX);
+            // The report was built where the (empty) entry lies.
+            if (loaded) *entry = '\0';
+        }
     }
-    ReleaseLoaderModule(fileCopy);
+    ReleaseLoaderModule(namesFile);
 
-    // The buffer lies outside the work area, so the result goes straight
-    // to the destination.
+    // The result moves down to the destination (they coincide when the
+    // caller passes its cursor, as callers do).
     WorkCursor = destination;
-    WorkAppendText(buffer);
+    WorkAppendText(loaded ? entry : nullptr);
     StringFree(fileCopy);
-    StringFree(buffer);
     return destination;
 }
 

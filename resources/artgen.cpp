@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/picture_files.h"
+
 namespace {
 
 struct Art {
@@ -90,38 +92,11 @@ Art ReadArt(const std::string& path)
     return art;
 }
 
-struct Bytes {
-    std::vector<uint8_t> data;
-    void U8(uint32_t v) { data.push_back(static_cast<uint8_t>(v)); }
-    void U16(uint32_t v) { U8(v & 0xFF); U8(v >> 8); }
-    void U32(uint32_t v) { U16(v & 0xFFFF); U16(v >> 16); }
-};
-
-void InfoHeader(Bytes& out, const Art& art, int heightFactor, int bitCount, uint32_t imageSize,
-                uint32_t coloursUsed)
-{
-    out.U32(40);
-    out.U32(art.width);
-    out.U32(art.height * heightFactor);  // icons store colour rows and mask rows
-    out.U16(1);
-    out.U16(bitCount);
-    out.U32(0);  // BI_RGB
-    out.U32(imageSize);
-    out.U32(0);
-    out.U32(0);
-    out.U32(coloursUsed);
-    out.U32(0);
-}
+using picture_files::Bytes;
 
 void Palette(Bytes& out, const Art& art, size_t entries)
 {
-    for (size_t i = 0; i < entries; ++i) {
-        const uint32_t rgb = i < art.colours.size() ? art.colours[i] : 0;
-        out.U8(rgb & 0xFF);          // blue
-        out.U8((rgb >> 8) & 0xFF);   // green
-        out.U8((rgb >> 16) & 0xFF);  // red
-        out.U8(0);
-    }
+    for (size_t i = 0; i < entries; ++i) picture_files::PaletteEntry(out, i < art.colours.size() ? art.colours[i] : 0);
 }
 
 int IndexAt(const Art& art, int x, int bottomUpRow)
@@ -131,11 +106,16 @@ int IndexAt(const Art& art, int x, int bottomUpRow)
 
 std::vector<uint8_t> MakeIcon(const Art& art)
 {
-    const int colourStride = ((art.width * 4 + 31) / 32) * 4;
-    const int maskStride = ((art.width + 31) / 32) * 4;
-    Bytes image;
-    InfoHeader(image, art, 2, 4, colourStride * art.height + maskStride * art.height, 16);
-    Palette(image, art, 16);
+    const uint32_t colourStride = picture_files::RowBytes(art.width, 4);
+    const uint32_t maskStride = picture_files::RowBytes(art.width, 1);
+    picture_files::IconImage image;
+    image.width = art.width;
+    image.height = art.height;
+    image.colours = 16;
+    image.bitCount = 4;
+    // Colour rows and mask rows.
+    picture_files::InfoHeader(image.bits, art.width, art.height * 2, 4, (colourStride + maskStride) * art.height, 16);
+    Palette(image.bits, art, 16);
     for (int row = 0; row < art.height; ++row) {
         std::vector<uint8_t> line(colourStride, 0);
         for (int x = 0; x < art.width; ++x) {
@@ -143,49 +123,31 @@ std::vector<uint8_t> MakeIcon(const Art& art)
             const uint8_t nibble = static_cast<uint8_t>(index < 0 ? 0 : index);
             line[x / 2] |= (x % 2 == 0) ? static_cast<uint8_t>(nibble << 4) : nibble;
         }
-        image.data.insert(image.data.end(), line.begin(), line.end());
+        image.bits.Append(line);
     }
     for (int row = 0; row < art.height; ++row) {
         std::vector<uint8_t> line(maskStride, 0);
         for (int x = 0; x < art.width; ++x)
             if (IndexAt(art, x, row) < 0) line[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-        image.data.insert(image.data.end(), line.begin(), line.end());
+        image.bits.Append(line);
     }
-
-    Bytes file;
-    file.U16(0);  // ICONDIR
-    file.U16(1);  // type: icon
-    file.U16(1);  // one image
-    file.U8(art.width < 256 ? art.width : 0);  // ICONDIRENTRY
-    file.U8(art.height < 256 ? art.height : 0);
-    file.U8(16);  // colours
-    file.U8(0);
-    file.U16(1);  // planes
-    file.U16(4);  // bits per pixel
-    file.U32(static_cast<uint32_t>(image.data.size()));
-    file.U32(6 + 16);
-    file.data.insert(file.data.end(), image.data.begin(), image.data.end());
-    return file.data;
+    return picture_files::IconFile({image}, false).data;
 }
 
 std::vector<uint8_t> MakeBitmap(const Art& art)
 {
-    const int stride = ((art.width * 8 + 31) / 32) * 4;
-    const uint32_t pixelBytes = static_cast<uint32_t>(stride * art.height);
-    const uint32_t offset = 14 + 40 + 256 * 4;
-    Bytes file;
-    file.U16(0x4D42);  // "BM"
-    file.U32(offset + pixelBytes);
-    file.U32(0);
-    file.U32(offset);
-    InfoHeader(file, art, 1, 8, pixelBytes, 256);
-    Palette(file, art, 256);
+    const uint32_t stride = picture_files::RowBytes(art.width, 8);
+    const uint32_t pixelBytes = stride * static_cast<uint32_t>(art.height);
+    Bytes header;
+    picture_files::InfoHeader(header, art.width, art.height, 8, pixelBytes, 256);
+    Palette(header, art, 256);
+    Bytes pixels;
     for (int row = 0; row < art.height; ++row) {
         std::vector<uint8_t> line(stride, 0);
         for (int x = 0; x < art.width; ++x) line[x] = static_cast<uint8_t>(IndexAt(art, x, row));
-        file.data.insert(file.data.end(), line.begin(), line.end());
+        pixels.Append(line);
     }
-    return file.data;
+    return picture_files::BitmapFile(header, pixels).data;
 }
 
 }  // namespace
@@ -197,9 +159,6 @@ int main(int argc, char** argv)
         return 2;
     }
     const Art art = ReadArt(argv[1]);
-    const std::vector<uint8_t> bytes = art.icon ? MakeIcon(art) : MakeBitmap(art);
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) Fail(argv[2], "cannot write");
+    if (!picture_files::WriteFile(argv[2], art.icon ? MakeIcon(art) : MakeBitmap(art))) Fail(argv[2], "cannot write");
     return 0;
 }

@@ -1,10 +1,16 @@
 // Build-time tool for the library's test fixtures: solid-colour pictures
-// that a test can tell apart by one pixel, and a cut-off copy of a file.
+// that a test can tell apart by one pixel, pictures in the other formats a
+// file may hold, and a cut-off copy of a file.
 //
 //   fixture_files icon   RRGGBB out.ico   32 x 32, 16 colours, opaque
 //   fixture_files cursor RRGGBB out.cur   the same picture, hot spot 16,16
 //   fixture_files bitmap RRGGBB out.bmp   16 x 16, 24 bits per pixel
-//   fixture_files cut    in out N|half  the first N bytes of `in`, or its first half
+//   fixture_files sizes  out.ico          16 x 16 (4 bits), 32 x 32 (8 bits) and 48 x 48 (32 bits, alpha)
+//   fixture_files format BITS[:KIND] out.bmp
+//                        a 13 x 7 bitmap of BITS (1, 4, 8, 16, 24, 32) per pixel; KIND is
+//                        mono (1 bit, black and white), fields (16 or 32 bits, masks),
+//                        topdown (negative height) or fewcolours (a short colour table)
+//   fixture_files cut    in out N|half    the first N bytes of `in`, or its first half
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,18 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "resources/picture_files.h"
+
 namespace {
+
+using picture_files::Bytes;
 
 constexpr int ICON_SIZE = 32;
 constexpr int BITMAP_SIZE = 16;
-
-struct Bytes {
-    std::vector<uint8_t> data;
-    void U8(uint32_t v) { data.push_back(static_cast<uint8_t>(v)); }
-    void U16(uint32_t v) { U8(v & 0xFF); U8(v >> 8); }
-    void U32(uint32_t v) { U16(v & 0xFFFF); U16(v >> 16); }
-    void Append(const Bytes& other) { data.insert(data.end(), other.data.begin(), other.data.end()); }
-};
+constexpr int FORMAT_WIDTH = 13;  // rows need padding at every depth
+constexpr int FORMAT_HEIGHT = 7;
+constexpr uint32_t BI_BITFIELDS_COMPRESSION = 3;
 
 [[noreturn]] void Fail(const std::string& what)
 {
@@ -32,84 +37,116 @@ struct Bytes {
     std::exit(1);
 }
 
-void InfoHeader(Bytes& out, int width, int height, int bitCount, uint32_t imageSize, uint32_t colours)
+// An image of `bitCount` bits per pixel whose pixels are all palette entry
+// 1 (or, above 8 bits, the colour itself), with an all-clear AND mask.
+picture_files::IconImage SolidIconImage(int size, int bitCount, uint32_t rgb)
 {
-    out.U32(40);
-    out.U32(width);
-    out.U32(height);
-    out.U16(1);
-    out.U16(bitCount);
-    out.U32(0);  // BI_RGB
-    out.U32(imageSize);
-    out.U32(0);
-    out.U32(0);
-    out.U32(colours);
-    out.U32(0);
-}
-
-// The image of an icon or cursor file: every pixel palette entry 1, an
-// all-clear AND mask, so the picture is the colour everywhere.
-Bytes IconImage(uint32_t rgb)
-{
-    const int colourStride = ICON_SIZE / 2;  // 4 bits per pixel, already a multiple of 4
-    const int maskStride = ICON_SIZE / 8;
-    Bytes image;
-    InfoHeader(image, ICON_SIZE, ICON_SIZE * 2, 4, (colourStride + maskStride) * ICON_SIZE, 16);
-    for (int i = 0; i < 16; ++i) {
-        const uint32_t entry = i == 1 ? rgb : 0;
-        image.U8(entry & 0xFF);
-        image.U8((entry >> 8) & 0xFF);
-        image.U8((entry >> 16) & 0xFF);
-        image.U8(0);
+    picture_files::IconImage image;
+    image.width = size;
+    image.height = size;
+    image.bitCount = bitCount;
+    const int colours = bitCount <= 8 ? 1 << bitCount : 0;
+    image.colours = colours < 256 ? colours : 0;
+    const uint32_t colourStride = picture_files::RowBytes(size, bitCount);
+    const uint32_t maskStride = picture_files::RowBytes(size, 1);
+    picture_files::InfoHeader(image.bits, size, size * 2, bitCount, (colourStride + maskStride) * size,
+                              static_cast<uint32_t>(colours));
+    for (int i = 0; i < colours; ++i) picture_files::PaletteEntry(image.bits, i == 1 ? rgb : 0);
+    for (int row = 0; row < size; ++row) {
+        std::vector<uint8_t> line(colourStride, 0);
+        for (int x = 0; x < size; ++x) {
+            if (bitCount == 4) line[x / 2] |= static_cast<uint8_t>(x % 2 ? 0x01 : 0x10);
+            if (bitCount == 8) line[x] = 1;
+            if (bitCount == 32) {
+                // Alpha fades along the row, so that a wrong mask or alpha shows.
+                line[x * 4 + 0] = rgb & 0xFF;
+                line[x * 4 + 1] = (rgb >> 8) & 0xFF;
+                line[x * 4 + 2] = (rgb >> 16) & 0xFF;
+                line[x * 4 + 3] = static_cast<uint8_t>(255 - x * 4);
+            }
+        }
+        image.bits.Append(line);
     }
-    for (int i = 0; i < colourStride * ICON_SIZE; ++i) image.U8(0x11);
-    for (int i = 0; i < maskStride * ICON_SIZE; ++i) image.U8(0x00);
+    for (int i = 0; i < static_cast<int>(maskStride) * size; ++i) image.bits.U8(0x00);
     return image;
 }
 
 Bytes IconFile(uint32_t rgb, bool cursor)
 {
-    const Bytes image = IconImage(rgb);
-    Bytes file;
-    file.U16(0);
-    file.U16(cursor ? 2 : 1);
-    file.U16(1);
-    file.U8(ICON_SIZE);
-    file.U8(ICON_SIZE);
-    file.U8(16);
-    file.U8(0);
-    file.U16(cursor ? ICON_SIZE / 2 : 1);   // hot spot x, or planes
-    file.U16(cursor ? ICON_SIZE / 2 : 4);   // hot spot y, or bit count
-    file.U32(static_cast<uint32_t>(image.data.size()));
-    file.U32(6 + 16);
-    file.Append(image);
-    return file;
+    picture_files::IconImage image = SolidIconImage(ICON_SIZE, 4, rgb);
+    image.hotSpotX = ICON_SIZE / 2;
+    image.hotSpotY = ICON_SIZE / 2;
+    return picture_files::IconFile({image}, cursor);
+}
+
+// Three sizes and depths in one group, each its own colour, so that a test
+// sees which one was chosen.
+Bytes IconSizes()
+{
+    return picture_files::IconFile({SolidIconImage(16, 4, 0xFF0000), SolidIconImage(32, 8, 0x00C000),
+                                    SolidIconImage(48, 32, 0x0000FF)},
+                                   false);
 }
 
 Bytes BitmapFile(uint32_t rgb)
 {
-    const int stride = BITMAP_SIZE * 3;  // a multiple of 4 for this width
+    Bytes header;
+    const uint32_t stride = picture_files::RowBytes(BITMAP_SIZE, 24);
+    picture_files::InfoHeader(header, BITMAP_SIZE, BITMAP_SIZE, 24, stride * BITMAP_SIZE, 0);
     Bytes pixels;
-    for (int i = 0; i < BITMAP_SIZE * BITMAP_SIZE; ++i) {
-        pixels.U8(rgb & 0xFF);
-        pixels.U8((rgb >> 8) & 0xFF);
-        pixels.U8((rgb >> 16) & 0xFF);
+    for (int row = 0; row < BITMAP_SIZE; ++row) {
+        for (int x = 0; x < BITMAP_SIZE; ++x) {
+            pixels.U8(rgb & 0xFF);
+            pixels.U8((rgb >> 8) & 0xFF);
+            pixels.U8((rgb >> 16) & 0xFF);
+        }
+        for (uint32_t pad = BITMAP_SIZE * 3; pad < stride; ++pad) pixels.U8(0);
     }
-    Bytes file;
-    file.U16(0x4D42);  // "BM"
-    file.U32(14 + 40 + stride * BITMAP_SIZE);
-    file.U32(0);
-    file.U32(14 + 40);
-    InfoHeader(file, BITMAP_SIZE, BITMAP_SIZE, 24, stride * BITMAP_SIZE, 0);
-    file.Append(pixels);
-    return file;
+    return picture_files::BitmapFile(header, pixels);
 }
 
-void Write(const std::string& path, const std::vector<uint8_t>& data)
+// A small bitmap whose every pixel differs from its neighbours, in one of
+// the formats a bitmap resource may have.
+Bytes FormatBitmap(int bitCount, const std::string& kind)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (!out) Fail("cannot write " + path);
+    const bool mono = kind == "mono";
+    const bool fields = kind == "fields";
+    const bool fewColours = kind == "fewcolours";
+    const int height = kind == "topdown" ? -FORMAT_HEIGHT : FORMAT_HEIGHT;
+    const uint32_t stride = picture_files::RowBytes(FORMAT_WIDTH, bitCount);
+    uint32_t colours = bitCount <= 8 ? 1u << bitCount : 0;
+    if (fewColours) colours = bitCount == 1 ? 2 : 3;
+    Bytes header;
+    picture_files::InfoHeader(header, FORMAT_WIDTH, height, bitCount, stride * FORMAT_HEIGHT,
+                              fewColours ? colours : 0, fields ? BI_BITFIELDS_COMPRESSION : 0);
+    if (fields) {
+        const bool wide = bitCount == 32;
+        header.U32(wide ? 0x00FF0000 : 0xF800);  // 5-6-5 for 16 bits
+        header.U32(wide ? 0x0000FF00 : 0x07E0);
+        header.U32(wide ? 0x000000FF : 0x001F);
+    }
+    for (uint32_t i = 0; i < colours; ++i) {
+        const uint32_t rgb = mono ? (i ? 0xFFFFFF : 0) : (i * 0x3B7 + 0x401020) * 0x10101 & 0xFFFFFF;
+        picture_files::PaletteEntry(header, rgb);
+    }
+    Bytes pixels;
+    for (int row = 0; row < FORMAT_HEIGHT; ++row) {
+        std::vector<uint8_t> line(stride, 0);
+        for (int x = 0; x < FORMAT_WIDTH; ++x) {
+            const uint32_t value = static_cast<uint32_t>(x * 7 + row * 13) * 2654435761u >> 7;
+            switch (bitCount) {
+            case 1: line[x / 8] |= static_cast<uint8_t>((value & 1) << (7 - x % 8)); break;
+            case 4: line[x / 2] |= static_cast<uint8_t>((value % (colours ? colours : 16)) << (x % 2 ? 0 : 4)); break;
+            case 8: line[x] = static_cast<uint8_t>(value % colours); break;
+            case 16: line[x * 2] = value & 0xFF; line[x * 2 + 1] = (value >> 8) & 0x7F; break;
+            case 24: for (int b = 0; b < 3; ++b) line[x * 3 + b] = (value >> (8 * b)) & 0xFF; break;
+            case 32: for (int b = 0; b < 4; ++b) line[x * 4 + b] = b == 3 ? 0 : (value >> (8 * b)) & 0xFF; break;
+            default: Fail("bits per pixel must be 1, 4, 8, 16, 24 or 32");
+            }
+        }
+        pixels.Append(line);
+    }
+    return picture_files::BitmapFile(header, pixels);
 }
 
 uint32_t Colour(const std::string& text)
@@ -118,16 +155,28 @@ uint32_t Colour(const std::string& text)
     return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
 }
 
+void Write(const std::string& path, const Bytes& bytes)
+{
+    if (!picture_files::WriteFile(path, bytes.data)) Fail("cannot write " + path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 5) Fail("usage: icon|cursor|bitmap RRGGBB out, or cut in out N|half");
+    if (argc < 3 || argc > 5) Fail("usage: icon|cursor|bitmap RRGGBB out, sizes out, format BITS[:KIND] out, or cut in out N|half");
     const std::string kind = argv[1];
-    if (kind == "icon" || kind == "cursor") {
-        Write(argv[3], IconFile(Colour(argv[2]), kind == "cursor").data);
-    } else if (kind == "bitmap") {
-        Write(argv[3], BitmapFile(Colour(argv[2])).data);
+    if ((kind == "icon" || kind == "cursor") && argc == 4) {
+        Write(argv[3], IconFile(Colour(argv[2]), kind == "cursor"));
+    } else if (kind == "bitmap" && argc == 4) {
+        Write(argv[3], BitmapFile(Colour(argv[2])));
+    } else if (kind == "sizes" && argc == 3) {
+        Write(argv[2], IconSizes());
+    } else if (kind == "format" && argc == 4) {
+        const std::string format = argv[2];
+        const size_t colon = format.find(':');
+        Write(argv[3], FormatBitmap(std::stoi(format.substr(0, colon)),
+                                    colon == std::string::npos ? "" : format.substr(colon + 1)));
     } else if (kind == "cut" && argc == 5) {
         std::ifstream in(argv[2], std::ios::binary);
         if (!in) Fail(std::string("cannot read ") + argv[2]);
@@ -136,9 +185,9 @@ int main(int argc, char** argv)
         const size_t keep = cut == "half" ? data.size() / 2 : std::stoul(cut);
         if (keep >= data.size()) Fail("the cut must be shorter than the file");
         data.resize(keep);
-        Write(argv[3], data);
+        if (!picture_files::WriteFile(argv[3], data)) Fail(std::string("cannot write ") + argv[3]);
     } else {
-        Fail("unknown kind " + kind);
+        Fail("unknown kind or arguments: " + kind);
     }
     return 0;
 }

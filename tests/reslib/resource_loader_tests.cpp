@@ -15,16 +15,23 @@ IMPORT_SLOT(LoadBitmapA, 8);
 IMPORT_SLOT(LoadMenuA, 8);
 IMPORT_SLOT(LoadImageA, 24);
 IMPORT_SLOT(LoadLibraryExA, 12);
+IMPORT_SLOT(CreateIconFromResourceEx, 28);
+IMPORT_SLOT(LoadMenuIndirectA, 4);
+IMPORT_SLOT(CreateDIBitmap, 24);
+IMPORT_SLOT(SetDIBits, 28);
 
 namespace {
 
-// The Windows loads the library asked for, with the instance it passed.
+// The Windows loads the library asked for, with the instance it passed;
+// for a named file, the system calls that built a handle from the file's
+// bytes, with the image those bytes lie in as the instance.
 struct WindowsLoad {
     ResourceKind kind;
     HINSTANCE instance;
     bool byName;
     uintptr_t number;  // the identifier, when it was one
     std::string name;  // the name, when it was one
+    bool fromBytes;    // built from bytes of a mapped file
 };
 std::vector<WindowsLoad> Loads;
 std::vector<HMODULE> Mapped;  // every file mapping the library made
@@ -37,15 +44,34 @@ decltype(&LoadBitmapA) RealLoadBitmap;
 decltype(&LoadMenuA) RealLoadMenu;
 decltype(&LoadImageA) RealLoadImage;
 decltype(&LoadLibraryExA) RealLoadLibraryEx;
+decltype(&CreateIconFromResourceEx) RealCreateIconFromResource;
+decltype(&LoadMenuIndirectA) RealLoadMenuIndirect;
+decltype(&CreateDIBitmap) RealCreateDIBitmap;
+decltype(&SetDIBits) RealSetDIBits;
 
 void Record(ResourceKind kind, HINSTANCE instance, LPCSTR name)
 {
     if (GetCurrentThreadId() != TestThread) return;
     if (IS_INTRESOURCE(name)) {
-        Loads.push_back({kind, instance, false, reinterpret_cast<uintptr_t>(name), {}});
+        Loads.push_back({kind, instance, false, reinterpret_cast<uintptr_t>(name), {}, false});
     } else {
-        Loads.push_back({kind, instance, true, 0, name});
+        Loads.push_back({kind, instance, true, 0, name, false});
     }
+}
+
+// The base of the image a file's handle maps (the handle has flag bits).
+HINSTANCE ImageBase(HMODULE module)
+{
+    return reinterpret_cast<HINSTANCE>(reinterpret_cast<uintptr_t>(module) & ~uintptr_t{3});
+}
+
+void RecordBytes(ResourceKind kind, const void* bytes)
+{
+    if (GetCurrentThreadId() != TestThread) return;
+    MEMORY_BASIC_INFORMATION info{};
+    VirtualQuery(bytes, &info, sizeof(info));
+    const bool image = info.Type == MEM_IMAGE;
+    Loads.push_back({kind, image ? static_cast<HINSTANCE>(info.AllocationBase) : nullptr, false, 0, {}, true});
 }
 
 HICON WINAPI RecordingLoadIcon(HINSTANCE instance, LPCSTR name)
@@ -75,6 +101,30 @@ HANDLE WINAPI RecordingLoadImage(HINSTANCE instance, LPCSTR name, UINT type, int
     if (type == IMAGE_CURSOR) Record(ResourceKind::Cursor, instance, name);
     if (type == IMAGE_BITMAP) Record(ResourceKind::Bitmap, instance, name);
     return RealLoadImage(instance, name, type, width, height, flags);
+}
+HICON WINAPI RecordingCreateIconFromResource(PBYTE bits, DWORD size, BOOL icon, DWORD version, int width,
+                                             int height, UINT flags)
+{
+    RecordBytes(icon ? ResourceKind::Icon : ResourceKind::Cursor, bits);
+    return RealCreateIconFromResource(bits, size, icon, version, width, height, flags);
+}
+HMENU WINAPI RecordingLoadMenuIndirect(const MENUTEMPLATEA* menu)
+{
+    RecordBytes(ResourceKind::Menu, menu);
+    return RealLoadMenuIndirect(menu);
+}
+HBITMAP WINAPI RecordingCreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                                       const BITMAPINFO* info, UINT usage)
+{
+    RecordBytes(ResourceKind::Bitmap, bits);
+    return RealCreateDIBitmap(dc, header, init, bits, info, usage);
+}
+// A monochrome bitmap gets its bits this way.
+int WINAPI RecordingSetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
+                              const BITMAPINFO* info, UINT usage)
+{
+    RecordBytes(ResourceKind::Bitmap, bits);
+    return RealSetDIBits(dc, bitmap, start, lines, bits, info, usage);
 }
 HMODULE WINAPI RecordingLoadLibraryEx(LPCSTR file, HANDLE reserved, DWORD flags)
 {
@@ -115,6 +165,10 @@ protected:
         RealLoadMenu = menuHook.Original();
         RealLoadImage = imageHook.Original();
         RealLoadLibraryEx = libraryHook.Original();
+        RealCreateIconFromResource = iconBytesHook.Original();
+        RealLoadMenuIndirect = menuBytesHook.Original();
+        RealCreateDIBitmap = bitmapBytesHook.Original();
+        RealSetDIBits = monochromeBytesHook.Original();
         ReslibTest::SetUp();
         Loads.clear();
         Mapped.clear();
@@ -127,6 +181,11 @@ protected:
     ImportHook<decltype(&LoadMenuA)> menuHook{ImportSlot_LoadMenuA, RecordingLoadMenu};
     ImportHook<decltype(&LoadImageA)> imageHook{ImportSlot_LoadImageA, RecordingLoadImage};
     ImportHook<decltype(&LoadLibraryExA)> libraryHook{ImportSlot_LoadLibraryExA, RecordingLoadLibraryEx};
+    ImportHook<decltype(&CreateIconFromResourceEx)> iconBytesHook{ImportSlot_CreateIconFromResourceEx,
+                                                                  RecordingCreateIconFromResource};
+    ImportHook<decltype(&LoadMenuIndirectA)> menuBytesHook{ImportSlot_LoadMenuIndirectA, RecordingLoadMenuIndirect};
+    ImportHook<decltype(&CreateDIBitmap)> bitmapBytesHook{ImportSlot_CreateDIBitmap, RecordingCreateDIBitmap};
+    ImportHook<decltype(&SetDIBits)> monochromeBytesHook{ImportSlot_SetDIBits, RecordingSetDIBits};
 };
 
 TEST_F(ResourceLoaderTest, OwnModuleGivesItsResourcesByNumberAndByName)
@@ -198,8 +257,9 @@ TEST_F(ResourceLoaderTest, SystemRangesAtBothEndsComeFromTheSystem)
                 EXPECT_EQ(handle, expected) << what;
             }
         } else {
+            EXPECT_TRUE(Loads[0].fromBytes) << what;
             EXPECT_NE(Loads[0].instance, nullptr) << what;
-            EXPECT_EQ(Loads[0].instance, Mapped.back()) << what;
+            EXPECT_EQ(Loads[0].instance, ImageBase(Mapped.back())) << what;
             if (c.kind == ResourceKind::Menu) {
                 EXPECT_EQ(MenuItemText(static_cast<HMENU>(handle), 0), "Eintrag A") << what;
             } else {
@@ -218,6 +278,12 @@ TEST_F(ResourceLoaderTest, NumberZeroIsANumberNotAName)
     EXPECT_EQ(IconCentre(icon), COLOUR_A_NUMBER) << "the picture named PICTURE is green";
     UniqueMenu menu(LoadMenuResource(0, "BAUM", 0, fileA_.c_str()));
     EXPECT_EQ(MenuItemText(menu.get(), 0), "Null A");
+    ASSERT_EQ(Loads.size(), 2u);
+    for (const WindowsLoad& load : Loads) EXPECT_TRUE(load.fromBytes);
+    // The own module is asked for identifier 0 (it has none).
+    Loads.clear();
+    EXPECT_EQ(LoadIconResource(0, "ICON_1", 0), nullptr);
+    EXPECT_EQ(LoadMenuResource(0, "MENU_1", 0), nullptr);
     ASSERT_EQ(Loads.size(), 2u);
     for (const WindowsLoad& load : Loads) {
         EXPECT_FALSE(load.byName) << load.name;
@@ -249,8 +315,22 @@ TEST_F(ResourceLoaderTest, NegativeNumbersSelectByNameWithoutRegardToCase)
             EXPECT_EQ(PictureCentre(c.kind, handle), COLOUR_A_NAME) << what;
         }
         ASSERT_FALSE(Loads.empty());
-        EXPECT_TRUE(Loads.back().byName) << what;
-        EXPECT_EQ(Loads.back().name, c.name) << what;
+        EXPECT_TRUE(Loads.back().fromBytes) << what;
+        ReleaseHandle(c.kind, handle);
+    }
+    // The own module is asked for the name as the caller wrote it.
+    const Case own[] = {
+        {ResourceKind::Icon, -1, "icon_1"},
+        {ResourceKind::Bitmap, INT32_MIN, "Bitmap_1"},
+        {ResourceKind::Menu, -5, "menu_1"},
+    };
+    for (const Case& c : own) {
+        const Loader& loader = LoaderOf(c.kind);
+        void* handle = loader.own(c.number, c.name, 0);
+        EXPECT_NE(handle, nullptr) << loader.name << " " << c.name;
+        ASSERT_FALSE(Loads.empty());
+        EXPECT_TRUE(Loads.back().byName) << c.name;
+        EXPECT_EQ(Loads.back().name, c.name);
         ReleaseHandle(c.kind, handle);
     }
 }
@@ -310,8 +390,9 @@ TEST_F(ResourceLoaderTest, NumbersAboveTheIdentifierRangeAreNeverHandedToWindows
         }
     }
     EXPECT_TRUE(Loads.empty()) << Loads.size() << " loads, the first of number " << Loads[0].number;
-    // The highest identifier still is one.
-    EXPECT_EQ(LoadIconResource(65535, "", 0, fileA_.c_str()), nullptr);
+    // The highest identifier still is one (the string loader finds entry
+    // 65535 of a named file).
+    EXPECT_EQ(LoadIconResource(65535, "", 0), nullptr);
     ASSERT_EQ(Loads.size(), 1u);
     EXPECT_EQ(Loads[0].number, 65535u);
 

@@ -1,6 +1,7 @@
 // The string loader: entries of the own module and of named files, the
 // maximum length and its buffer, reports, and lengths and numbers outside
 // the domain.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,15 @@ namespace {
 struct StringLoad {
     UINT number;
     int bufferLength;
-    SIZE_T bufferBlock;  // the size of the main-heap block the buffer is
+    char* buffer;
+    char* cursor;  // the work cursor at the call
 };
 std::vector<StringLoad> StringLoads;
 decltype(&LoadStringA) RealLoadString;
 
 int WINAPI RecordingLoadString(HINSTANCE instance, UINT number, LPSTR buffer, int length)
 {
-    StringLoads.push_back({number, length, HeapSize(MainHeap, 0, buffer)});
+    StringLoads.push_back({number, length, buffer, WorkCursor});
     return RealLoadString(instance, number, buffer, length);
 }
 
@@ -94,19 +96,38 @@ TEST_F(StringLoaderTest, EntriesOfAFileAreCutToTheMaximumLength)
     EXPECT_EQ(Slot1(), nullptr);
 }
 
-TEST_F(StringLoaderTest, TheBufferHoldsTheMaximumLengthAndItsNul)
+// The entry is loaded straight into the work area at the cursor, given
+// the maximum length and its NUL and not a byte more, whether the system
+// loads it (the own module) or the library (a named file).
+TEST_F(StringLoaderTest, TheEntryIsLoadedAtTheCursorWithinTheMaximumLengthAndItsNul)
 {
     struct Case {
         int32_t maximumLength;
         int bufferLength;
     };
-    for (const Case& c : {Case{0, 256}, Case{100, 101}, Case{1, 2}}) {
+    const std::string ownEntry = "Vantrel DEMO Stringeintrag Nr. 1";
+    for (const Case& c : {Case{0, 256}, Case{100, 101}, Case{1, 2}, Case{7, 8}}) {
         StringLoads.clear();
-        Load(200, c.maximumLength, 0, fileA_.c_str());
+        EXPECT_EQ(Load(1, c.maximumLength, 0, EMPTY_TEXT), ownEntry.substr(0, c.bufferLength - 1));
         ASSERT_EQ(StringLoads.size(), 1u) << c.maximumLength;
-        EXPECT_EQ(StringLoads[0].number, 200u);
+        EXPECT_EQ(StringLoads[0].number, 1u);
         EXPECT_EQ(StringLoads[0].bufferLength, c.bufferLength) << c.maximumLength;
-        EXPECT_EQ(StringLoads[0].bufferBlock, static_cast<SIZE_T>(c.bufferLength)) << c.maximumLength;
+        EXPECT_EQ(StringLoads[0].buffer, StringLoads[0].cursor) << "not loaded at the work cursor";
+    }
+
+    // Nothing is written past the maximum length and its NUL.
+    for (const char* file : {EMPTY_TEXT, fileA_.c_str()}) {
+        const int32_t number = file == EMPTY_TEXT ? 1 : 200;
+        for (int32_t maximumLength : {1, 7, 20}) {
+            char* start = WorkCursor;
+            std::fill(start, start + 64, 'X');
+            char* result = LoadStringResource(start, number, maximumLength, 0, file);
+            EXPECT_EQ(result, start);
+            EXPECT_EQ(lstrlenA(result), maximumLength) << file << " " << maximumLength;
+            EXPECT_EQ(std::string(start + maximumLength + 1, start + 64), std::string(63 - maximumLength, 'X'))
+                << file << " " << maximumLength;
+            WorkCursor = start;
+        }
     }
 }
 
@@ -160,18 +181,63 @@ TEST_F(StringLoaderTest, MaximumLengthsOutsideTheDomainStayInsideTheWorkArea)
     EXPECT_EQ(Load(200, INT32_MAX, 0, fileA_.c_str()), LONG_ENTRY);
     EXPECT_EQ(Load(200, WORK_AREA_SIZE, 0, fileA_.c_str()), LONG_ENTRY);
 
-    // Ten characters of room left: the entry comes back cut to them.
+    // Ten characters of room left: the entry comes back cut to them, and
+    // the system is given no more than that room.
     char* last = StringWorkArea + WORK_AREA_SIZE - 1;
-    WorkCursor = last - 10;
-    char* result = LoadStringResource(WorkCursor, 200, 100, 0, fileA_.c_str());
-    EXPECT_EQ(result, last - 10);
-    EXPECT_EQ(std::string(result), LONG_ENTRY.substr(0, 10));
-    EXPECT_EQ(WorkCursor, last);
-    EXPECT_EQ(*last, '\0');
-    ASSERT_EQ(StringLoads.size(), 3u);
-    EXPECT_EQ(StringLoads[2].bufferLength, 11);
-    EXPECT_TRUE(HeapValidate(MainHeap, 0, nullptr));
+    struct Case {
+        const char* file;
+        int32_t number;
+        std::string entry;
+    };
+    for (const Case& c : {Case{fileA_.c_str(), 200, LONG_ENTRY}, Case{EMPTY_TEXT, 1, "Vantrel DEMO Stringeintrag Nr. 1"}}) {
+        StringLoads.clear();
+        WorkCursor = last - 10;
+        char* result = LoadStringResource(WorkCursor, c.number, 100, 0, c.file);
+        EXPECT_EQ(result, last - 10);
+        EXPECT_EQ(std::string(result), c.entry.substr(0, 10)) << c.file;
+        EXPECT_EQ(WorkCursor, last);
+        EXPECT_EQ(*last, '\0');
+        if (c.file == EMPTY_TEXT) {
+            ASSERT_EQ(StringLoads.size(), 1u);
+            EXPECT_EQ(StringLoads[0].bufferLength, 11);
+        }
+        EXPECT_TRUE(HeapValidate(MainHeap, 0, nullptr));
+    }
     WorkCursor = cursorAtStart_;
+}
+
+// No room at all: the entry comes back cut to nothing, and an entry that
+// exists is not reported as missing; one that is missing still is.
+TEST_F(StringLoaderTest, NoRoomLeftGivesTheEntryCutAndNoFalseReport)
+{
+    char* last = StringWorkArea + WORK_AREA_SIZE - 1;
+    struct Case {
+        const char* file;
+        int32_t number;
+        int32_t room;
+        std::string expected;
+        bool reported;
+    };
+    const Case cases[] = {
+        {EMPTY_TEXT, 1, 0, "", false},
+        {fileA_.c_str(), 1, 0, "", false},
+        {EMPTY_TEXT, 1, 3, "Van", false},
+        {fileA_.c_str(), 1, 3, "Dat", false},
+        {fileA_.c_str(), 3, 0, "", true},
+        {EMPTY_TEXT, 99, 0, "", true},
+    };
+    size_t reports = 0;
+    for (const Case& c : cases) {
+        WorkCursor = last - c.room;
+        char* result = LoadStringResource(WorkCursor, c.number, 100, 1, c.file);
+        EXPECT_EQ(std::string(result), c.expected) << c.file << " " << c.number << " with room " << c.room;
+        EXPECT_EQ(WorkCursor, result + c.expected.size());
+        if (c.reported) ++reports;
+    }
+    WorkCursor = cursorAtStart_;
+    const auto& seen = TakeBoxes();
+    ASSERT_EQ(seen.size(), reports) << DescribeBoxes();
+    for (const BoxRecord& box : seen) EXPECT_EQ(box.caption, "Info");
 }
 
 TEST_F(StringLoaderTest, FileThatDoesNotLoadGivesTheEmptyTextAndOneErrorBox)
