@@ -34,7 +34,7 @@ void WriteText(const std::string& path, const std::string& text)
 // The smallest set of the mutant's changes that still fails the same way:
 // each change alone first, then the whole mutant.
 Mutant Shrink(const std::vector<SeedFile>& seeds, const CampaignOptions& options, uint64_t index,
-              const Mutant& mutant, Outcome outcome, ChildProcess& child)
+              const Mutant& mutant, Route route, Outcome outcome, ChildProcess& child)
 {
     const size_t changes = MutationCount(seeds, options.seed, index);
     if (changes < 2) return mutant;
@@ -45,7 +45,7 @@ Mutant Shrink(const std::vector<SeedFile>& seeds, const CampaignOptions& options
         const SeedFile& seed = seeds[smaller.seed];
         WorkFile work{options.workPath};
         if (!work.Write(seeds, smaller)) break;
-        const RouteResult result = RunFile(child, Route::Library, options.workPath,
+        const RouteResult result = RunFile(child, route, options.workPath,
                                            CallsForMutant(seed, mutant, options.seed, index, options.maximumCalls),
                                            options.hangMilliseconds);
         if (result.outcome == outcome) return smaller;
@@ -54,16 +54,17 @@ Mutant Shrink(const std::vector<SeedFile>& seeds, const CampaignOptions& options
 }
 
 void Keep(const std::vector<SeedFile>& seeds, const CampaignOptions& options, uint64_t index, const Mutant& full,
-          const std::vector<LoaderCall>& calls, Finding& finding, ChildProcess& child)
+          const std::vector<LoaderCall>& calls, Route route, Finding& finding, ChildProcess& child)
 {
     if (options.keepDirectory.empty()) return;
-    const Mutant mutant = Shrink(seeds, options, index, full, finding.result.outcome, child);
+    const Mutant mutant = Shrink(seeds, options, index, full, route, finding.result.outcome, child);
     const SeedFile& seed = seeds[mutant.seed];
     std::string stem = seed.label;
     stem.erase(stem.find_last_of('.'));
     char name[256];
-    std::snprintf(name, sizeof(name), "%s-%llu-%llu-%s", stem.c_str(), static_cast<unsigned long long>(options.seed),
-                  static_cast<unsigned long long>(index), OutcomeName(finding.result.outcome));
+    std::snprintf(name, sizeof(name), "%s-%llu-%llu-%s%s", stem.c_str(), static_cast<unsigned long long>(options.seed),
+                  static_cast<unsigned long long>(index), route == Route::Plain ? "plain-" : "",
+                  OutcomeName(finding.result.outcome));
     const std::string base = options.keepDirectory + "\\" + name;
     WriteWholeFile(base + ".dll", MutantBytes(seed, mutant));
     std::string callList;
@@ -195,9 +196,14 @@ CampaignTotals RunCampaign(const std::vector<SeedFile>& seeds, const CampaignOpt
             Finding finding{index, libraryResult, mutant.description, {}, {}};
             if (libraryResult.call >= 0 && static_cast<size_t>(libraryResult.call) < calls.size())
                 finding.call = DescribeCall(calls[libraryResult.call]);
-            Keep(seeds, options, index, mutant, calls, finding, library);
+            Keep(seeds, options, index, mutant, calls, Route::Library, finding, library);
             work.seedIndex = -1;  // shrinking wrote other files there
             totals.findings.push_back(finding);
+        }
+        if (options.keepPlainFailures && options.plain && plainResult.outcome != Outcome::Done) {
+            Finding finding{index, plainResult, mutant.description, {}, {}};
+            Keep(seeds, options, index, mutant, calls, Route::Plain, finding, plain);
+            work.seedIndex = -1;
         }
         if (options.progress) options.progress();
     }

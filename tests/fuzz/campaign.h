@@ -22,6 +22,9 @@ struct CampaignOptions {
     bool plain = true;
     std::string workPath;         // where each file is written in turn
     std::string keepDirectory;    // empty: keep nothing
+    // Keep the files the plain route fails on too: each is a fault the
+    // library's checks must stand (the regression files).
+    bool keepPlainFailures = false;
     DWORD hangMilliseconds = 5000;
     // At most this many calls per file: the calls that reach the changed
     // resources, then a seeded sample of the others.

@@ -1,5 +1,7 @@
 #include "tests/fuzz/corpus_compare.h"
 
+#include <stdint.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -107,8 +109,14 @@ std::string CompareMenus(HMENU a, HMENU b, int depth)
         GetMenuItemInfoA(a, i, TRUE, &plain);
         GetMenuItemInfoA(b, i, TRUE, &library);
         const std::string where = "depth " + std::to_string(depth) + " item " + std::to_string(i);
-        if (plain.fType != library.fType || plain.fState != library.fState || plain.wID != library.wID)
-            return where + ": type, state or id differ";
+        // A popup's id is its submenu's handle, which is new on every load.
+        if (plain.fType != library.fType || plain.fState != library.fState ||
+            (!plain.hSubMenu && plain.wID != library.wID)) {
+            char text[120];
+            std::snprintf(text, sizeof(text), ": type %X state %X id %u, library %X %X %u", plain.fType, plain.fState,
+                          plain.wID, library.fType, library.fState, library.wID);
+            return where + text;
+        }
         if (std::strcmp(plainText, libraryText) != 0) return where + ": text \"" + plainText + "\", library \"" + libraryText + "\"";
         if ((plain.hSubMenu != nullptr) != (library.hSubMenu != nullptr)) return where + ": popup on one side only";
         if (plain.hSubMenu) {
@@ -131,6 +139,33 @@ std::string Compare(LoaderKind kind, const Loaded& plain, const Loaded& library)
                                                                  " characters, library " + std::to_string(library.text.size());
     }
     return {};
+}
+
+// What a refused resource looks like, read through the system from the
+// valid file: the form a check may have turned down.
+std::string ResourceForm(HMODULE module, const LoaderCall& call)
+{
+    static const LPCSTR TYPES[] = {RT_MENU, RT_GROUP_ICON, RT_BITMAP, RT_GROUP_CURSOR, RT_STRING};
+    LPCSTR name = call.number >= 0 ? MAKEINTRESOURCEA(call.number) : call.name;
+    if (call.kind == LoaderKind::String) name = MAKEINTRESOURCEA(call.number / 16 + 1);
+    HRSRC found = FindResourceA(module, name, TYPES[static_cast<int>(call.kind)]);
+    if (!found) return "not found by the system";
+    const DWORD size = SizeofResource(module, found);
+    const uint8_t* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
+    char text[160];
+    if (!bytes) return "no bytes";
+    auto u16 = [bytes](DWORD at) { return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8); };
+    auto u32 = [&](DWORD at) { return static_cast<unsigned long>(u16(at) | static_cast<unsigned long>(u16(at + 2)) << 16); };
+    if (call.kind == LoaderKind::Bitmap && size >= 40)
+        std::snprintf(text, sizeof(text), "%lu bytes, header %lu, %ld x %ld, %u bits, compression %lu", size, u32(0),
+                      static_cast<long>(u32(4)), static_cast<long>(u32(8)), u16(14), u32(16));
+    else if (call.kind == LoaderKind::Menu && size >= 4)
+        std::snprintf(text, sizeof(text), "%lu bytes, version %u", size, u16(0));
+    else if ((call.kind == LoaderKind::Icon || call.kind == LoaderKind::Cursor) && size >= 6)
+        std::snprintf(text, sizeof(text), "%lu bytes, %u members", size, u16(4));
+    else
+        std::snprintf(text, sizeof(text), "%lu bytes", size);
+    return text;
 }
 
 void Note(ChannelBlock& block, const std::string& line)
@@ -169,7 +204,7 @@ void CompareCorpusFile(ChannelBlock& block)
         Loaded library = LibraryLoad(call, block.path);
         if (!library.Any()) {
             ++counts.refused;
-            Note(block, "refused " + DescribeCall(call));
+            Note(block, "refused " + DescribeCall(call) + ": " + ResourceForm(module, call));
         } else {
             const std::string difference = Compare(call.kind, plain, library);
             if (difference.empty()) {

@@ -1,7 +1,7 @@
 // The fuzz runner of tools/fuzz, one per worker:
 //
 //   fuzz_runner campaign --seed S --first F --count N --work FILE [--keep DIR]
-//               [--routes library|plain|both] [--hang-ms T] [--calls K] SEED...
+//               [--routes library|plain|both] [--keep-plain] [--hang-ms T] [--calls K] SEED...
 //   fuzz_runner corpus [--hang-ms T] [--list LISTFILE] FILE...
 //   fuzz_runner regress [--hang-ms T] FILE.dll...   (each with FILE.calls beside it)
 //
@@ -52,6 +52,7 @@ Arguments Parse(int argc, char** argv)
         else if (arg == "--work") a.campaign.workPath = value();
         else if (arg == "--keep") a.campaign.keepDirectory = value();
         else if (arg == "--routes") a.routes = value();
+        else if (arg == "--keep-plain") a.campaign.keepPlainFailures = true;
         else if (arg == "--hang-ms") a.campaign.hangMilliseconds = std::strtoul(value().c_str(), nullptr, 0);
         else if (arg == "--calls") a.campaign.maximumCalls = std::strtoul(value().c_str(), nullptr, 0);
         else if (arg == "--list") {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/fuzz/campaign.h"
+#include "tests/fuzz/pe_file.h"
 #include "tests/fuzz/regression_files.h"
 
 namespace {
@@ -55,7 +56,19 @@ std::vector<SeedFile> Seeds(const std::vector<std::string>& paths)
 std::vector<std::string> CampaignSeedPaths()
 {
     return {Fixture("fixture_a.dll"), Fixture("fixture_b.dll"), Fixture("code_fixture.dll"),
-            std::string(SYSTEM_DIRECTORY) + "shell32.dll"};
+            std::string(SYSTEM_DIRECTORY) + "shell32.dll", std::string(SYSTEM_DIRECTORY) + "user32.dll"};
+}
+
+std::string RegressionDirectory()
+{
+    return ProgramDirectory() + "fuzz_regressions";
+}
+
+std::vector<LoaderCall> CallsOf(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
+    return CallsOfFile(ReadPeLayout(bytes), bytes);
 }
 
 struct TempFile {
@@ -87,4 +100,98 @@ TEST(FuzzCampaignTest, LibraryRouteNeitherCrashesNorHangsOnSeededMutants)
     // The campaign reaches resources: a mutant that loads nothing at all
     // tests no loader.
     EXPECT_GT(totals.library.loadedSomething, totals.files / 2);
+}
+
+TEST(FuzzRegressionTest, KeptFilesLoadThroughTheLibraryWithoutCrashOrHang)
+{
+    const std::vector<std::string> files = KeptFilesIn(RegressionDirectory());
+    if (files.empty()) GTEST_SKIP() << "no kept files in " << RegressionDirectory();
+    ChildProcess child;
+    for (const std::string& path : files) {
+        const KeptFile kept = ReadKeptFile(path);
+        EXPECT_FALSE(kept.calls.empty()) << path << ": no calls beside it";
+        const RouteResult result = RunFile(child, Route::Library, path, kept.calls, HANG_MILLISECONDS);
+        EXPECT_EQ(result.outcome, Outcome::Done) << path << ": " << DescribeResult(result, kept.calls);
+    }
+}
+
+// The kept files crashed the plain calls: the child that crashes is
+// counted against its file, and the next file runs in a new child.
+TEST(FuzzHarnessTest, ACrashIsCountedAgainstItsFileAndTheNextFileStillRuns)
+{
+    const std::vector<std::string> files = KeptFilesIn(RegressionDirectory());
+    if (files.empty()) GTEST_SKIP() << "no kept files in " << RegressionDirectory();
+    const std::string good = Fixture("fixture_a.dll");
+    const std::vector<LoaderCall> goodCalls = CallsOf(good);
+    ChildProcess child;
+    int crashes = 0;
+    for (const std::string& path : files) {
+        if (path.find("-plain-crash") == std::string::npos) continue;
+        const KeptFile kept = ReadKeptFile(path);
+        const RouteResult crashed = RunFile(child, Route::Plain, path, kept.calls, HANG_MILLISECONDS);
+        EXPECT_EQ(crashed.outcome, Outcome::Crash) << path << ": " << DescribeResult(crashed, kept.calls);
+        EXPECT_GE(crashed.call, 0) << path << ": the call under way is not known";
+        if (crashed.outcome == Outcome::Crash) ++crashes;
+        const RouteResult next = RunFile(child, Route::Plain, good, goodCalls, HANG_MILLISECONDS);
+        ASSERT_EQ(next.outcome, Outcome::Done) << "after " << path << ": " << DescribeResult(next, goodCalls);
+        EXPECT_EQ(next.loaded, static_cast<int32_t>(goodCalls.size())) << "after " << path;
+    }
+    EXPECT_GT(crashes, 0);
+}
+
+// A failing file is found again from its seed and index alone, and the
+// work file, rewritten only where it differs, holds each mutant exactly.
+TEST(FuzzMutatorTest, EachSeedAndIndexGiveOneFileWhichTheWorkFileHoldsExactly)
+{
+    const std::vector<SeedFile> seeds = Seeds({Fixture("fixture_a.dll"), Fixture("fixture_b.dll")});
+    ASSERT_FALSE(HasFailure());
+    TempFile work{TempPath("mutants.dll")};
+    WorkFile file{work.path};
+    std::vector<std::vector<uint8_t>> seen;
+    for (uint64_t index = 0; index < 60; ++index) {
+        const Mutant mutant = Mutate(seeds, 11, index);
+        const std::vector<uint8_t> bytes = MutantBytes(seeds[mutant.seed], mutant);
+        EXPECT_EQ(bytes, MutantBytes(seeds[mutant.seed], Mutate(seeds, 11, index))) << "file " << index;
+        EXPECT_NE(bytes, seeds[mutant.seed].bytes) << "file " << index << " is its seed: " << mutant.description;
+        ASSERT_TRUE(file.Write(seeds, mutant));
+        std::vector<uint8_t> written;
+        ASSERT_TRUE(ReadWholeFile(work.path, written));
+        EXPECT_EQ(written, bytes) << "file " << index << " after " << (index ? "file " + std::to_string(index - 1) : "none")
+                                  << ": " << mutant.description;
+        seen.push_back(bytes);
+    }
+    // Another campaign seed gives other files.
+    for (uint64_t index = 0; index < 5; ++index) {
+        const Mutant other = Mutate(seeds, 12, index);
+        EXPECT_NE(MutantBytes(seeds[other.seed], other), seen[index]) << "file " << index;
+    }
+}
+
+// Files of the prefix that nobody here wrote: what the plain calls load,
+// the library loads alike.
+TEST(CorpusSampleTest, SystemFilesLoadAlikeThroughTheLibraryAndThePlainCalls)
+{
+    struct SampleFile {
+        const char* name;
+        int minimumTried;  // what the file is known to hold, so the check sees something
+    };
+    const SampleFile SAMPLE[] = {
+        {"user32.dll", 8}, {"comctl32.dll", 25}, {"shell32.dll", 250}, {"comdlg32.dll", 90},
+        {"notepad.exe", 15}, {"regedit.exe", 90}, {"cards.dll", 60},
+    };
+    ChildProcess child;
+    for (const SampleFile& sample : SAMPLE) {
+        const std::string path = std::string(SYSTEM_DIRECTORY) + sample.name;
+        const std::vector<LoaderCall> calls = CallsOf(path);
+        const RouteResult result = RunFile(child, Route::Corpus, path, calls, HANG_MILLISECONDS);
+        ASSERT_EQ(result.outcome, Outcome::Done) << path << ": " << DescribeResult(result, calls);
+        const ChannelBlock& block = child.Block();
+        int tried = 0;
+        for (const CorpusCounts& counts : block.corpus) {
+            tried += counts.tried;
+            EXPECT_EQ(counts.both, counts.tried) << path;
+        }
+        EXPECT_GE(tried, sample.minimumTried) << path;
+        EXPECT_STREQ(block.corpusNotes, "") << path;
+    }
 }

@@ -88,13 +88,17 @@ struct Context {
         Put(offset, b, 4);
     }
     // A field changed to `value`, described with its old value.
+    // A change that leaves the field as it was is no change: the value
+    // then moves by one.
     void Set32(uint32_t offset, uint32_t value, const std::string& what)
     {
+        if (value == ReadU32(file(), offset)) ++value;
         change.text = what + " " + Hex(ReadU32(file(), offset)) + " -> " + Hex(value);
         Put32(offset, value);
     }
     void Set16(uint32_t offset, uint16_t value, const std::string& what)
     {
+        if (value == ReadU16(file(), offset)) ++value;
         change.text = what + " " + Hex(ReadU16(file(), offset)) + " -> " + Hex(value);
         Put16(offset, value);
     }
@@ -269,7 +273,8 @@ bool MutateGroup(Context& c)
     const std::string e = where + " entry at " + Hex(entry);
     switch (c.rng.Below(6)) {
     case 0: {
-        const uint8_t b = c.rng.Chance(50) ? 0 : static_cast<uint8_t>(c.rng.Next());
+        uint8_t b = c.rng.Chance(50) ? 0 : static_cast<uint8_t>(c.rng.Next());
+        if (c.file()[entry] == b && c.file()[entry + 1] == b) b ^= 0x10;
         c.change.text = e + ": width and height -> " + std::to_string(b);
         const uint8_t both[2] = {b, b};
         c.Put(entry, both, 2);
@@ -544,8 +549,9 @@ bool MutateBytes(Context& c)
     c.change.text = "bytes changed:";
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = from + c.rng.Below(size);
-        const uint8_t value = c.rng.Chance(50) ? static_cast<uint8_t>(c.file()[at] ^ (1u << c.rng.Below(8)))
-                                               : static_cast<uint8_t>(c.rng.Next());
+        uint8_t value = c.rng.Chance(50) ? static_cast<uint8_t>(c.file()[at] ^ (1u << c.rng.Below(8)))
+                                         : static_cast<uint8_t>(c.rng.Next());
+        if (value == c.file()[at]) value ^= 0xFF;
         c.Put(at, &value, 1);
         c.change.text += " " + Hex(at);
     }
@@ -560,7 +566,7 @@ bool MutateCut(Context& c)
         at = section->rawPointer + c.rng.Below(std::min<uint32_t>(section->rawSize, c.rng.Chance(50) ? 0x4000 : section->rawSize));
     else
         at = c.rng.Below(static_cast<uint32_t>(c.file().size()));
-    at = std::min<uint64_t>(at, c.file().size());
+    at = std::min<uint64_t>(at, c.file().size() - 1);
     c.change.cut = at;
     c.change.text = "file cut to " + std::to_string(at) + " of " + std::to_string(c.file().size()) + " bytes";
     return true;
