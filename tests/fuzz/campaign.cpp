@@ -6,6 +6,9 @@
 
 namespace {
 
+constexpr int MAX_WRITE_ATTEMPTS = 20;
+constexpr DWORD WRITE_RETRY_MILLISECONDS = 100;
+
 void SetRequest(ChannelBlock& block, Route route, const std::string& path, const std::vector<LoaderCall>& calls)
 {
     block.route = route;
@@ -45,7 +48,7 @@ Mutant Shrink(const std::vector<SeedFile>& seeds, const CampaignOptions& options
         const SeedFile& seed = seeds[smaller.seed];
         WorkFile work{options.workPath};
         if (!work.Write(seeds, smaller)) break;
-        const RouteResult result = RunFile(child, route, options.workPath,
+        const RouteResult result = RunFile(child, route, work.path,
                                            CallsForMutant(seed, mutant, options.seed, index, options.maximumCalls),
                                            options.hangMilliseconds);
         if (result.outcome == outcome) return smaller;
@@ -84,6 +87,27 @@ void Keep(const std::vector<SeedFile>& seeds, const CampaignOptions& options, ui
 // only what differs from the file written before is written again.
 bool WorkFile::Write(const std::vector<SeedFile>& seeds, const Mutant& mutant)
 {
+    // A file still mapped as an image cannot be written (a child ended a
+    // moment ago may not have let go of it yet): then the other of two
+    // names, from the seed up, and a short wait before trying again.
+    for (int attempt = 0; attempt < MAX_WRITE_ATTEMPTS; ++attempt) {
+        if (WriteAt(seeds, mutant)) return true;
+        seedIndex = -1;
+        const std::string other = original + ".other";
+        path = path == original ? other : original;
+        if (attempt % 2) Sleep(WRITE_RETRY_MILLISECONDS);
+    }
+    return false;
+}
+
+WorkFile::~WorkFile()
+{
+    if (!original.empty()) DeleteFileA((original + ".other").c_str());
+}
+
+bool WorkFile::WriteAt(const std::vector<SeedFile>& seeds, const Mutant& mutant)
+{
+    if (original.empty()) original = path;
     const SeedFile& seed = seeds[mutant.seed];
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                               seedIndex < 0 ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -172,16 +196,16 @@ CampaignTotals RunCampaign(const std::vector<SeedFile>& seeds, const CampaignOpt
         const SeedFile& seed = seeds[mutant.seed];
         const std::vector<LoaderCall> calls = CallsForMutant(seed, mutant, options.seed, index, options.maximumCalls);
         if (!work.Write(seeds, mutant)) {
-            std::fprintf(stderr, "cannot write %s\n", options.workPath.c_str());
+            std::fprintf(stderr, "cannot write %s (error %lu)\n", work.path.c_str(), GetLastError());
             break;
         }
         // Both routes read the same file at once, each in its own child.
         if (options.library) {
-            SetRequest(library.Block(), Route::Library, options.workPath, calls);
+            SetRequest(library.Block(), Route::Library, work.path, calls);
             library.Begin();
         }
         if (options.plain) {
-            SetRequest(plain.Block(), Route::Plain, options.workPath, calls);
+            SetRequest(plain.Block(), Route::Plain, work.path, calls);
             plain.Begin();
         }
         const RouteResult libraryResult = options.library ? library.Finish(options.hangMilliseconds) : RouteResult{};

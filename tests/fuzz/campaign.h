@@ -55,11 +55,14 @@ struct CampaignTotals {
 
 // The one path a campaign writes its files to.
 struct WorkFile {
-    std::string path;
+    std::string path;            // where the file is now
+    std::string original;
     long seedIndex = -1;         // the seed the file now holds, with `applied`
     std::vector<Patch> applied;
     uint64_t length = 0;
     bool Write(const std::vector<SeedFile>& seeds, const Mutant& mutant);
+    bool WriteAt(const std::vector<SeedFile>& seeds, const Mutant& mutant);
+    ~WorkFile();
 };
 
 CampaignTotals RunCampaign(const std::vector<SeedFile>& seeds, const CampaignOptions& options, CampaignTotals& totals);
