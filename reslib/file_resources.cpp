@@ -17,6 +17,8 @@ constexpr int32_t MAX_MENU_DEPTH = 32;
 constexpr int32_t MAX_MENU_ITEMS = 4096;
 // Regions of one view that are queried at most: headers and sections.
 constexpr int MAX_VIEW_REGIONS = 128;
+// Offsets in the directory have 31 bits; no view is read beyond them.
+constexpr uint64_t MAX_VIEW_SIZE = 0x7FFFFFFF;
 // Names up to this length are uppercased on the stack.
 constexpr int32_t SHORT_NAME_LENGTH = 64;
 
@@ -91,9 +93,9 @@ uint32_t ReadableExtent(const uint8_t* base)
         if (info.AllocationBase != base || info.State != MEM_COMMIT) break;
         if (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) break;
         extent = static_cast<uint64_t>(static_cast<const uint8_t*>(info.BaseAddress) - base) + info.RegionSize;
-        if (extent >= ENTRY_IS_DIRECTORY) break;
+        if (extent >= MAX_VIEW_SIZE) break;
     }
-    return static_cast<uint32_t>(extent < ENTRY_IS_DIRECTORY ? extent : ENTRY_IS_DIRECTORY - 1);
+    return static_cast<uint32_t>(extent < MAX_VIEW_SIZE ? extent : MAX_VIEW_SIZE);
 }
 
 // Where the part of a section that was really read from the file ends, for
