@@ -138,7 +138,10 @@ TEST_F(DemoProgramTest, InfoButtonShowsTheInfoBoxOncePerPress)
     for (size_t press = 0; press < 2; ++press) {
         SCOPED_TRACE("press " + std::to_string(press + 1));
         ClickChild(button);
-        ASSERT_TRUE(boxes.WaitForBoxes(press + 1, WAIT_MS)) << "no info box, or it stayed: " << boxes.Describe();
+        ASSERT_TRUE(WaitUntil([&] { return boxes.Count() > press; }, WAIT_MS)) << "no info box: " << boxes.Describe();
+        // The record is complete once the watcher saw the box go.
+        EXPECT_TRUE(WaitUntil([&] { return boxes.Boxes()[press].dismissed; }, WAIT_MS))
+            << "OK did not close the box: " << boxes.Describe();
         const BoxRecord box = boxes.Boxes()[press];
         EXPECT_EQ(box.caption, "Info") << boxes.Describe();
         const std::string& text = box.text;
@@ -148,7 +151,6 @@ TEST_F(DemoProgramTest, InfoButtonShowsTheInfoBoxOncePerPress)
         EXPECT_EQ(box.owner, window) << "the box belongs to the demo window in front: " << boxes.Describe();
         EXPECT_EQ(box.enabled, std::vector<bool>{false}) << "the demo window stays usable behind its box: "
                                                           << boxes.Describe();
-        EXPECT_TRUE(box.dismissed) << "OK did not close the box: " << boxes.Describe();
         EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, WAIT_MS));
         LetWindowSettle(window);
         EXPECT_EQ(boxes.Count(), press + 1) << "a second box after one press: " << boxes.Describe();
