@@ -1,28 +1,24 @@
 // The demo program started as its own process and driven from outside as a
 // user would: menus by keyboard and mouse, the info button, the region
 // cursors, the close box.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/demo_layout.h"
 #include "tests/support/handles.h"
 #include "tests/support/input.h"
 #include "tests/support/box_watcher.h"
-#include "tests/support/fixture_paths.h"
+#include "tests/support/processes.h"
 #include "tests/support/window_facts.h"
 #include "tests/support/wait.h"
 
 namespace {
 
 constexpr DWORD WAIT_MS = 10000;
-constexpr int STATUS_TEXT_ID = 44;
-constexpr int INFO_BUTTON_ID = 45;
 const char* const INITIAL_STATUS = "W\xE4hle einen Men\xFCpunkt aus !";
-
-std::string ProgramPath()
-{
-    return PathBesideProgram("vantrel.exe");
-}
 
 // Where the pointer is and what lies under it, for failure messages.
 std::string DescribePointer()
@@ -30,13 +26,11 @@ std::string DescribePointer()
     POINT pointer;
     GetCursorPos(&pointer);
     HWND under = WindowFromPoint(pointer);
-    char name[64] = "";
-    GetClassNameA(under, name, sizeof name);
     DWORD process = 0;
     GetWindowThreadProcessId(under, &process);
     char text[256];
     wsprintfA(text, "pointer at %ld,%ld over %p (class %s, process %lu), foreground %p", pointer.x, pointer.y,
-              static_cast<void*>(under), name, process, static_cast<void*>(GetForegroundWindow()));
+              static_cast<void*>(under), ClassNameOf(under).c_str(), process, static_cast<void*>(GetForegroundWindow()));
     return text;
 }
 
@@ -44,31 +38,18 @@ class DemoProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string command = "\"" + ProgramPath() + "\"";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info{};
-        ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &info))
-            << "cannot start " << command;
-        process.reset(info.hProcess);
-        CloseHandle(info.hThread);
-        processId = info.dwProcessId;
-        window = WaitForTopLevelWindow("Vantrel DEMO", WAIT_MS, processId);
+        program = std::make_unique<ProgramProcess>("vantrel.exe", "WindowClass_0", WAIT_MS);
+        window = program->Window();
         ASSERT_NE(window, nullptr) << "the demo window did not appear";
+        ASSERT_EQ(WindowText(window), "Vantrel DEMO");
+        process.reset(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, program->ProcessId()));
+        ASSERT_TRUE(process) << "cannot open the demo's process";
         ASSERT_TRUE(BringToForeground(window));
         LetWindowSettle(window);
     }
 
-    void TearDown() override
-    {
-        if (!process) return;
-        if (WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
-            if (HWND box = FindMessageBox(processId)) PostMessageA(box, WM_COMMAND, IDOK, 0);
-            TerminateProcess(process.get(), 99);
-            WaitForSingleObject(process.get(), WAIT_MS);
-        }
-    }
+    // The program is asked to close, and ended if it does not.
+    void TearDown() override { program.reset(); }
 
     bool Running() const { return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT; }
 
@@ -92,8 +73,8 @@ protected:
         PressKey(VK_RETURN);
     }
 
+    std::unique_ptr<ProgramProcess> program;
     UniqueKernelHandle process;
-    DWORD processId = 0;
     HWND window = nullptr;
 };
 
@@ -142,28 +123,37 @@ TEST_F(DemoProgramTest, MenuItemChosenWithTheMouse)
         << "status shows \"" << StatusText() << "\"";
 }
 
+// The box of the other process is read and its OK button clicked by the
+// watcher, as a user would.
 TEST_F(DemoProgramTest, InfoButtonShowsTheInfoBoxOncePerPress)
 {
     HWND button = GetDlgItem(window, INFO_BUTTON_ID);
     ASSERT_NE(button, nullptr);
-    for (int press = 0; press < 2; ++press) {
+    BoxWatchOptions options;
+    options.processId = program->ProcessId();
+    options.watchedWindows = {window};
+    options.press = BoxPress::RealInput;
+    options.boundMs = WAIT_MS;
+    BoxWatcher boxes(options);
+    for (size_t press = 0; press < 2; ++press) {
+        SCOPED_TRACE("press " + std::to_string(press + 1));
         ClickChild(button);
-        HWND box = WaitForMessageBox(processId, WAIT_MS);
-        ASSERT_NE(box, nullptr) << "press " << press << ": no info box";
-        EXPECT_EQ(WindowText(box), "Info");
-        const std::string text = MessageBoxText(box);
-        EXPECT_EQ(text.rfind("Vantrel V1.05  17.11.2005\n", 0), 0u) << text;
-        EXPECT_EQ(text.find('\n'), text.rfind('\n')) << "one line feed, then one credit line: " << text;
-        EXPECT_GT(text.size(), sizeof("Vantrel V1.05  17.11.2005\n")) << text;
-        EXPECT_FALSE(IsWindowEnabled(window)) << "the demo window stays usable behind its box";
-
-        HWND ok = GetDlgItem(box, IDOK);
-        ASSERT_NE(ok, nullptr);
-        ClickChild(ok);
-        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, WAIT_MS)) << "OK did not close the box";
+        ASSERT_TRUE(WaitUntil([&] { return boxes.Count() > press; }, WAIT_MS)) << "no info box: " << boxes.Describe();
+        // The record is complete once the watcher saw the box go.
+        EXPECT_TRUE(WaitUntil([&] { return boxes.Boxes()[press].dismissed; }, WAIT_MS))
+            << "OK did not close the box: " << boxes.Describe();
+        const BoxRecord box = boxes.Boxes()[press];
+        EXPECT_EQ(box.caption, "Info") << boxes.Describe();
+        const std::string& text = box.text;
+        EXPECT_EQ(text.rfind("Vantrel V1.05  17.11.2005\n", 0), 0u) << PrintableBytes(text);
+        EXPECT_EQ(text.find('\n'), text.rfind('\n')) << "one line feed, then one credit line: " << PrintableBytes(text);
+        EXPECT_GT(text.size(), sizeof("Vantrel V1.05  17.11.2005\n")) << PrintableBytes(text);
+        EXPECT_EQ(box.owner, window) << "the box belongs to the demo window in front: " << boxes.Describe();
+        EXPECT_EQ(box.enabled, std::vector<bool>{false}) << "the demo window stays usable behind its box: "
+                                                          << boxes.Describe();
         EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, WAIT_MS));
         LetWindowSettle(window);
-        EXPECT_EQ(FindMessageBox(processId), nullptr) << "a second box after one press";
+        EXPECT_EQ(boxes.Count(), press + 1) << "a second box after one press: " << boxes.Describe();
     }
     EXPECT_EQ(StatusText(), INITIAL_STATUS);
 }

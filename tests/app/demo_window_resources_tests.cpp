@@ -34,14 +34,6 @@ protected:
         PumpMessages();
     }
 
-    RECT ControlRect(int id) const
-    {
-        RECT rect{};
-        GetWindowRect(GetDlgItem(window, id), &rect);
-        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
-        return rect;
-    }
-
     HANDLE ImageOf(int id) const
     {
         return reinterpret_cast<HANDLE>(SendDlgItemMessageA(window, id, STM_GETIMAGE, IMAGE_BITMAP, 0));
@@ -49,11 +41,9 @@ protected:
 
     void ExpectRect(int id, RECT expected) const
     {
-        const RECT rect = ControlRect(id);
-        EXPECT_TRUE(EqualRect(&rect, &expected))
-            << "control " << id << " at " << rect.left << "," << rect.top << " to " << rect.right << ","
-            << rect.bottom << ", expected " << expected.left << "," << expected.top << " to " << expected.right
-            << "," << expected.bottom;
+        const RECT rect = ChildRect(GetDlgItem(window, id));
+        EXPECT_TRUE(SameRect(rect, expected))
+            << "control " << id << " at " << DescribeRect(rect) << ", expected " << DescribeRect(expected);
     }
 
     int ControlCount() const

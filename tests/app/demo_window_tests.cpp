@@ -13,6 +13,8 @@
 #include "runtime/work_area.h"
 #include "tests/support/box_watcher.h"
 #include "tests/support/import_hook.h"
+#include "tests/support/input.h"
+#include "tests/support/message_log.h"
 #include "tests/support/window_facts.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/wait.h"
@@ -27,32 +29,17 @@ IMPORT_SLOT(CreateWindowExA, 48);
 
 namespace {
 
-// What each creation asked Windows for, seen in a CBT hook: the controls in
-// creation order with their creation rectangles (before any image resized
-// its control) and the window's own creation.
-struct Creation {
-    int id;
-    RECT rect;
-};
-std::vector<Creation> Creations;
-
-LRESULT CALLBACK RecordCreation(int code, WPARAM wParam, LPARAM lParam)
+// The demo window's creation and then its controls', in creation order, as
+// CreateWindowExA was asked for them (before any image resized its
+// control). The system makes windows of its own on the way (an input
+// method's, for one): only the demo window and its children count.
+std::vector<Creation> DemoCreations(const std::vector<Creation>& all)
 {
-    static HWND demoWindow;
-    if (code == HCBT_CREATEWND) {
-        const HWND window = reinterpret_cast<HWND>(wParam);
-        const CREATESTRUCTA* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
-        const RECT rect = {create->x, create->y, create->x + create->cx, create->y + create->cy};
-        // The system makes windows of its own on the way (an input method's,
-        // for one); only the demo window and its children count.
-        if (ClassNameOf(window) == "WindowClass_0") {
-            demoWindow = window;
-            Creations.push_back({-1, rect});
-        } else if (demoWindow && create->hwndParent == demoWindow) {
-            Creations.push_back({static_cast<int>(reinterpret_cast<intptr_t>(create->hMenu)), rect});
-        }
+    std::vector<Creation> demo;
+    for (const Creation& c : all) {
+        if (demo.empty() ? ClassNameOf(c.window) == "WindowClass_0" : c.parent == demo[0].window) demo.push_back(c);
     }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
+    return demo;
 }
 
 class DemoWindowTest : public RuntimeFixture {
@@ -63,11 +50,11 @@ protected:
         DemoState = DemoRecord{};
         LoadDemoCursors();
         cursorBefore = WorkCursor;
-        Creations.clear();
-        HHOOK hook = SetWindowsHookExA(WH_CBT, RecordCreation, nullptr, GetCurrentThreadId());
-        ASSERT_NE(hook, nullptr);
-        BuildDemoWindow();
-        UnhookWindowsHookEx(hook);
+        {
+            CreationRecorder recorder;
+            BuildDemoWindow();
+            creations = DemoCreations(recorder.creations);
+        }
         window = CurrentWindowHandle();
         PumpMessages();
     }
@@ -76,15 +63,8 @@ protected:
         RuntimeFixture::TearDown();  // destroys the window and its controls
     }
 
-    RECT ControlRect(HWND control) const
-    {
-        RECT rect;
-        GetWindowRect(control, &rect);
-        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
-        return rect;
-    }
-
     char* cursorBefore = nullptr;
+    std::vector<Creation> creations;
     HWND window = nullptr;
 };
 
@@ -152,12 +132,6 @@ TEST_F(DemoWindowTest, MenuHasBothPopupsWithTheirItemsAndIds)
     }
 }
 
-std::string Describe(const RECT& rect)
-{
-    return std::to_string(rect.left) + "," + std::to_string(rect.top) + " to " + std::to_string(rect.right) + "," +
-           std::to_string(rect.bottom);
-}
-
 // Each control as created (the rectangle asked of CreateWindowExA) and as
 // shown (an image control takes its image's size plus the sunken edge).
 TEST_F(DemoWindowTest, EveryControlIsCreatedInOrderWithItsClassStyleTextAndRectangles)
@@ -196,10 +170,11 @@ TEST_F(DemoWindowTest, EveryControlIsCreatedInOrderWithItsClassStyleTextAndRecta
     };
     // The window is created first, then the controls in table order, which
     // is also the order of the children.
-    ASSERT_EQ(Creations.size(), 1 + std::size(controls));
-    EXPECT_EQ(Creations[0].id, -1) << "the window comes first";
-    EXPECT_EQ(Creations[0].rect.left, 216);
-    EXPECT_EQ(Creations[0].rect.top, 0);
+    ASSERT_EQ(creations.size(), 1 + std::size(controls));
+    EXPECT_EQ(creations[0].window, window) << "the window comes first";
+    EXPECT_EQ(creations[0].style, 0x10CC0000u);
+    EXPECT_EQ(creations[0].outer.left, 216);
+    EXPECT_EQ(creations[0].outer.top, 0);
     std::vector<int> order;
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         order.push_back(GetDlgCtrlID(child));
@@ -209,10 +184,11 @@ TEST_F(DemoWindowTest, EveryControlIsCreatedInOrderWithItsClassStyleTextAndRecta
 
     for (size_t i = 0; i < std::size(controls); ++i) {
         const Expected& c = controls[i];
-        const Creation& creation = Creations[i + 1];
-        EXPECT_EQ(creation.id, c.id) << "creation " << i + 1;
-        EXPECT_TRUE(EqualRect(&creation.rect, &c.created))
-            << "control " << c.id << " created at " << Describe(creation.rect) << ", expected " << Describe(c.created);
+        const Creation& creation = creations[i + 1];
+        EXPECT_EQ(creation.menu, c.id) << "creation " << i + 1;
+        EXPECT_TRUE(SameRect(creation.outer, c.created)) << "control " << c.id << " created at "
+                                                         << DescribeRect(creation.outer) << ", expected "
+                                                         << DescribeRect(c.created);
         HWND control = GetDlgItem(window, c.id);
         ASSERT_NE(control, nullptr) << c.id;
         EXPECT_STRCASEEQ(ClassNameOf(control).c_str(), c.className) << c.id;
@@ -221,9 +197,9 @@ TEST_F(DemoWindowTest, EveryControlIsCreatedInOrderWithItsClassStyleTextAndRecta
         if (c.text) {
             EXPECT_EQ(WindowText(control), c.text) << c.id;
         }
-        const RECT shown = ControlRect(control);
-        EXPECT_TRUE(EqualRect(&shown, &c.shown))
-            << "control " << c.id << " shown at " << Describe(shown) << ", expected " << Describe(c.shown);
+        const RECT shown = ChildRect(control);
+        EXPECT_TRUE(SameRect(shown, c.shown))
+            << "control " << c.id << " shown at " << DescribeRect(shown) << ", expected " << DescribeRect(c.shown);
     }
 }
 
@@ -277,7 +253,8 @@ TEST_F(DemoWindowTest, OnlyTheInfoButtonIsATabStop)
 }
 
 // Every cursor load failing: the window is built all the same, no box
-// appears, and the loop runs and ends on the close request.
+// appears (no watcher runs: a box fails the test at once), and the loop runs
+// and ends on the close request.
 HCURSOR WINAPI NoCursor(HINSTANCE, LPCSTR)
 {
     return nullptr;
@@ -286,7 +263,6 @@ HCURSOR WINAPI NoCursor(HINSTANCE, LPCSTR)
 TEST(DemoStartUpWithoutCursors, BuildsTheWindowAndRunsTheLoopWithoutABox)
 {
     ImportHook<decltype(&LoadCursorA)> noCursors(ImportSlot_LoadCursorA, NoCursor);
-    BoxWatcher boxes;
     RuntimeStartUp();
     DemoState = DemoRecord{};
     LoadDemoCursors();
@@ -302,33 +278,55 @@ TEST(DemoStartUpWithoutCursors, BuildsTheWindowAndRunsTheLoopWithoutABox)
     RunDemoEventLoop();
     EXPECT_EQ(DemoState.lastEvent, EVENT_CLOSE);
     EXPECT_TRUE(IsWindow(window)) << "the close request alone does not destroy the window";
-    EXPECT_EQ(boxes.Stop().size(), 0u) << boxes.Describe();
     RuntimeTearDown();
 }
 
 // The loop in-process, fed with the messages a user's actions give: a menu
 // choice writes the status line, a click of another control is ignored,
-// "ENDE" does not end the loop, the close request does.
+// "ENDE" does not end the loop, the close request does. No watcher runs in
+// these tests: a box would fail the test at once, with its caption and text,
+// and never be shown (a box that is up would take the queued close request
+// into its own message loop, and the loop would wait for ever).
 TEST_F(DemoWindowTest, LoopWritesTheStatusLineAndEndsOnlyOnClose)
 {
-    HWND image = GetDlgItem(window, 26);
+    HWND image = GetDlgItem(window, ICON_BY_NAME_IMAGE_ID);
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(MENU_ID_SAVE_AS, 0), 0);
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(26, STN_CLICKED), reinterpret_cast<LPARAM>(image));
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(ICON_BY_NAME_IMAGE_ID, STN_CLICKED), reinterpret_cast<LPARAM>(image));
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(MENU_ID_END, 0), 0);
     PostMessageA(window, WM_CLOSE, 0, 0);
-    BoxWatcher boxes;
     RunDemoEventLoop();
-    EXPECT_EQ(boxes.Stop().size(), 0u) << "a click on an image shows no box: " << boxes.Describe();
     EXPECT_EQ(WindowText(GetDlgItem(window, STATUS_TEXT_ID)), "Menu <ENDE> ausgew\xE4hlt!");
     EXPECT_EQ(DemoState.lastEvent, EVENT_CLOSE);
     EXPECT_TRUE(IsWindow(window));
 }
 
+// Only the info button shows the info box: the control event of every
+// other control (a click as the control reports it) leaves the loop and the
+// status line as they were.
+TEST_F(DemoWindowTest, NoOtherControlsEventShowsABox)
+{
+    for (const DemoControl& row : DEMO_LAYOUT) {
+        if (row.id == INFO_BUTTON_ID) continue;
+        SCOPED_TRACE("the control event of control " + std::to_string(row.id));
+        HWND control = GetDlgItem(window, row.id);
+        ASSERT_NE(control, nullptr);
+        const bool isStatic = row.kind == DemoControlKind::Text || row.kind == DemoControlKind::Image;
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(row.id, isStatic ? STN_CLICKED : BN_CLICKED),
+                     reinterpret_cast<LPARAM>(control));
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        RunDemoEventLoop();
+        EXPECT_EQ(DemoState.lastEvent, EVENT_CLOSE);
+        EXPECT_EQ(WindowText(GetDlgItem(window, STATUS_TEXT_ID)), "W\xE4hle einen Men\xFCpunkt aus !");
+    }
+}
+
 // The info button's click shows the library's info box from inside the
-// loop, once. The close request comes only after the box is gone: while it
-// is up its own message loop would take it.
+// loop, once, with the information icon alone and the demo window, which is
+// in front, as its owner. The close request comes only after the box is
+// gone: while it is up its own message loop would take it.
 TEST_F(DemoWindowTest, LoopShowsTheInfoBoxForTheInfoButton)
 {
+    ASSERT_TRUE(BringToForeground(window)) << "foreground " << GetForegroundWindow();
     HWND button = GetDlgItem(window, INFO_BUTTON_ID);
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(INFO_BUTTON_ID, BN_CLICKED), reinterpret_cast<LPARAM>(button));
     BoxWatcher boxes;
@@ -341,7 +339,8 @@ TEST_F(DemoWindowTest, LoopShowsTheInfoBoxForTheInfoButton)
     const std::vector<BoxRecord> seen = boxes.Stop();
     ASSERT_EQ(seen.size(), 1u) << boxes.Describe();
     EXPECT_EQ(seen[0].caption, "Info");
-    EXPECT_EQ(seen[0].icon, BoxIcon::Information) << BoxIconName(seen[0].icon);
+    EXPECT_EQ(seen[0].flags, UINT{MB_ICONINFORMATION}) << boxes.Describe();
+    EXPECT_EQ(seen[0].owner, window) << boxes.Describe();
     EXPECT_EQ(seen[0].text.rfind("Vantrel V1.05  17.11.2005\n", 0), 0u) << PrintableBytes(seen[0].text);
     EXPECT_EQ(WindowText(GetDlgItem(window, STATUS_TEXT_ID)), "W\xE4hle einen Men\xFCpunkt aus !");
 }
@@ -447,7 +446,7 @@ protected:
 TEST_F(DemoRegionTest, EachRegionShowsItsCursorExactlyInsideItsControl)
 {
     std::vector<std::pair<int, RECT>> regions;
-    for (const RegionRow& row : REGION_ROWS) regions.push_back({row.region, ControlRect(GetDlgItem(window, row.controlId))});
+    for (const RegionRow& row : REGION_ROWS) regions.push_back({row.region, ChildRect(GetDlgItem(window, row.controlId))});
     auto regionAt = [&](int x, int y) {
         for (const auto& region : regions) {
             const RECT& r = region.second;
@@ -456,10 +455,10 @@ TEST_F(DemoRegionTest, EachRegionShowsItsCursorExactlyInsideItsControl)
         return 0;
     };
     for (const RegionRow& row : REGION_ROWS) {
-        const RECT r = ControlRect(GetDlgItem(window, row.controlId));
+        const RECT r = ChildRect(GetDlgItem(window, row.controlId));
         const int midX = (r.left + r.right) / 2;
         const int midY = (r.top + r.bottom) / 2;
-        const std::string of = " of control " + std::to_string(row.controlId) + " at " + Describe(r);
+        const std::string of = " of control " + std::to_string(row.controlId) + " at " + DescribeRect(r);
         const struct {
             int x;
             int y;

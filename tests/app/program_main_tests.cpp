@@ -126,12 +126,6 @@ HANDLE WINAPI RecordHeapCreate(DWORD options, SIZE_T initial, SIZE_T maximum)
     return heap;
 }
 
-BOOL WINAPI RecordHeapDestroy(HANDLE heap)
-{
-    Record("HeapDestroy", "", reinterpret_cast<intptr_t>(heap));
-    return Originals.HeapDestroy(heap);
-}
-
 ATOM WINAPI RecordRegisterClassA(const WNDCLASSA* windowClass)
 {
     Record("RegisterClassA", windowClass->lpszClassName);
@@ -174,41 +168,21 @@ HWND WINAPI RecordCreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR 
     return window;
 }
 
-BOOL WINAPI RecordDestroyMenu(HMENU menu)
+// A release of one handle: recorded with the handle, then made.
+template <typename Handle>
+BOOL Release(const char* function, BOOL(WINAPI* original)(Handle), Handle handle)
 {
-    Record("DestroyMenu", "", reinterpret_cast<intptr_t>(menu));
-    return Originals.DestroyMenu(menu);
+    Record(function, "", reinterpret_cast<intptr_t>(handle));
+    return original(handle);
 }
 
-BOOL WINAPI RecordDestroyIcon(HICON icon)
-{
-    Record("DestroyIcon", "", reinterpret_cast<intptr_t>(icon));
-    return Originals.DestroyIcon(icon);
-}
-
-BOOL WINAPI RecordDeleteObject(HGDIOBJ object)
-{
-    Record("DeleteObject", "", reinterpret_cast<intptr_t>(object));
-    return Originals.DeleteObject(object);
-}
-
-BOOL WINAPI RecordDestroyCursor(HCURSOR cursor)
-{
-    Record("DestroyCursor", "", reinterpret_cast<intptr_t>(cursor));
-    return Originals.DestroyCursor(cursor);
-}
-
-BOOL WINAPI RecordFreeLibrary(HMODULE module)
-{
-    Record("FreeLibrary", "", reinterpret_cast<intptr_t>(module));
-    return Originals.FreeLibrary(module);
-}
-
-BOOL WINAPI RecordDestroyWindow(HWND window)
-{
-    Record("DestroyWindow", "", reinterpret_cast<intptr_t>(window));
-    return Originals.DestroyWindow(window);
-}
+BOOL WINAPI RecordDestroyMenu(HMENU menu) { return Release("DestroyMenu", Originals.DestroyMenu, menu); }
+BOOL WINAPI RecordDestroyIcon(HICON icon) { return Release("DestroyIcon", Originals.DestroyIcon, icon); }
+BOOL WINAPI RecordDeleteObject(HGDIOBJ object) { return Release("DeleteObject", Originals.DeleteObject, object); }
+BOOL WINAPI RecordDestroyCursor(HCURSOR cursor) { return Release("DestroyCursor", Originals.DestroyCursor, cursor); }
+BOOL WINAPI RecordFreeLibrary(HMODULE module) { return Release("FreeLibrary", Originals.FreeLibrary, module); }
+BOOL WINAPI RecordDestroyWindow(HWND window) { return Release("DestroyWindow", Originals.DestroyWindow, window); }
+BOOL WINAPI RecordHeapDestroy(HANDLE heap) { return Release("HeapDestroy", Originals.HeapDestroy, heap); }
 
 // The end of ProgramMain: the recorded thread ends here, the process goes on.
 __attribute__((noreturn)) void WINAPI EndThreadInstead(UINT exitCode)

@@ -13,7 +13,6 @@ struct BenchOptions {
     bool progress = false;       // "progress ..." lines for a terminal's status line
     std::string outputPath;      // the Markdown table; none when empty
     std::vector<int> cases;      // the cases to run; all when empty
-    std::string programDirectory;  // where this program and its siblings lie, with a trailing backslash
 };
 extern BenchOptions Options;
 

@@ -5,6 +5,7 @@
 
 #include "runtime/program_instance.h"
 #include "tests/bench/bench.h"
+#include "tests/bench/plain_demo_window.h"
 #include "ui/windows/event_wait.h"
 #include "ui/windows/events.h"
 #include "ui/windows/window_system.h"
@@ -38,21 +39,10 @@ LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 void CreatePlainWindow()
 {
-    WNDCLASSA windowClass{};
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = PlainWindowProc;
-    windowClass.hInstance = ProgramInstance;
-    windowClass.hIcon = LoadIconA(ProgramInstance, MAKEINTRESOURCEA(1));
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = PLAIN_CLASS_NAME;
-    RegisterClassA(&windowClass);
+    RegisterPlainWindowClass(ProgramInstance, PLAIN_CLASS_NAME, PlainWindowProc);
     PlainWindow = CreateWindowExA(0, PLAIN_CLASS_NAME, "Bench plain", WS_CAPTION | WS_VISIBLE, 500, 400, 200, 120,
                                   nullptr, nullptr, ProgramInstance, nullptr);
-    // The same two entries as every runtime window's shortcut table.
-    ACCEL entries[] = {{FVIRTKEY | FNOINVERT, VK_TAB, CMD_FOCUS_NEXT},
-                       {FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, CMD_FOCUS_PREV}};
-    PlainShortcuts = CreateAcceleratorTableA(entries, 2);
+    PlainShortcuts = CreatePlainShortcuts();
 }
 
 // Dispatches whatever is queued or pending, so that a batch starts on an

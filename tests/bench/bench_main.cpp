@@ -21,15 +21,6 @@ bool Selected(int number)
     return false;
 }
 
-std::string ProgramDirectory()
-{
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string directory(path);
-    directory.erase(directory.find_last_of('\\') + 1);
-    return directory;
-}
-
 int Usage()
 {
     std::fprintf(stderr, "usage: bench [--quick] [--progress] [--out FILE] [--machine TEXT] [--cases 1,2,...]\n");
@@ -71,7 +62,6 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
-    Options.programDirectory = ProgramDirectory();
     if (machine.empty()) {
         SYSTEMTIME now;
         GetLocalTime(&now);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/bench/bench.h"
+#include "tests/support/fixture_paths.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ bool InSystemDirectory(const std::string& dll)
 
 void RunProgramSizeCase()
 {
-    const std::string path = Options.programDirectory + STRIPPED_PROGRAM;
+    const std::string path = PathBesideProgram(STRIPPED_PROGRAM);
     const std::vector<unsigned char> bytes = ReadFile(path);
     const ImageFacts image = ReadImage(bytes);
     if (!image.valid || image.dlls.empty()) {

@@ -13,6 +13,7 @@
 #include "app/demo_state.h"
 #include "tests/bench/bench.h"
 #include "tests/bench/plain_demo_window.h"
+#include "tests/support/fixture_paths.h"
 #include "ui/windows/events.h"
 #include "ui/windows/window_system.h"
 
@@ -200,7 +201,7 @@ void MeasureWindowBuilding()
 
 void RunStartUpCase()
 {
-    const std::string ours = Options.programDirectory + "vantrel.exe";
+    const std::string ours = PathBesideProgram("vantrel.exe");
     struct Baseline {
         const char* id;
         const char* program;
@@ -217,7 +218,7 @@ void RunStartUpCase()
     const int warmup = Options.quick ? 1 : 2;
     const int rounds = Options.quick ? 2 : 31;
     for (const Baseline& baseline : baselines) {
-        const std::string plain = Options.programDirectory + baseline.program;
+        const std::string plain = PathBesideProgram(baseline.program);
         std::vector<double> oursTimes, plainTimes, ratios;
         std::string failure;
         for (int round = -warmup; round < rounds; ++round) {
@@ -292,7 +293,7 @@ void AddMemoryRow(const std::string& what, const MemorySide& side, double maximu
 
 void RunMemoryCase()
 {
-    const std::string ours = Options.programDirectory + "vantrel.exe";
+    const std::string ours = PathBesideProgram("vantrel.exe");
     struct Baseline {
         const char* program;
         const char* against;
@@ -305,7 +306,7 @@ void RunMemoryCase()
     const int warmup = Options.quick ? 0 : 1;
     const int rounds = Options.quick ? 1 : 9;
     for (const Baseline& baseline : baselines) {
-        const std::string plain = Options.programDirectory + baseline.program;
+        const std::string plain = PathBesideProgram(baseline.program);
         MemorySide privateBytes, workingSet;
         std::string failure;
         for (int round = -warmup; round < rounds; ++round) {

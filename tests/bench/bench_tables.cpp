@@ -6,19 +6,18 @@
 
 #include "runtime/object_table.h"
 #include "tests/bench/bench.h"
+#include "ui/controls/control_table.h"
 
 namespace {
 
-// The shape of the window and control records: a handle and three fields.
-struct BenchRecord {
-    HANDLE handle;
-    int32_t a;
-    int32_t b;
-    int32_t c;
-};
-static_assert(sizeof(BenchRecord) == 16, "the window and control tables' record size");
+// The tables are of the control table's own kind: records of a handle and
+// three fields, as the window table's are.
 
-using BenchTable = ObjectTable<BenchRecord, &BenchRecord::handle, true>;
+// The handle a record is given for an id (never 0, which marks a free slot).
+HWND HandleFor(int id)
+{
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(id + 1));
+}
 
 constexpr int32_t INITIAL_LIMIT = 30;  // the control table's
 constexpr int LOOKUP_IDS = 1000;       // as many objects as the lookups pick from
@@ -55,18 +54,18 @@ constexpr double LARGE_BLOCK = 512 * 1024;
 // path does; the block is given back afterwards.
 ObtainRun ObtainAscending(int n)
 {
-    BenchTable table{};
+    ControlTableType table{};
     ObtainRun run{0, 0, 0, 0, 0, 0};
     const double start = NowSeconds();
     ObjectTableInit(table, INITIAL_LIMIT);
     for (int id = 0; id < n; ++id) {
-        BenchRecord* before = table.records;
+        ControlRecord* before = table.records;
         const int32_t limit = table.limit;
-        const double size = static_cast<double>(limit + TABLE_SPARE_RECORDS) * sizeof(BenchRecord);
+        const double size = static_cast<double>(limit + TABLE_SPARE_RECORDS) * sizeof(ControlRecord);
         // Only growth steps of large blocks are timed, so the clock costs nothing elsewhere.
         const bool timed = id >= limit && size >= LARGE_BLOCK;
         const double stepStart = timed ? NowSeconds() : 0;
-        BenchRecord* record = ObjectTableObtain(table, id);
+        ControlRecord* record = ObjectTableObtain(table, id);
         if (timed) {
             run.largeSeconds += NowSeconds() - stepStart;
             ++run.largeSteps;
@@ -78,10 +77,10 @@ ObtainRun ObtainAscending(int n)
                 run.bytesMoved += size;
             }
         }
-        record->handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(id + 1));
+        record->window = HandleFor(id);
     }
     run.seconds = NowSeconds() - start;
-    Sink = reinterpret_cast<uintptr_t>(table.records[n / 2].handle);
+    Sink = reinterpret_cast<uintptr_t>(table.records[n / 2].window);
     HeapFree(MainHeap, 0, table.records);
     return run;
 }
@@ -91,17 +90,18 @@ double ObtainDoubling(int n)
 {
     const double start = NowSeconds();
     int32_t capacity = INITIAL_LIMIT + TABLE_SPARE_RECORDS;
-    auto* records = static_cast<BenchRecord*>(HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, capacity * sizeof(BenchRecord)));
+    auto* records =
+        static_cast<ControlRecord*>(HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, capacity * sizeof(ControlRecord)));
     for (int id = 0; id < n; ++id) {
         if (id + TABLE_SPARE_RECORDS >= capacity) {
             capacity *= 2;
-            records = static_cast<BenchRecord*>(
-                HeapReAlloc(MainHeap, HEAP_ZERO_MEMORY, records, capacity * sizeof(BenchRecord)));
+            records = static_cast<ControlRecord*>(
+                HeapReAlloc(MainHeap, HEAP_ZERO_MEMORY, records, capacity * sizeof(ControlRecord)));
         }
-        records[id].handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(id + 1));
+        records[id].window = HandleFor(id);
     }
     const double seconds = NowSeconds() - start;
-    Sink = reinterpret_cast<uintptr_t>(records[n / 2].handle);
+    Sink = reinterpret_cast<uintptr_t>(records[n / 2].window);
     HeapFree(MainHeap, 0, records);
     return seconds;
 }
@@ -111,15 +111,15 @@ double ObtainDoubling(int n)
 void RunObjectTableCase()
 {
     // Lookups: LOOKUP_IDS numbered objects and as many dynamic ones.
-    BenchTable table{};
+    ControlTableType table{};
     ObjectTableInit(table, INITIAL_LIMIT);
-    std::vector<BenchRecord> plain(LOOKUP_IDS);
+    std::vector<ControlRecord> plain(LOOKUP_IDS);
     std::vector<ObjectId> dynamicIds(LOOKUP_IDS);
     for (int id = 0; id < LOOKUP_IDS; ++id) {
-        ObjectTableObtain(table, id)->handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(id + 1));
-        plain[id].handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(id + 1));
-        BenchRecord* record = ObjectTableObtain(table, ID_AUTO);
-        record->handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(id + 1));
+        ObjectTableObtain(table, id)->window = HandleFor(id);
+        plain[id].window = HandleFor(id);
+        ControlRecord* record = ObjectTableObtain(table, ID_AUTO);
+        record->window = HandleFor(id);
         dynamicIds[id] = reinterpret_cast<ObjectId>(record);
     }
     const std::vector<int> order = LookupOrder();
@@ -127,20 +127,20 @@ void RunObjectTableCase()
     const Batch arrayIndex = [&](int count) {
         uintptr_t sum = 0;
         for (int i = 0; i < count; ++i)
-            for (int index : order) sum += reinterpret_cast<uintptr_t>(plain[index].handle);
+            for (int index : order) sum += reinterpret_cast<uintptr_t>(plain[index].window);
         Sink = sum;
     };
     const Batch numbered = [&](int count) {
         uintptr_t sum = 0;
         for (int i = 0; i < count; ++i)
-            for (int index : order) sum += reinterpret_cast<uintptr_t>(ObjectTableLookup(table, index).view->handle);
+            for (int index : order) sum += reinterpret_cast<uintptr_t>(ObjectTableLookup(table, index).view->window);
         Sink = sum;
     };
     const Batch dynamic = [&](int count) {
         uintptr_t sum = 0;
         for (int i = 0; i < count; ++i)
             for (int index : order)
-                sum += reinterpret_cast<uintptr_t>(ObjectTableLookup(table, dynamicIds[index]).view->handle);
+                sum += reinterpret_cast<uintptr_t>(ObjectTableLookup(table, dynamicIds[index]).view->window);
         Sink = sum;
     };
     const Plan plan = Options.quick ? Plan{0, 5, 1, 0.001} : Plan{0, 61, 5, 0.005};

@@ -66,20 +66,32 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
+void RegisterPlainWindowClass(HINSTANCE instance, const char* name, WNDPROC procedure)
+{
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = name;
+    RegisterClassA(&windowClass);
+}
+
+HACCEL CreatePlainShortcuts()
+{
+    ACCEL entries[] = {{FVIRTKEY | FNOINVERT, VK_TAB, CMD_FOCUS_NEXT},
+                       {FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, CMD_FOCUS_PREV}};
+    return CreateAcceleratorTableA(entries, 2);
+}
+
 void BuildPlainDemo(HINSTANCE instance, PlainDemo* demo)
 {
     *demo = PlainDemo{};
     for (int i = 0; i < 5; ++i) demo->cursors[i] = LoadCursorA(nullptr, MAKEINTRESOURCEA(CURSOR_NUMBERS[i]));
 
-    WNDCLASSA windowClass{};
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = CLASS_NAME;
-    RegisterClassA(&windowClass);
+    RegisterPlainWindowClass(instance, CLASS_NAME, WindowProc);
 
     RECT outer = {216, 0, 216 + 320, 340};
     AdjustWindowRect(&outer, WINDOW_STYLE, FALSE);
@@ -119,9 +131,7 @@ void BuildPlainDemo(HINSTANCE instance, PlainDemo* demo)
     b.Text(44, 10, 290, 300, 20, "W\xE4hle einen Men\xFCpunkt aus !", SS_CENTER);  // "Wähle einen Menüpunkt aus !"
     b.Control(45, "BUTTON", 0, BUTTON_STYLE, 240, 80, 70, 40, "VuvuVar\rInfo");
 
-    ACCEL entries[] = {{FVIRTKEY | FNOINVERT, VK_TAB, CMD_FOCUS_NEXT},
-                       {FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, CMD_FOCUS_PREV}};
-    demo->shortcuts = CreateAcceleratorTableA(entries, 2);
+    demo->shortcuts = CreatePlainShortcuts();
 }
 
 void ReleasePlainDemo(PlainDemo* demo)

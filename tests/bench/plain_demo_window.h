@@ -23,3 +23,9 @@ struct PlainDemo {
 void BuildPlainDemo(HINSTANCE instance, PlainDemo* demo);
 // Destroys the window and releases what BuildPlainDemo loaded.
 void ReleasePlainDemo(PlainDemo* demo);
+
+// The class properties of the runtime's top-level windows, written plainly
+// (registered once per name).
+void RegisterPlainWindowClass(HINSTANCE instance, const char* name, WNDPROC procedure);
+// The same two Tab entries as every runtime window's shortcut table.
+HACCEL CreatePlainShortcuts();
