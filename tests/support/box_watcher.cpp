@@ -324,8 +324,10 @@ bool BoxWatcher::WaitForBoxes(size_t count, DWORD timeoutMs)
         [&] {
             std::lock_guard<std::mutex> lock(mutex_);
             if (boxes_.size() < count) return false;
+            // A box that went is waited for until its record says so, so
+            // that the caller reads final records.
             for (const BoxRecord& record : boxes_) {
-                if (!record.dismissed && IsWindow(record.box)) return false;
+                if (!record.dismissed) return false;
             }
             return true;
         },
