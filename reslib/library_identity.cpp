@@ -1,6 +1,8 @@
 // The library's set-up and end, its version texts and its info box.
 #include "reslib/reslib.h"
 
+#include <string>
+
 static constexpr char LIBRARY_VERSION_SHORT[] = "1.05";
 static constexpr char LIBRARY_VERSION_LONG[] = "Vantrel V1.05  17.11.2005";
 // One constant, the long version and a line feed in front of the credit:
@@ -10,14 +12,8 @@ static constexpr char LIBRARY_INFO_TEXT[] =
     "Vantrel-Ressourcenbibliothek: Men\xFCs, Strings, Icons, Bitmaps und Cursor aus Programm und DLL";
 static constexpr char LIBRARY_INFO_CAPTION[] = "Info";
 
-static constexpr bool StartsWith(const char* text, const char* start)
-{
-    for (; *start; ++start, ++text) {
-        if (*text != *start) return false;
-    }
-    return true;
-}
-static_assert(StartsWith(LIBRARY_INFO_TEXT, LIBRARY_VERSION_LONG) &&
+static_assert(std::char_traits<char>::compare(LIBRARY_INFO_TEXT, LIBRARY_VERSION_LONG,
+                                              sizeof(LIBRARY_VERSION_LONG) - 1) == 0 &&
                   LIBRARY_INFO_TEXT[sizeof(LIBRARY_VERSION_LONG) - 1] == '\n',
               "the info text begins with the long version and a line feed");
 

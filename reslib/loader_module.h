@@ -36,6 +36,20 @@ HMODULE ChooseLoaderModule(bool namesFile, const char* fileCopy, int32_t reportF
 // slot held.
 void ReleaseLoaderModule(bool namesFile);
 
+// The four kinds of handle-giving loader.
+enum LoaderKindId { MENU_RESOURCE, ICON_RESOURCE, BITMAP_RESOURCE, CURSOR_RESOURCE, LOADER_KIND_COUNT };
+// Loads one resource of a module by number (MAKEINTRESOURCE) or name.
+using ResourceLoad = void* (*)(HMODULE, LPCSTR);
+// The full form of every handle-giving loader; loadFromFile is used for a
+// named file (null only where the file name is the empty text).
+void* LoadResourceOfKind(LoaderKindId kind, ResourceLoad loadFromFile, int32_t number, const char* name,
+                         int32_t reportFlag, const char* fileName);
+
+// The full form of the string loader, likewise.
+using FileStringLoad = int32_t (*)(HMODULE, uint32_t, char*, int32_t);
+char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
+                      const char* fileName, FileStringLoad loadFromFile);
+
 // The "Info" report of a resource that did not load: prefix, then the name
 // (cut to keep the report within MAX_REPORT_LENGTH) or, when the name is
 // null, the number in decimal, then the suffix; built in the work area as a

@@ -1,9 +1,10 @@
 // The four loaders that give handles: menus, icons, bitmaps and cursors.
 // They differ only in the Windows call, the numbers that name predefined
-// system resources, and the wording of their report.
+// system resources, and the wording of their report. The short forms live
+// here; the full forms, which may name a file, in full_form_loaders.cpp,
+// so that a program that loads from itself alone links no file reader.
 #include "reslib/reslib.h"
 
-#include "reslib/file_resources.h"
 #include "reslib/loader_module.h"
 
 namespace {
@@ -13,13 +14,8 @@ struct NumberRange {
     int32_t last;
 };
 
-using WindowsLoad = void* (*)(HINSTANCE, LPCSTR);
-
 struct LoaderKind {
-    WindowsLoad load;
-    // For a file the caller named: only checked bytes of the file reach
-    // the system, and icons and cursors are the caller's alone.
-    WindowsLoad loadFromFile;
+    ResourceLoad load;
     const NumberRange* systemRanges;  // loaded with a null instance
     int32_t systemRangeCount;
     const char* reportPrefix;
@@ -29,11 +25,6 @@ void* WindowsLoadMenu(HINSTANCE instance, LPCSTR name) { return LoadMenuA(instan
 void* WindowsLoadIcon(HINSTANCE instance, LPCSTR name) { return LoadIconA(instance, name); }
 void* WindowsLoadBitmap(HINSTANCE instance, LPCSTR name) { return LoadBitmapA(instance, name); }
 void* WindowsLoadCursor(HINSTANCE instance, LPCSTR name) { return LoadCursorA(instance, name); }
-
-void* FileMenu(HINSTANCE module, LPCSTR name) { return LoadFileMenu(module, name); }
-void* FileIcon(HINSTANCE module, LPCSTR name) { return LoadFileIcon(module, name); }
-void* FileBitmap(HINSTANCE module, LPCSTR name) { return LoadFileBitmap(module, name); }
-void* FileCursor(HINSTANCE module, LPCSTR name) { return LoadFileCursor(module, name); }
 
 constexpr NumberRange ICON_SYSTEM_RANGES[] = {
     {32512, 32517},  // IDI_APPLICATION .. IDI_WINLOGO
@@ -55,20 +46,13 @@ constexpr int32_t RangeCount(const NumberRange (&)[Count])
 
 constexpr char MISSING_RESOURCE_SUFFIX[] = "<< existiert nicht!";
 
-constexpr LoaderKind MENU_LOADER = {WindowsLoadMenu, FileMenu, nullptr, 0, "Das angegeben Menu >>"};
-constexpr LoaderKind ICON_LOADER = {WindowsLoadIcon, FileIcon, ICON_SYSTEM_RANGES, RangeCount(ICON_SYSTEM_RANGES),
+constexpr LoaderKind MENU_LOADER = {WindowsLoadMenu, nullptr, 0, "Das angegeben Menu >>"};
+constexpr LoaderKind ICON_LOADER = {WindowsLoadIcon, ICON_SYSTEM_RANGES, RangeCount(ICON_SYSTEM_RANGES),
                                     "Das angegeben Icon >>"};
-constexpr LoaderKind BITMAP_LOADER = {WindowsLoadBitmap, FileBitmap, BITMAP_SYSTEM_RANGES,
+constexpr LoaderKind BITMAP_LOADER = {WindowsLoadBitmap, BITMAP_SYSTEM_RANGES,
                                       RangeCount(BITMAP_SYSTEM_RANGES), "Das angegeben Bitmap >>"};
-constexpr LoaderKind CURSOR_LOADER = {WindowsLoadCursor, FileCursor, CURSOR_SYSTEM_RANGES,
+constexpr LoaderKind CURSOR_LOADER = {WindowsLoadCursor, CURSOR_SYSTEM_RANGES,
                                       RangeCount(CURSOR_SYSTEM_RANGES), "Der angegebe Cursor >>"};
-
-bool LongerThan(const char* text, int32_t limit)
-{
-    for (int32_t length = 0; text[length]; ++length)
-        if (length == limit) return true;
-    return false;
-}
 
 bool InSystemRange(const LoaderKind& kind, int32_t number)
 {
@@ -78,10 +62,15 @@ bool InSystemRange(const LoaderKind& kind, int32_t number)
     return false;
 }
 
-// The full form of every loader.
-void* LoadResourceOfKind(const LoaderKind& kind, int32_t number, const char* name, int32_t reportFlag,
-                         const char* fileName)
+constexpr const LoaderKind* LOADER_KINDS[] = {&MENU_LOADER, &ICON_LOADER, &BITMAP_LOADER, &CURSOR_LOADER};
+static_assert(sizeof(LOADER_KINDS) / sizeof(LOADER_KINDS[0]) == LOADER_KIND_COUNT, "one row per kind");
+
+}  // namespace
+
+void* LoadResourceOfKind(LoaderKindId kindId, ResourceLoad loadFromFile, int32_t number, const char* name,
+                         int32_t reportFlag, const char* fileName)
 {
+    const LoaderKind& kind = *LOADER_KINDS[kindId];
     // Own copies: the caller's texts may lie in the work area, where a
     // report is built.
     StringVariable nameCopy = nullptr;
@@ -95,14 +84,14 @@ void* LoadResourceOfKind(const LoaderKind& kind, int32_t number, const char* nam
     if (HMODULE module = ChooseLoaderModule(namesFile, fileCopy, reportFlag)) {
         // A null name reads as the empty text; null itself would mean number 0.
         const char* byName = nameCopy ? nameCopy : EMPTY_TEXT;
-        const WindowsLoad load = namesFile ? kind.loadFromFile : kind.load;
+        const ResourceLoad load = namesFile ? loadFromFile : kind.load;
         if (number > MAX_RESOURCE_NUMBER) {
             // Not an integer identifier; as a pointer it would be a wild name.
         } else if (number >= 0 && InSystemRange(kind, number)) {
             handle = kind.load(nullptr, MAKEINTRESOURCEA(number));
         } else if (number >= 0) {
             handle = load(module, MAKEINTRESOURCEA(number));
-        } else if (!LongerThan(byName, MAX_RESOURCE_NAME_LENGTH)) {
+        } else if (TextLength(byName) <= MAX_RESOURCE_NAME_LENGTH) {
             handle = load(module, byName);
         }
         if (!handle && reportFlag)
@@ -117,53 +106,35 @@ void* LoadResourceOfKind(const LoaderKind& kind, int32_t number, const char* nam
     return handle;
 }
 
-void* LoadOwnResourceOfKind(const LoaderKind& kind, int32_t number, const char* name, int32_t reportFlag)
+namespace {
+
+void* LoadOwnResourceOfKind(LoaderKindId kind, int32_t number, const char* name, int32_t reportFlag)
 {
     StringVariable nameCopy = nullptr;
     StringNewCopy(&nameCopy, name);
-    void* handle = LoadResourceOfKind(kind, number, nameCopy, reportFlag, EMPTY_TEXT);
+    void* handle = LoadResourceOfKind(kind, nullptr, number, nameCopy, reportFlag, EMPTY_TEXT);
     StringFree(nameCopy);
     return handle;
 }
 
 }  // namespace
 
-HMENU LoadMenuResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
-{
-    return static_cast<HMENU>(LoadResourceOfKind(MENU_LOADER, number, name, reportFlag, fileName));
-}
-
 HMENU LoadMenuResource(int32_t number, const char* name, int32_t reportFlag)
 {
-    return static_cast<HMENU>(LoadOwnResourceOfKind(MENU_LOADER, number, name, reportFlag));
-}
-
-HICON LoadIconResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
-{
-    return static_cast<HICON>(LoadResourceOfKind(ICON_LOADER, number, name, reportFlag, fileName));
+    return static_cast<HMENU>(LoadOwnResourceOfKind(MENU_RESOURCE, number, name, reportFlag));
 }
 
 HICON LoadIconResource(int32_t number, const char* name, int32_t reportFlag)
 {
-    return static_cast<HICON>(LoadOwnResourceOfKind(ICON_LOADER, number, name, reportFlag));
-}
-
-HBITMAP LoadBitmapResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
-{
-    return static_cast<HBITMAP>(LoadResourceOfKind(BITMAP_LOADER, number, name, reportFlag, fileName));
+    return static_cast<HICON>(LoadOwnResourceOfKind(ICON_RESOURCE, number, name, reportFlag));
 }
 
 HBITMAP LoadBitmapResource(int32_t number, const char* name, int32_t reportFlag)
 {
-    return static_cast<HBITMAP>(LoadOwnResourceOfKind(BITMAP_LOADER, number, name, reportFlag));
-}
-
-HCURSOR LoadCursorResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
-{
-    return static_cast<HCURSOR>(LoadResourceOfKind(CURSOR_LOADER, number, name, reportFlag, fileName));
+    return static_cast<HBITMAP>(LoadOwnResourceOfKind(BITMAP_RESOURCE, number, name, reportFlag));
 }
 
 HCURSOR LoadCursorResource(int32_t number, const char* name, int32_t reportFlag)
 {
-    return static_cast<HCURSOR>(LoadOwnResourceOfKind(CURSOR_LOADER, number, name, reportFlag));
+    return static_cast<HCURSOR>(LoadOwnResourceOfKind(CURSOR_RESOURCE, number, name, reportFlag));
 }

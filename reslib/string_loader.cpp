@@ -2,7 +2,6 @@
 // work area.
 #include "reslib/reslib.h"
 
-#include "reslib/file_resources.h"
 #include "reslib/loader_module.h"
 
 // What a maximum length of 0 stands for.
@@ -26,8 +25,8 @@ static int32_t OwnEntryLength(HMODULE module, UINT number)
     return LoadStringW(module, number, reinterpret_cast<LPWSTR>(&entry), 0);
 }
 
-char* LoadStringResource(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
-                         const char* fileName)
+char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
+                      const char* fileName, FileStringLoad loadFromFile)
 {
     // An own copy, since the caller's text may lie in the work area, where
     // the entry is loaded and a report is built. An empty name is not
@@ -51,7 +50,7 @@ char* LoadStringResource(char* destination, int32_t number, int32_t maximumLengt
             loaded = true;
             const UINT id = static_cast<UINT>(number);
             if (namesFile) {
-                entryLength = LoadFileString(module, id, entry, maximumLength);
+                entryLength = loadFromFile(module, id, entry, maximumLength);
             } else {
                 // LoadStringA copies at most maximumLength characters and ends
                 // them with a NUL; a missing entry leaves the empty text.
@@ -78,5 +77,5 @@ char* LoadStringResource(char* destination, int32_t number, int32_t maximumLengt
 
 char* LoadStringResource(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag)
 {
-    return LoadStringResource(destination, number, maximumLength, reportFlag, EMPTY_TEXT);
+    return LoadStringEntry(destination, number, maximumLength, reportFlag, EMPTY_TEXT, nullptr);
 }
