@@ -85,8 +85,9 @@ void* LoadResourceOfKind(LoaderKindId kindId, ResourceLoad loadFromFile, int32_t
         // A null name reads as the empty text; null itself would mean number 0.
         const char* byName = nameCopy ? nameCopy : EMPTY_TEXT;
         const ResourceLoad load = namesFile ? loadFromFile : kind.load;
-        if (number > MAX_RESOURCE_NUMBER) {
+        if (!load || number > MAX_RESOURCE_NUMBER) {
             // Not an integer identifier; as a pointer it would be a wild name.
+            // (No reader only for a file name where none can be given.)
         } else if (number >= 0 && InSystemRange(kind, number)) {
             handle = kind.load(nullptr, MAKEINTRESOURCEA(number));
         } else if (number >= 0) {

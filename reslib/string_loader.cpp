@@ -50,7 +50,7 @@ char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, 
             loaded = true;
             const UINT id = static_cast<UINT>(number);
             if (namesFile) {
-                entryLength = loadFromFile(module, id, entry, maximumLength);
+                entryLength = loadFromFile ? loadFromFile(module, id, entry, maximumLength) : 0;
             } else {
                 // LoadStringA copies at most maximumLength characters and ends
                 // them with a NUL; a missing entry leaves the empty text.

@@ -88,21 +88,21 @@ void Keep(const std::vector<SeedFile>& seeds, const CampaignOptions& options, ui
 bool WorkFile::Write(const std::vector<SeedFile>& seeds, const Mutant& mutant)
 {
     // A file still mapped as an image cannot be written (a child ended a
-    // moment ago may not have let go of it yet): then the other of two
-    // names, from the seed up, and a short wait before trying again.
+    // moment ago, or one that is slow to die, may not have let go of it
+    // yet): then a new name, written from the seed up. The names left
+    // behind go when the campaign ends.
     for (int attempt = 0; attempt < MAX_WRITE_ATTEMPTS; ++attempt) {
         if (WriteAt(seeds, mutant)) return true;
         seedIndex = -1;
-        const std::string other = original + ".other";
-        path = path == original ? other : original;
-        if (attempt % 2) Sleep(WRITE_RETRY_MILLISECONDS);
+        path = original + "." + std::to_string(++generation);
+        if (attempt >= MAX_WRITE_ATTEMPTS / 2) Sleep(WRITE_RETRY_MILLISECONDS);
     }
     return false;
 }
 
 WorkFile::~WorkFile()
 {
-    if (!original.empty()) DeleteFileA((original + ".other").c_str());
+    for (int name = 1; name <= generation; ++name) DeleteFileA((original + "." + std::to_string(name)).c_str());
 }
 
 bool WorkFile::WriteAt(const std::vector<SeedFile>& seeds, const Mutant& mutant)

@@ -60,6 +60,10 @@ struct WorkFile {
     long seedIndex = -1;         // the seed the file now holds, with `applied`
     std::vector<Patch> applied;
     uint64_t length = 0;
+    int generation = 0;          // names after the first: original.1, original.2, ...
+    explicit WorkFile(std::string where) : path(std::move(where)) {}
+    WorkFile(const WorkFile&) = delete;
+    WorkFile& operator=(const WorkFile&) = delete;
     bool Write(const std::vector<SeedFile>& seeds, const Mutant& mutant);
     bool WriteAt(const std::vector<SeedFile>& seeds, const Mutant& mutant);
     ~WorkFile();

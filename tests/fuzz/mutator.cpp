@@ -7,7 +7,6 @@
 namespace {
 
 constexpr uint32_t HIGH_BIT = 0x80000000u;
-constexpr uint32_t DIRECTORY_HEADER_SIZE = 16;
 constexpr uint32_t GROUP_HEADER_SIZE = 6;
 constexpr uint32_t GROUP_ENTRY_SIZE = 14;
 constexpr uint32_t CURSOR_HOTSPOT_SIZE = 4;
