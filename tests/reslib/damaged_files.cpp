@@ -257,12 +257,15 @@ std::vector<uint8_t> RunLengthBitmap(int bits, const std::string& fault, uint32_
         pair(8, colour(2));
     }
     pair(0, 0);
-    // Row 2: a delta over four pixels, then a run.
+    // Row 2: a delta over four pixels, then a run. A delta to the right of
+    // the picture ends its row, so that only the delta is wrong.
     pair(0, 2);
-    if (fault == "delta-past-row") pair(RLE_WIDTH + 1, 0);
-    else if (fault == "delta-past-picture") pair(4, RLE_ROWS - 2);
-    else pair(4, 0);
-    pair(RLE_WIDTH - 4, colour(3));
+    if (fault == "delta-past-row") {
+        pair(RLE_WIDTH + 1, 0);
+    } else {
+        pair(4, fault == "delta-past-picture" ? RLE_ROWS - 2 : 0);
+        pair(RLE_WIDTH - 4, colour(3));
+    }
     pair(0, 0);
     // Row 3: two runs, the second ending at the width (or past the padding).
     pair(8, colour(1));
