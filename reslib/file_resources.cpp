@@ -40,6 +40,11 @@ constexpr uint32_t V4_HEADER_SIZE = 108;   // BITMAPV4HEADER
 constexpr uint32_t V5_HEADER_SIZE = 124;   // BITMAPV5HEADER
 constexpr uint32_t BITFIELD_MASKS_SIZE = 12;
 constexpr uint32_t MAX_COLOUR_TABLE = 256;
+// The escapes of a run-length stream: a zero count, then one of these (or
+// the length of an absolute run).
+constexpr uint8_t RLE_END_OF_LINE = 0;
+constexpr uint8_t RLE_END_OF_BITMAP = 1;
+constexpr uint8_t RLE_DELTA = 2;
 constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr uint32_t PNG_HEADER_CHUNK_SIZE = 13;
 
@@ -420,9 +425,59 @@ uint64_t RowBytes(int32_t width, uint32_t bitCount)
     return (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
 }
 
+// A bottom-up run-length stream (BI_RLE8, BI_RLE4) walked as the system's
+// decoder walks it: pairs of a count and a colour, or a zero count and an
+// escape (end of line, end of bitmap, a delta dx dy, or an absolute run
+// padded to 16 bits). The system reads biSizeImage bytes whatever the
+// stream says, and gives up drawing a row the data ends in: the stream
+// must end with end of bitmap, or with the end of the last line, inside
+// them. The system cuts a run at the width, but a run is taken only as
+// far as the row's padding, which is the row's own bytes in any buffer; a
+// delta may not leave the picture.
+bool CheckRunLengths(const Bytes& stream, int32_t width, int32_t rows, uint32_t bitCount)
+{
+    const uint64_t rowEnd = RowBytes(width, bitCount) * 8 / bitCount;
+    uint64_t x = 0;
+    int32_t y = 0;
+    uint64_t at = 0;
+    for (;;) {
+        if (!Inside(stream, at, 2)) return false;
+        const uint8_t count = stream.data[at];
+        const uint8_t code = stream.data[at + 1];
+        at += 2;
+        if (count) {
+            if (x + count > rowEnd) return false;
+            x += count;
+            continue;
+        }
+        if (code == RLE_END_OF_LINE) {
+            x = 0;
+            if (++y == rows) return true;
+        } else if (code == RLE_END_OF_BITMAP) {
+            return true;
+        } else if (code == RLE_DELTA) {
+            if (!Inside(stream, at, 2)) return false;
+            const uint8_t dx = stream.data[at];
+            const uint8_t dy = stream.data[at + 1];
+            at += 2;
+            if (x + dx > static_cast<uint64_t>(width) || dy >= rows - y) return false;
+            x += dx;
+            y += dy;
+        } else {
+            const uint64_t bytes = bitCount == 8 ? code : (code + 1u) / 2;
+            const uint64_t padded = (bytes + 1) & ~uint64_t{1};
+            if (x + code > rowEnd || !Inside(stream, at, padded)) return false;
+            x += code;
+            at += padded;
+        }
+    }
+}
+
 // The header (BITMAPINFOHEADER or a later size) and everything the system
 // reads behind it: colour table or masks, colour bits and, for an icon or
 // cursor, the mask bits. An icon's height counts colour and mask rows.
+// Only a bitmap may be run-length encoded: the system refuses compressed
+// icon and cursor images.
 bool CheckDib(const Bytes& dib, bool iconImage, DibLayout& layout)
 {
     if (!Inside(dib, 0, INFO_HEADER_SIZE)) return false;
@@ -433,6 +488,7 @@ bool CheckDib(const Bytes& dib, bool iconImage, DibLayout& layout)
     const uint16_t planes = Word(h + offsetof(BITMAPINFOHEADER, biPlanes));
     const uint16_t bitCount = Word(h + offsetof(BITMAPINFOHEADER, biBitCount));
     const uint32_t compression = Dword(h + offsetof(BITMAPINFOHEADER, biCompression));
+    const uint32_t imageSize = Dword(h + offsetof(BITMAPINFOHEADER, biSizeImage));
     const uint32_t coloursUsed = Dword(h + offsetof(BITMAPINFOHEADER, biClrUsed));
 
     if (headerSize != INFO_HEADER_SIZE && headerSize != V4_HEADER_SIZE && headerSize != V5_HEADER_SIZE) return false;
@@ -440,7 +496,9 @@ bool CheckDib(const Bytes& dib, bool iconImage, DibLayout& layout)
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return false;
     const bool bitFields = compression == BI_BITFIELDS;
-    if (compression != BI_RGB && !(bitFields && (bitCount == 16 || bitCount == 32))) return false;
+    const bool runLengths =
+        !iconImage && ((compression == BI_RLE8 && bitCount == 8) || (compression == BI_RLE4 && bitCount == 4));
+    if (compression != BI_RGB && !runLengths && !(bitFields && (bitCount == 16 || bitCount == 32))) return false;
 
     if (width <= 0) return false;
     int32_t rows = 0;
@@ -450,7 +508,8 @@ bool CheckDib(const Bytes& dib, bool iconImage, DibLayout& layout)
         rows = height / 2;
         if (width > MAX_ICON_SIDE || rows > MAX_ICON_SIDE) return false;
     } else {
-        if (height == 0 || height == INT32_MIN) return false;
+        // A top-down picture cannot be run-length encoded.
+        if (height == 0 || height == INT32_MIN || (runLengths && height < 0)) return false;
         rows = height < 0 ? -height : height;
         if (width > MAX_BITMAP_SIDE || rows > MAX_BITMAP_SIDE) return false;
         if (static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) > MAX_BITMAP_PIXELS) return false;
@@ -463,9 +522,14 @@ bool CheckDib(const Bytes& dib, bool iconImage, DibLayout& layout)
     uint32_t tableAt = headerSize;
     if (bitFields && headerSize < INFO_HEADER_SIZE + BITFIELD_MASKS_SIZE) tableAt = INFO_HEADER_SIZE + BITFIELD_MASKS_SIZE;
     const uint64_t bitsAt = static_cast<uint64_t>(tableAt) + static_cast<uint64_t>(colours) * sizeof(RGBQUAD);
-    uint64_t bitsSize = RowBytes(width, bitCount) * rows;
-    if (iconImage) bitsSize += RowBytes(width, 1) * rows;
-    if (!Inside(dib, bitsAt, bitsSize)) return false;
+    if (runLengths) {
+        if (!imageSize || !Inside(dib, bitsAt, imageSize)) return false;
+        if (!CheckRunLengths({dib.data + bitsAt, imageSize}, width, rows, bitCount)) return false;
+    } else {
+        uint64_t bitsSize = RowBytes(width, bitCount) * rows;
+        if (iconImage) bitsSize += RowBytes(width, 1) * rows;
+        if (!Inside(dib, bitsAt, bitsSize)) return false;
+    }
 
     layout.width = width;
     layout.rows = rows;

@@ -23,6 +23,19 @@
 //                        the header of every icon and cursor image
 //   bitmap-width-huge, bitmap-height-huge
 //                        the header of every bitmap
+//   rle8-..., rle4-...   every bitmap rewritten as a small run-length encoded one (RunLengthBitmap),
+//                        intact (rle8-intact, rle4-intact: these load) or with one fault:
+//     size-past-resource   biSizeImage one byte past the end of the resource
+//     absolute-past-data   biSizeImage ends inside an absolute run's pixels
+//     run-past-row         an encoded run one pixel past the row's padding, on the last row
+//     absolute-past-row    an absolute run one pixel past the row's padding
+//     delta-past-row       a delta to the right of the picture
+//     delta-past-picture   a delta above the top row
+//     no-end               the stream ends in the last row, without end of bitmap
+//     top-down             a negative height
+//     size-zero            biSizeImage 0
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +58,12 @@ constexpr uint32_t IS_DIRECTORY = 0x80000000;
 constexpr uint32_t DEEP_MENU_NUMBER = 9999;
 constexpr uint16_t MF_END_FLAG = 0x80;
 constexpr uint16_t MF_POPUP_FLAG = 0x10;
+constexpr uint32_t INFO_HEADER_SIZE = 40;
+constexpr uint32_t BI_RLE8_COMPRESSION = 1;
+constexpr uint32_t BI_RLE4_COMPRESSION = 2;
+constexpr int RLE_WIDTH = 13;  // rows of 16 pixels with their padding, at 4 and at 8 bits
+constexpr int RLE_ROWS = 4;
+constexpr uint32_t RLE_COLOURS = 4;
 
 [[noreturn]] void Fail(const std::string& what)
 {
@@ -204,6 +223,80 @@ std::vector<uint8_t> DeepMenu(int depth)
     return out;
 }
 
+// A 13 x 4 run-length encoded bitmap (header, 4 colours, stream) of `bits`
+// (4 or 8) per pixel, with the one fault `fault` names (see the top).
+std::vector<uint8_t> RunLengthBitmap(int bits, const std::string& fault, uint32_t resourceSize)
+{
+    std::vector<uint8_t> stream;
+    auto pair = [&](uint32_t a, uint32_t b) {
+        stream.push_back(static_cast<uint8_t>(a));
+        stream.push_back(static_cast<uint8_t>(b));
+    };
+    auto colour = [&](uint32_t index) { return bits == 8 ? index : index * 0x11; };
+    // An absolute run of colours 1 to 3, padded to 16 bits.
+    auto absolute = [&](uint32_t count) {
+        pair(0, count);
+        const uint32_t bytes = bits == 8 ? count : (count + 1) / 2;
+        for (uint32_t i = 0; i < bytes; ++i)
+            stream.push_back(static_cast<uint8_t>(bits == 8 ? 1 + i % 3 : 0x12 + 0x11 * (i % 2)));
+        if (bytes % 2) stream.push_back(0);
+    };
+    const uint32_t rowEnd = 16;
+    size_t absoluteData = 0;
+    // Row 0: one run.
+    pair(RLE_WIDTH, colour(1));
+    pair(0, 0);
+    // Row 1: an absolute run, then a run.
+    if (fault == "absolute-past-row") {
+        pair(8, colour(2));
+        absoluteData = stream.size() + 2;
+        absolute(rowEnd - 8 + 1);
+    } else {
+        absoluteData = stream.size() + 2;
+        absolute(5);
+        pair(8, colour(2));
+    }
+    pair(0, 0);
+    // Row 2: a delta over four pixels, then a run. A delta to the right of
+    // the picture ends its row, so that only the delta is wrong.
+    pair(0, 2);
+    if (fault == "delta-past-row") {
+        pair(RLE_WIDTH + 1, 0);
+    } else {
+        pair(4, fault == "delta-past-picture" ? RLE_ROWS - 2 : 0);
+        pair(RLE_WIDTH - 4, colour(3));
+    }
+    pair(0, 0);
+    // Row 3: two runs, the second ending at the width (or past the padding).
+    pair(8, colour(1));
+    pair(fault == "run-past-row" ? rowEnd - 8 + 1 : RLE_WIDTH - 8, colour(2));
+    if (fault != "no-end") pair(0, 1);
+
+    std::vector<uint8_t> out;
+    auto u16 = [&](uint32_t v) { out.push_back(v & 0xFF); out.push_back((v >> 8) & 0xFF); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    const uint32_t bitsAt = INFO_HEADER_SIZE + 4 * RLE_COLOURS;
+    uint32_t imageSize = static_cast<uint32_t>(stream.size());
+    if (fault == "size-past-resource") imageSize = resourceSize - bitsAt + 1;
+    else if (fault == "absolute-past-data") imageSize = static_cast<uint32_t>(absoluteData + 1);
+    else if (fault == "size-zero") imageSize = 0;
+    u32(INFO_HEADER_SIZE);
+    u32(RLE_WIDTH);
+    u32(fault == "top-down" ? static_cast<uint32_t>(-RLE_ROWS) : RLE_ROWS);
+    u16(1);
+    u16(static_cast<uint32_t>(bits));
+    u32(bits == 8 ? BI_RLE8_COMPRESSION : BI_RLE4_COMPRESSION);
+    u32(imageSize);
+    u32(0);
+    u32(0);
+    u32(RLE_COLOURS);
+    u32(0);
+    for (uint32_t rgb : {0x000000u, 0xFF0000u, 0x00C000u, 0x0000FFu}) u32(rgb);
+    out.insert(out.end(), stream.begin(), stream.end());
+    if (out.size() > resourceSize) Fail("the seed's bitmaps are too small for a run-length encoded one");
+    return out;
+}
+
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -301,6 +394,16 @@ void Damage(Image& image, const Layout& layout, const std::string& damage)
     } else if (damage == "bitmap-width-huge" || damage == "bitmap-height-huge") {
         const size_t field = damage == "bitmap-width-huge" ? 4 : 8;
         eachOf(ofType(RT_BITMAP_TYPE), [&](const DataEntry& e) { image.Set32(PictureHeader(layout, e) + field, 0x0FFFFFFF); });
+        KeepTypes(image, layout, {RT_BITMAP_TYPE});
+    } else if (damage.rfind("rle8-", 0) == 0 || damage.rfind("rle4-", 0) == 0) {
+        const int bits = damage[3] == '8' ? 8 : 4;
+        const std::string fault = damage.substr(5);
+        eachOf(ofType(RT_BITMAP_TYPE), [&](const DataEntry& e) {
+            const std::vector<uint8_t> bitmap = RunLengthBitmap(bits, fault, e.size);
+            const size_t at = FileOffset(layout, e.rva);
+            image.Check(at, e.size);
+            std::copy(bitmap.begin(), bitmap.end(), image.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        });
         KeepTypes(image, layout, {RT_BITMAP_TYPE});
     } else if (damage != "none") {
         Fail("unknown damage " + damage);

@@ -147,6 +147,9 @@ using FileResourceTest = ReslibTest;
 TEST_F(FileResourceTest, ValidPicturesOfEveryFormGiveWhatThePlainCallsGive)
 {
     const std::string variants = FixturePath("variants.dll");
+    // The run-length encoded bitmaps the damaged copies are made from.
+    const std::string rle8 = FixturePath("damaged_rle8-intact.dll");
+    const std::string rle4 = FixturePath("damaged_rle4-intact.dll");
     struct Picture {
         const std::string& file;
         ResourceKind kind;
@@ -160,11 +163,13 @@ TEST_F(FileResourceTest, ValidPicturesOfEveryFormGiveWhatThePlainCallsGive)
         {fileA_, ResourceKind::Bitmap, 1, ""},      {fileA_, ResourceKind::Bitmap, -1, "image"},
         {variants, ResourceKind::Bitmap, 101, ""},  {variants, ResourceKind::Bitmap, 102, ""},
         {variants, ResourceKind::Bitmap, 103, ""},  {variants, ResourceKind::Bitmap, 104, ""},
-        {variants, ResourceKind::Bitmap, 105, ""},  {variants, ResourceKind::Bitmap, 108, ""},
-        {variants, ResourceKind::Bitmap, 109, ""},  {variants, ResourceKind::Bitmap, 116, ""},
+        {variants, ResourceKind::Bitmap, 105, ""},  {variants, ResourceKind::Bitmap, 106, ""},
+        {variants, ResourceKind::Bitmap, 108, ""},  {variants, ResourceKind::Bitmap, 109, ""},
+        {variants, ResourceKind::Bitmap, 110, ""},  {variants, ResourceKind::Bitmap, 116, ""},
         {variants, ResourceKind::Bitmap, 117, ""},  {variants, ResourceKind::Bitmap, 124, ""},
         {variants, ResourceKind::Bitmap, 132, ""},
         {variants, ResourceKind::Bitmap, 133, ""},
+        {rle8, ResourceKind::Bitmap, 1, ""},        {rle4, ResourceKind::Bitmap, -1, "image"},
     };
     for (const Picture& p : pictures) {
         const std::string what = std::string(LoaderOf(p.kind).name) + " " + std::to_string(p.number) + " " + p.name;
@@ -277,6 +282,11 @@ TEST_F(FileResourceTest, DamagedFilesLoadNothingThroughAnyLoader)
         "menu-extended-word", "menu-deep",         "string-past-block",   "icon-height-1",
         "icon-height-minus-1", "icon-header-12",   "icon-width-0",        "bitmap-width-huge",
         "bitmap-height-huge",
+        // Run-length streams that pass their data, their row or the picture,
+        // or never end.
+        "rle8-size-past-resource", "rle8-absolute-past-data", "rle8-run-past-row", "rle8-absolute-past-row",
+        "rle8-delta-past-row", "rle8-delta-past-picture", "rle8-no-end", "rle8-top-down", "rle8-size-zero",
+        "rle4-absolute-past-data", "rle4-run-past-row", "rle4-absolute-past-row",
     };
     // The undamaged copy gives every probe: the probes ask for what is there.
     const std::string seed = FixturePath("damaged_none.dll");

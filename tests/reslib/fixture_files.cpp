@@ -9,7 +9,8 @@
 //   fixture_files format BITS[:KIND] out.bmp
 //                        a 13 x 7 bitmap of BITS (1, 4, 8, 16, 24, 32) per pixel; KIND is
 //                        mono (1 bit, black and white), fields (16 or 32 bits, masks),
-//                        topdown (negative height) or fewcolours (a short colour table)
+//                        topdown (negative height), fewcolours (a short colour table) or
+//                        rle (4 or 8 bits, run-length encoded: see RunLengthBitmap)
 //   fixture_files cut    in out N|half    the first N bytes of `in`, or its first half
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,8 @@ constexpr int ICON_SIZE = 32;
 constexpr int BITMAP_SIZE = 16;
 constexpr int FORMAT_WIDTH = 13;  // rows need padding at every depth
 constexpr int FORMAT_HEIGHT = 7;
+constexpr uint32_t BI_RLE8_COMPRESSION = 1;
+constexpr uint32_t BI_RLE4_COMPRESSION = 2;
 constexpr uint32_t BI_BITFIELDS_COMPRESSION = 3;
 
 [[noreturn]] void Fail(const std::string& what)
@@ -105,10 +108,119 @@ Bytes BitmapFile(uint32_t rgb)
     return picture_files::BitmapFile(header, pixels);
 }
 
+// A stream as an encoder writes one: pixels in runs and escapes.
+struct RunLengthStream {
+    int bitCount;
+    Bytes out;
+
+    uint8_t Colour(uint32_t index) const
+    {
+        return static_cast<uint8_t>(bitCount == 8 ? index : (index & 0xF) * 0x11);
+    }
+    void Pair(uint32_t first, uint32_t second)
+    {
+        out.U8(first);
+        out.U8(second);
+    }
+    void Run(uint32_t count, uint32_t index) { Pair(count, Colour(index)); }
+    void EndOfLine() { Pair(0, 0); }
+    void EndOfBitmap() { Pair(0, 1); }
+    void Delta(uint32_t dx, uint32_t dy)
+    {
+        Pair(0, 2);
+        Pair(dx, dy);
+    }
+    void Absolute(const std::vector<uint32_t>& pixels, size_t from, size_t count)
+    {
+        Pair(0, static_cast<uint32_t>(count));
+        std::vector<uint8_t> data;
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t index = pixels[from + i];
+            if (bitCount == 8) data.push_back(static_cast<uint8_t>(index));
+            else if (i % 2 == 0) data.push_back(static_cast<uint8_t>(index << 4));
+            else data.back() = static_cast<uint8_t>(data.back() | index);
+        }
+        if (data.size() % 2) data.push_back(0);
+        out.Append(data);
+    }
+    // Pixels [from, to) of a row: equal neighbours as encoded runs, three
+    // or more others as an absolute run, a lone one as a run of one.
+    void Encode(const std::vector<uint32_t>& row, size_t from, size_t to)
+    {
+        for (size_t x = from; x < to;) {
+            size_t run = 1;
+            while (x + run < to && row[x + run] == row[x]) ++run;
+            if (run >= 2) {
+                Run(static_cast<uint32_t>(run), row[x]);
+                x += run;
+                continue;
+            }
+            size_t count = 1;
+            while (x + count < to && !(x + count + 1 < to && row[x + count] == row[x + count + 1])) ++count;
+            if (count < 3) {
+                Run(1, row[x]);
+                ++x;
+            } else {
+                Absolute(row, x, count);
+                x += count;
+            }
+        }
+    }
+};
+
+// A run-length encoded bitmap (RLE8 or RLE4) with every form of code:
+// encoded runs, absolute runs with and without a pad byte, a delta that
+// leaves pixels unwritten, a run into the last row's padding (which the
+// system cuts at the width); the 4-bit stream ends with end of bitmap, the
+// 8-bit one with the end of its last line.
+Bytes RunLengthBitmap(int bitCount)
+{
+    const uint32_t colours = 1u << bitCount;
+    RunLengthStream stream{bitCount, {}};
+    constexpr int DELTA_ROW = 3;
+    constexpr size_t DELTA_FROM = 5;
+    constexpr uint32_t DELTA_DX = 4;
+    auto rowOf = [&](int row) {
+        std::vector<uint32_t> pixels(FORMAT_WIDTH);
+        for (int x = 0; x < FORMAT_WIDTH; ++x)
+            pixels[x] = (x < 7 + row % 2 ? static_cast<uint32_t>(row + x / 3) : static_cast<uint32_t>(x * 5 + row)) % colours;
+        return pixels;
+    };
+    for (int row = 0; row < FORMAT_HEIGHT; ++row) {
+        const std::vector<uint32_t> pixels = rowOf(row);
+        if (row == DELTA_ROW) {
+            stream.Encode(pixels, 0, DELTA_FROM);
+            stream.Delta(DELTA_DX, 1);
+            stream.Encode(rowOf(row + 1), DELTA_FROM + DELTA_DX, FORMAT_WIDTH);
+            stream.EndOfLine();
+            ++row;
+            continue;
+        }
+        stream.Encode(pixels, 0, FORMAT_WIDTH);
+        if (row == FORMAT_HEIGHT - 1) {
+            stream.Run(picture_files::RowBytes(FORMAT_WIDTH, bitCount) * 8 / bitCount - FORMAT_WIDTH, 1);
+            if (bitCount == 4) stream.EndOfBitmap();
+            else stream.EndOfLine();
+        } else {
+            stream.EndOfLine();
+        }
+    }
+    Bytes header;
+    picture_files::InfoHeader(header, FORMAT_WIDTH, FORMAT_HEIGHT, bitCount,
+                              static_cast<uint32_t>(stream.out.data.size()), 0,
+                              bitCount == 8 ? BI_RLE8_COMPRESSION : BI_RLE4_COMPRESSION);
+    for (uint32_t i = 0; i < colours; ++i) picture_files::PaletteEntry(header, (i * 0x3B7 + 0x401020) * 0x10101 & 0xFFFFFF);
+    return picture_files::BitmapFile(header, stream.out);
+}
+
 // A small bitmap whose every pixel differs from its neighbours, in one of
 // the formats a bitmap resource may have.
 Bytes FormatBitmap(int bitCount, const std::string& kind)
 {
+    if (kind == "rle") {
+        if (bitCount != 4 && bitCount != 8) Fail("a run-length encoded bitmap has 4 or 8 bits per pixel");
+        return RunLengthBitmap(bitCount);
+    }
     const bool mono = kind == "mono";
     const bool fields = kind == "fields";
     const bool fewColours = kind == "fewcolours";
