@@ -300,8 +300,11 @@ void RunMemoryCase()
         double maximumRatio;
     };
     const Baseline baselines[] = {
-        {"plain_demo.exe", "plain Win32", 1.10},
-        {"plain_demo_comctl.exe", "plain Win32 with InitCommonControls", 0},
+        // The target is judged against the plain program that initialises
+        // the common controls as the runtime's set-up does by design; the
+        // row without them shows what that costs.
+        {"plain_demo.exe", "plain Win32", 0},
+        {"plain_demo_comctl.exe", "plain Win32 with InitCommonControls", 1.10},
     };
     const int warmup = Options.quick ? 0 : 1;
     const int rounds = Options.quick ? 1 : 9;
