@@ -133,7 +133,7 @@ void RunOwnStringCase()
                  StringFree(copy);
              }
          }},
-        {"piece: the 101-byte buffer (100 blanks, StringAssignFromWork, StringFree)",
+        {"piece, no longer made: the 101-byte buffer (100 blanks, StringAssignFromWork, StringFree)",
          [](int count) {
              for (int i = 0; i < count; ++i) {
                  StringVariable buffer = nullptr;
@@ -170,9 +170,9 @@ void RunOwnStringCase()
                    "the baseline is LoadStringA");
     }
     HeapDestroy(frontEndHeap);
-    AddNote("Case 2: beyond LoadStringA a kept text costs main-heap blocks: the caller's copy made by "
-            "StringAssignFromWork and, while the loader reads into a buffer of its own, that buffer of maximum "
-            "length + 1 bytes; one HeapAlloc + HeapFree pair costs about as much as the whole LoadStringA here, "
+    AddNote("Case 2: beyond LoadStringA a kept text costs one main-heap block, the caller's copy made by "
+            "StringAssignFromWork (the loader reads the entry straight into the work area, without a buffer "
+            "block of its own); one HeapAlloc + HeapFree pair costs about as much as the whole LoadStringA here, "
             "with or without the low-fragmentation heap (pieces). A string class pays one such copy too: the "
             "second row is the fair comparison.");
 }
