@@ -87,7 +87,8 @@ void* LoadResourceOfKind(LoaderKindId kindId, ResourceLoad loadFromFile, int32_t
         const ResourceLoad load = namesFile ? loadFromFile : kind.load;
         if (!load || number > MAX_RESOURCE_NUMBER) {
             // Not an integer identifier; as a pointer it would be a wild name.
-            // (No reader only for a file name where none can be given.)
+            // (No reader at all cannot happen: only the short forms pass
+            // none, and they name no file.)
         } else if (number >= 0 && InSystemRange(kind, number)) {
             handle = kind.load(nullptr, MAKEINTRESOURCEA(number));
         } else if (number >= 0) {
