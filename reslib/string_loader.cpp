@@ -3,21 +3,18 @@
 #include "vantrel/reslib.h"
 
 #include "reslib/loader_module.h"
+#include "runtime/runtime_thread.h"
+#include "runtime/work_area.h"
 
 namespace vantrel {
 
 // What a maximum length of 0 stands for.
 constexpr int32_t DEFAULT_MAXIMUM_LENGTH = 255;
+// Sixteen entries to a block; block n + 1 holds entries 16n to 16n + 15.
+constexpr UINT STRINGS_PER_BLOCK_SHIFT = 4;
 
 static const char MISSING_STRING_PREFIX[] = "Der angegeben String >>";
 static const char MISSING_STRING_SUFFIX[] = "<< ist leer oder existiert nicht!";
-
-// True while the work cursor lies inside the work area, where the entry
-// is loaded.
-static bool CursorInWorkArea()
-{
-    return StringWorkArea && WorkCursor >= StringWorkArea && WorkCursor < StringWorkArea + WORK_AREA_SIZE;
-}
 
 // The length of an entry of the own module, for a call that has no room
 // to load even its first character.
@@ -27,13 +24,26 @@ static int32_t OwnEntryLength(HMODULE module, UINT number)
     return LoadStringW(module, number, reinterpret_cast<LPWSTR>(&entry), 0);
 }
 
-char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
-                      const char* fileName, FileStringLoad loadFromFile)
+// Why the own module gave no entry: the system's reason when it lacks the
+// entry's block, else the block lacks the entry (or holds it empty).
+static DWORD MissingOwnEntryReason(HMODULE module, UINT number)
 {
+    SetLastError(ERROR_SUCCESS);
+    FindResourceA(module, MAKEINTRESOURCEA((number >> STRINGS_PER_BLOCK_SHIFT) + 1), RT_STRING);
+    return LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
+char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
+                      const char* fileName, FileOpen openFile, FileStringLoad fileLoad)
+{
+    // A call of another thread touches nothing, its destination neither:
+    // the empty text it gives lies outside the work area.
+    if (!OnRuntimeThread()) return const_cast<char*>(EMPTY_TEXT);
+
     // An own copy, since the caller's text may lie in the work area, where
     // the entry is loaded and a report is built. An empty name is not
     // copied: it is never read again.
-    const bool namesFile = NamesFile(fileName);
+    const bool namesFile = fileLoad && NamesFile(fileName);
     StringVariable fileCopy = nullptr;
     if (namesFile) StringNewCopy(&fileCopy, fileName);
 
@@ -43,25 +53,31 @@ char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, 
     // 0..65535 name no entry (Windows would use only their low 16 bits).
     char* entry = WorkCursor;
     bool loaded = false;
-    if (HMODULE module = ChooseLoaderModule(namesFile, fileCopy, reportFlag)) {
+    DWORD reason = ERROR_SUCCESS;
+    if (HMODULE module = ChooseLoaderModule(namesFile ? openFile : nullptr, fileCopy, reportFlag, reason)) {
         if (maximumLength == 0) maximumLength = DEFAULT_MAXIMUM_LENGTH;
         const int32_t room = WorkRoom();
         if (maximumLength > room) maximumLength = room;
-        int32_t entryLength = 0;
-        if (maximumLength >= 0 && number >= 0 && number <= MAX_RESOURCE_NUMBER && CursorInWorkArea()) {
+        // An entry cut to no room at all still exists.
+        bool entryExists = false;
+        if (maximumLength < 0 || number < 0 || number > MAX_RESOURCE_NUMBER || !InWorkArea(entry)) {
+            reason = ERROR_INVALID_PARAMETER;
+        } else {
             loaded = true;
             const UINT id = static_cast<UINT>(number);
             if (namesFile) {
-                entryLength = loadFromFile ? loadFromFile(module, id, entry, maximumLength) : 0;
+                SetLastError(ERROR_SUCCESS);
+                entryExists = fileLoad(module, id, entry, maximumLength) != 0;
+                if (!entryExists) reason = LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
             } else {
                 // LoadStringA copies at most maximumLength characters and ends
                 // them with a NUL; a missing entry leaves the empty text.
                 LoadStringA(module, id, entry, maximumLength + 1);
-                entryLength = *entry ? 1 : (maximumLength ? 0 : OwnEntryLength(module, id));
+                entryExists = *entry || (!maximumLength && OwnEntryLength(module, id));
+                if (!entryExists) reason = MissingOwnEntryReason(module, id);
             }
         }
-        // An entry cut to no room at all still exists: no report for it.
-        if (reportFlag && entryLength == 0) {
+        if (reportFlag && !entryExists) {
             ReportMissingResource(MISSING_STRING_PREFIX, nullptr, number, MISSING_STRING_SUFFIX);
             // The report was built where the (empty) entry lies.
             if (loaded) *entry = '\0';
@@ -74,12 +90,13 @@ char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, 
     WorkCursor = destination;
     WorkAppendText(loaded ? entry : nullptr);
     StringFree(fileCopy);
+    SetLastError(reason);
     return destination;
 }
 
 char* LoadStringResource(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag)
 {
-    return LoadStringEntry(destination, number, maximumLength, reportFlag, EMPTY_TEXT, nullptr);
+    return LoadStringEntry(destination, number, maximumLength, reportFlag, nullptr, nullptr, nullptr);
 }
 
 }  // namespace vantrel
