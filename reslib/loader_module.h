@@ -33,7 +33,10 @@ constexpr int32_t MAX_REPORT_LENGTH = SYSTEM_STRING_MAX_LENGTH;
 // empty nor null). Decided from the argument, not from the call's copy of
 // it: a copy that could not be made must not turn the call into one on
 // the program's own module.
-bool NamesFile(const char* fileName);
+inline bool NamesFile(const char* fileName)
+{
+    return fileName && *fileName;
+}
 // Opens a named file (the call's copy of its name) into the loaders' slot;
 // null when it does not open, with the reason in `reason`. Only the forms
 // that take a file name reach it, through their reader, so that a program
@@ -51,6 +54,11 @@ void ReleaseLoaderModule(bool namesFile);
 // The reason a Windows call or reader left when it gave nothing (the
 // thread's last error, cleared before the call), else `fallback`.
 DWORD LoadFailureReason(DWORD fallback);
+// Why a module gave no resource: what FindResourceA finds missing (the
+// type, the name or the language), else `whenFound`, for one that is there
+// but was not made. The system's loaders do not say it alike: Wine's
+// LoadIconA tells a missing number as a missing type.
+DWORD MissingResourceReason(HMODULE module, LPCSTR type, LPCSTR name, DWORD whenFound);
 
 // The four kinds of handle-giving loader.
 enum LoaderKindId { MENU_RESOURCE, ICON_RESOURCE, BITMAP_RESOURCE, CURSOR_RESOURCE, LOADER_KIND_COUNT };
@@ -69,7 +77,7 @@ struct FileReader {
 // form has a reader of files and the file name is not empty: the short
 // forms, which take no file name, have no reader either.
 struct LoadRoute {
-    ResourceLoad own;        // null: the kind's plain Windows call
+    ResourceLoad own;        // null: the kind's plain Windows call (LoadIconA ...)
     const FileReader* file;  // null for the short forms
     int32_t width;           // icons and cursors; 0: the system's size
     int32_t height;

@@ -24,13 +24,40 @@ static int32_t OwnEntryLength(HMODULE module, UINT number)
     return LoadStringW(module, number, reinterpret_cast<LPWSTR>(&entry), 0);
 }
 
-// Why the own module gave no entry: the system's reason when it lacks the
-// entry's block, else the block lacks the entry (or holds it empty).
-static DWORD MissingOwnEntryReason(HMODULE module, UINT number)
+// What loading an entry came to: the entry at its place; the empty text
+// there for an entry that does not exist; or nothing written, for a call
+// outside the domain (a number outside 0..65535, which Windows would cut
+// to its low 16 bits, a negative maximum, a cursor outside the work area).
+enum class EntryLoad { LOADED, MISSING, NOT_ASKED };
+
+// Loads entry `number` of the module a call found at `entry`, within the
+// maximum length and the room of the work area, with the reason of a
+// failure in `reason`. An entry cut to no room at all still exists.
+[[gnu::noinline]] static EntryLoad LoadEntry(HMODULE module, int32_t number, int32_t maximumLength,
+                                             FileStringLoad fileLoad, char* entry, DWORD& reason)
 {
-    SetLastError(ERROR_SUCCESS);
-    FindResourceA(module, MAKEINTRESOURCEA((number >> STRINGS_PER_BLOCK_SHIFT) + 1), RT_STRING);
-    return LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
+    if (maximumLength == 0) maximumLength = DEFAULT_MAXIMUM_LENGTH;
+    const int32_t room = WorkRoom();
+    if (maximumLength > room) maximumLength = room;
+    if (maximumLength < 0 || number < 0 || number > MAX_RESOURCE_NUMBER || !InWorkArea(entry)) {
+        reason = ERROR_INVALID_PARAMETER;
+        return EntryLoad::NOT_ASKED;
+    }
+    const UINT id = static_cast<UINT>(number);
+    if (fileLoad) {
+        SetLastError(ERROR_SUCCESS);
+        if (fileLoad(module, id, entry, maximumLength)) return EntryLoad::LOADED;
+        reason = LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return EntryLoad::MISSING;
+    }
+    // LoadStringA copies at most maximumLength characters and ends them
+    // with a NUL; a missing entry leaves the empty text.
+    LoadStringA(module, id, entry, maximumLength + 1);
+    if (*entry || (!maximumLength && OwnEntryLength(module, id))) return EntryLoad::LOADED;
+    // A block without the entry, or with it empty, lacks it.
+    reason = MissingResourceReason(module, RT_STRING, MAKEINTRESOURCEA((id >> STRINGS_PER_BLOCK_SHIFT) + 1),
+                                   ERROR_RESOURCE_NAME_NOT_FOUND);
+    return EntryLoad::MISSING;
 }
 
 char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
@@ -47,37 +74,14 @@ char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, 
     StringVariable fileCopy = nullptr;
     if (namesFile) StringNewCopy(&fileCopy, fileName);
 
-    // The entry is loaded straight into the work area at the cursor: the
-    // room there bounds the maximum, and the entry with it. A negative
-    // maximum holds no character and gives the empty text. Numbers outside
-    // 0..65535 name no entry (Windows would use only their low 16 bits).
+    // The entry is loaded straight into the work area at the cursor.
     char* entry = WorkCursor;
     bool loaded = false;
     DWORD reason = ERROR_SUCCESS;
     if (HMODULE module = ChooseLoaderModule(namesFile ? openFile : nullptr, fileCopy, reportFlag, reason)) {
-        if (maximumLength == 0) maximumLength = DEFAULT_MAXIMUM_LENGTH;
-        const int32_t room = WorkRoom();
-        if (maximumLength > room) maximumLength = room;
-        // An entry cut to no room at all still exists.
-        bool entryExists = false;
-        if (maximumLength < 0 || number < 0 || number > MAX_RESOURCE_NUMBER || !InWorkArea(entry)) {
-            reason = ERROR_INVALID_PARAMETER;
-        } else {
-            loaded = true;
-            const UINT id = static_cast<UINT>(number);
-            if (namesFile) {
-                SetLastError(ERROR_SUCCESS);
-                entryExists = fileLoad(module, id, entry, maximumLength) != 0;
-                if (!entryExists) reason = LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
-            } else {
-                // LoadStringA copies at most maximumLength characters and ends
-                // them with a NUL; a missing entry leaves the empty text.
-                LoadStringA(module, id, entry, maximumLength + 1);
-                entryExists = *entry || (!maximumLength && OwnEntryLength(module, id));
-                if (!entryExists) reason = MissingOwnEntryReason(module, id);
-            }
-        }
-        if (reportFlag && !entryExists) {
+        const EntryLoad load = LoadEntry(module, number, maximumLength, namesFile ? fileLoad : nullptr, entry, reason);
+        loaded = load != EntryLoad::NOT_ASKED;
+        if (reportFlag && load != EntryLoad::LOADED) {
             ReportMissingResource(MISSING_STRING_PREFIX, nullptr, number, MISSING_STRING_SUFFIX);
             // The report was built where the (empty) entry lies.
             if (loaded) *entry = '\0';
