@@ -743,8 +743,7 @@ int32_t LoadFileString(HMODULE module, uint32_t number, char* destination, int32
     Bytes block;
     const uint8_t* text = nullptr;
     uint32_t length = 0;
-    const LPCSTR blockName = MAKEINTRESOURCEA((number >> 4) + 1);
-    if (!FindFileResource(module, RT_STRING, blockName, image, block)) return 0;
+    if (!FindFileResource(module, RT_STRING, MAKEINTRESOURCEA((number >> 4) + 1), image, block)) return 0;
     if (!FindStringEntry(block, number & (STRINGS_PER_BLOCK - 1), text, length)) {
         SetLastError(ERROR_INVALID_DATA);
         return 0;

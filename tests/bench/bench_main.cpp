@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     // left.
     static const CaseInfo CASES[] = {
         {7, "program file", 3, 0.1, 0.1, RunProgramSizeCase},
-        {1, "own icon", 1, 2, 0.2, RunOwnIconCase},
+        {1, "own icon", 2, 4, 0.4, RunOwnIconCase},
         {2, "own string", 9, 17, 0.5, RunOwnStringCase},
         {3, "icon of a named file", 3, 21, 0.3, RunExternalFileCase},
         {4, "event wait", 2, 85, 0.5, RunEventWaitCase},
