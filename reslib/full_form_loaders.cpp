@@ -13,9 +13,9 @@ namespace {
 // For a file the caller named: only checked bytes of the file reach the
 // system, and icons and cursors are the caller's alone.
 void* FileMenu(HMODULE module, LPCSTR name) { return LoadFileMenu(module, name); }
-void* FileIcon(HMODULE module, LPCSTR name) { return LoadFileIcon(module, name); }
+void* FileIcon(HMODULE module, LPCSTR name) { return LoadFileIcon(module, name, 0, 0); }
 void* FileBitmap(HMODULE module, LPCSTR name) { return LoadFileBitmap(module, name); }
-void* FileCursor(HMODULE module, LPCSTR name) { return LoadFileCursor(module, name); }
+void* FileCursor(HMODULE module, LPCSTR name) { return LoadFileCursor(module, name, 0, 0); }
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/fuzz/campaign.h"
-#include "tests/fuzz/pe_file.h"
+#include "tests/support/pe_layout.h"
 #include "tests/fuzz/regression_files.h"
 
 namespace {

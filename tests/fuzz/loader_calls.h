@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/pe_file.h"
+#include "tests/support/pe_layout.h"
 
 enum class LoaderKind : int32_t { Menu, Icon, Bitmap, Cursor, String };
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/fuzz/loader_calls.h"
-#include "tests/fuzz/pe_file.h"
+#include "tests/support/pe_layout.h"
 
 struct SeedFile {
     std::string label;  // the file name, for reports
