@@ -52,7 +52,7 @@
 //     size-zero            biSizeImage 0
 // Changes of the sections, each laying the file out anew (RelayoutFile):
 //   no-read-section      (valid) the sections before the resources lose every access flag
-//   many-sections        (valid) 140 small sections with gaps between them before the resources
+//   many-sections        (valid) 95 small sections with gaps between them before the resources
 //   many-sections-far-root
 //                        ... and every type entry of the root leads far past the resources
 //   no-read-far-root-string, no-read-far-root-menu
@@ -84,8 +84,9 @@ constexpr int RLE_WIDTH = 13;  // rows of 16 pixels with their padding, at 4 and
 constexpr int RLE_ROWS = 4;
 constexpr uint32_t RLE_COLOURS = 4;
 constexpr uint32_t HUGE_RLE_SIDE = 16384;
-// Small sections, each followed by a gap: twice as many view regions.
-constexpr int MANY_SECTIONS = 140;
+// Small sections, each followed by a gap, for twice as many view regions:
+// as many as a file may have beside its resource section (96 in all).
+constexpr int MANY_SECTIONS = 95;
 // Entries a shortened string block keeps: 0, 1 and 2.
 constexpr int SHORT_BLOCK_ENTRIES = 3;
 

@@ -154,30 +154,30 @@ TEST_F(FileResourceTest, ValidPicturesOfEveryFormGiveWhatThePlainCallsGive)
     const std::string rle4 = FixturePath("damaged_rle4-intact.dll");
     struct Picture {
         const std::string& file;
-        ResourceKind kind;
+        LoaderKind kind;
         int32_t number;
         const char* name;
     };
     const Picture pictures[] = {
-        {variants, ResourceKind::Icon, 1, ""},      {variants, ResourceKind::Cursor, 1, ""},
-        {fileA_, ResourceKind::Icon, 1, ""},        {fileA_, ResourceKind::Icon, -1, "picture"},
-        {fileA_, ResourceKind::Cursor, 1, ""},      {fileA_, ResourceKind::Cursor, -1, "POINTER"},
-        {fileA_, ResourceKind::Bitmap, 1, ""},      {fileA_, ResourceKind::Bitmap, -1, "image"},
-        {variants, ResourceKind::Bitmap, 101, ""},  {variants, ResourceKind::Bitmap, 102, ""},
-        {variants, ResourceKind::Bitmap, 103, ""},  {variants, ResourceKind::Bitmap, 104, ""},
-        {variants, ResourceKind::Bitmap, 105, ""},  {variants, ResourceKind::Bitmap, 106, ""},
-        {variants, ResourceKind::Bitmap, 108, ""},  {variants, ResourceKind::Bitmap, 109, ""},
-        {variants, ResourceKind::Bitmap, 110, ""},  {variants, ResourceKind::Bitmap, 116, ""},
-        {variants, ResourceKind::Bitmap, 117, ""},  {variants, ResourceKind::Bitmap, 124, ""},
-        {variants, ResourceKind::Bitmap, 132, ""},
-        {variants, ResourceKind::Bitmap, 133, ""},
-        {rle8, ResourceKind::Bitmap, 1, ""},        {rle4, ResourceKind::Bitmap, -1, "image"},
+        {variants, LoaderKind::Icon, 1, ""},      {variants, LoaderKind::Cursor, 1, ""},
+        {fileA_, LoaderKind::Icon, 1, ""},        {fileA_, LoaderKind::Icon, -1, "picture"},
+        {fileA_, LoaderKind::Cursor, 1, ""},      {fileA_, LoaderKind::Cursor, -1, "POINTER"},
+        {fileA_, LoaderKind::Bitmap, 1, ""},      {fileA_, LoaderKind::Bitmap, -1, "image"},
+        {variants, LoaderKind::Bitmap, 101, ""},  {variants, LoaderKind::Bitmap, 102, ""},
+        {variants, LoaderKind::Bitmap, 103, ""},  {variants, LoaderKind::Bitmap, 104, ""},
+        {variants, LoaderKind::Bitmap, 105, ""},  {variants, LoaderKind::Bitmap, 106, ""},
+        {variants, LoaderKind::Bitmap, 108, ""},  {variants, LoaderKind::Bitmap, 109, ""},
+        {variants, LoaderKind::Bitmap, 110, ""},  {variants, LoaderKind::Bitmap, 116, ""},
+        {variants, LoaderKind::Bitmap, 117, ""},  {variants, LoaderKind::Bitmap, 124, ""},
+        {variants, LoaderKind::Bitmap, 132, ""},
+        {variants, LoaderKind::Bitmap, 133, ""},
+        {rle8, LoaderKind::Bitmap, 1, ""},        {rle4, LoaderKind::Bitmap, -1, "image"},
     };
     for (const Picture& p : pictures) {
         const std::string what = std::string(LoaderOf(p.kind).name) + " " + std::to_string(p.number) + " " + p.name;
         std::string plain;
         std::string ours;
-        if (p.kind == ResourceKind::Bitmap) {
+        if (p.kind == LoaderKind::Bitmap) {
             PlainFile file(p.file);
             HBITMAP bitmap = LoadBitmapA(file.module, AsName(p.number, p.name));
             plain = DescribeBitmap(bitmap);
@@ -185,7 +185,7 @@ TEST_F(FileResourceTest, ValidPicturesOfEveryFormGiveWhatThePlainCallsGive)
             UniqueGdiObject loaded(LoadBitmapResource(p.number, p.name, 0, p.file.c_str()));
             ours = DescribeBitmap(static_cast<HBITMAP>(loaded.get()));
         } else {
-            const bool icon = p.kind == ResourceKind::Icon;
+            const bool icon = p.kind == LoaderKind::Icon;
             plain = PlainIcon(p.file, AsName(p.number, p.name), icon);
             ours = LibraryIcon(p.file, p.number, p.name, icon);
         }
@@ -268,14 +268,14 @@ TEST_F(FileResourceTest, NamesAreLookedUpAsTheSystemLooksThemUp)
 TEST_F(FileResourceTest, DamagedFilesLoadNothingThroughAnyLoader)
 {
     struct Probe {
-        ResourceKind kind;
+        LoaderKind kind;
         int32_t number;
         const char* name;
     };
     const Probe probes[] = {
-        {ResourceKind::Menu, 1, ""},       {ResourceKind::Menu, -1, "BAUM"},    {ResourceKind::Icon, 1, ""},
-        {ResourceKind::Icon, -1, "PICTURE"}, {ResourceKind::Cursor, 1, ""},     {ResourceKind::Cursor, -1, "POINTER"},
-        {ResourceKind::Bitmap, 1, ""},     {ResourceKind::Bitmap, -1, "IMAGE"},
+        {LoaderKind::Menu, 1, ""},       {LoaderKind::Menu, -1, "BAUM"},    {LoaderKind::Icon, 1, ""},
+        {LoaderKind::Icon, -1, "PICTURE"}, {LoaderKind::Cursor, 1, ""},     {LoaderKind::Cursor, -1, "POINTER"},
+        {LoaderKind::Bitmap, 1, ""},     {LoaderKind::Bitmap, -1, "IMAGE"},
     };
     const int32_t strings[] = {1, 100, 200};
     const char* damages[] = {
@@ -295,7 +295,7 @@ TEST_F(FileResourceTest, DamagedFilesLoadNothingThroughAnyLoader)
     for (const Probe& p : probes) {
         void* handle = LoaderOf(p.kind).full(p.number, p.name, 0, seed.c_str());
         EXPECT_NE(handle, nullptr) << "undamaged " << LoaderOf(p.kind).name << " " << p.number << " " << p.name;
-        if (p.kind == ResourceKind::Icon || p.kind == ResourceKind::Cursor) DestroyIcon(static_cast<HICON>(handle));
+        if (p.kind == LoaderKind::Icon || p.kind == LoaderKind::Cursor) DestroyIcon(static_cast<HICON>(handle));
         ReleaseHandle(p.kind, handle);
     }
     for (int32_t number : strings) EXPECT_NE(LibraryString(seed, number, 100), "") << "undamaged string " << number;
@@ -315,7 +315,7 @@ TEST_F(FileResourceTest, DamagedFilesLoadNothingThroughAnyLoader)
         for (int32_t number : strings)
             EXPECT_EQ(LibraryString(file, number, 100), "") << damage << ": string " << number;
 
-        for (const Loader& loader : LOADERS) {
+        for (const Loader& loader : HandleLoaders()) {
             EXPECT_EQ(loader.full(1, "", 1, file.c_str()), nullptr) << damage << ": " << loader.name;
             expected.push_back(std::string(loader.reportPrefix) + "1" + MISSING_RESOURCE_SUFFIX);
         }
