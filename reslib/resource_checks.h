@@ -51,7 +51,8 @@ bool OpenImage(const ImageView& view, ImageHeaders& headers);
 // True when [rva, rva + size) may be read: it lies in the header bytes or
 // in the file-backed part of a readable section (running on into the next
 // section only where the two parts meet and both qualify), and the
-// caller's test passes for exactly that range.
+// caller's test passes for exactly that range. An empty range is not: it
+// holds nothing to hand on.
 bool ImageRangeReadable(const ImageHeaders& headers, uint32_t rva, uint32_t size);
 
 // A type, name or language as the directory is searched for it: a number,
