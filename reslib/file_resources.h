@@ -35,10 +35,10 @@ namespace vantrel {
 
 // Unshared images, the caller's to destroy. Width and height 0 and 0 give
 // the image as LoadImageA with LR_DEFAULTSIZE gives it (the member of the
-// system's icon or cursor size); any other pair gives it as LoadImageA with
-// that width and height and no flags does: the member the system picks for
-// that size, made at that size (a 0 in one of them: that side as the
-// member has it).
+// system's icon or cursor size). Any other pair gives the member that
+// LookupIconIdFromDirectoryEx picks for it, made by CreateIconFromResourceEx
+// at that size: for two sides above 0 what LoadImageA with them and no
+// flags gives. (With one side 0, LoadImageA may pick another member.)
 HICON LoadFileIcon(HMODULE module, LPCSTR name, int32_t width, int32_t height);
 HCURSOR LoadFileCursor(HMODULE module, LPCSTR name, int32_t width, int32_t height);
 // A bitmap compatible with the screen, as LoadBitmapA would give it.

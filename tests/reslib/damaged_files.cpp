@@ -27,6 +27,8 @@
 //   name-entry-is-data   every entry of the name level marked as a data entry
 //   language-entry-is-directory
 //                        every entry of the language level marked as a directory
+//   language-directory-empty
+//                        every directory of the language level without entries
 //   menu-never-ends      the last item of each menu lost MF_END (one byte)
 //   menu-extended-word   each standard menu carries the extended version word
 //   menu-deep            each menu is the deeply nested extended menu of the seed (number 9999)
@@ -428,6 +430,12 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
         for (size_t entry : EntriesOfLevel(layout, 1)) image.Set32(entry + 4, image.U32(entry + 4) & ~IS_DIRECTORY);
     } else if (damage == "language-entry-is-directory") {
         for (size_t entry : EntriesOfLevel(layout, 2)) image.Set32(entry + 4, image.U32(entry + 4) | IS_DIRECTORY);
+    } else if (damage == "language-directory-empty") {
+        for (const DirectoryInfo& directory : layout.directories) {
+            if (directory.level != 2) continue;
+            image.Set16(directory.offset + 12, 0);
+            image.Set16(directory.offset + 14, 0);
+        }
     } else if (damage == "menu-never-ends") {
         eachOf(ofType(TYPE_MENU), [&](const LeafInfo& e) {
             const size_t menu = FileOffset(layout, e.dataRva);
