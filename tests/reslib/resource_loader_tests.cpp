@@ -150,7 +150,8 @@ void* SystemResource(LoaderKind kind, int32_t number)
     case LoaderKind::Icon: return RealLoadIcon(nullptr, id);
     case LoaderKind::Cursor: return RealLoadCursor(nullptr, id);
     case LoaderKind::Bitmap: return RealLoadBitmap(nullptr, id);
-    case LoaderKind::Menu: break;
+    case LoaderKind::Menu:
+    case LoaderKind::String: break;
     }
     return nullptr;
 }
