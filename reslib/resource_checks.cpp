@@ -487,11 +487,12 @@ bool CheckPng(const uint8_t* png, uint32_t size)
 // As the system loads a bitmap resource: one bit a pixel and two colours,
 // black then white (whatever the fourth byte of a quad), gives a
 // monochrome bitmap; any other is a bitmap of the screen's format.
-bool IsMonochrome(const uint8_t* dib, uint32_t size, const DibLayout& layout)
+bool IsMonochrome(const uint8_t* dib, const DibLayout& layout)
 {
     if (layout.bitCount != 1) return false;
+    // Both entries lie inside: the bits behind a table of at least one
+    // entry take at least one 4-byte row.
     const uint32_t entrySize = layout.headerSize == CORE_HEADER_SIZE ? RGB_TRIPLE_SIZE : RGB_QUAD_SIZE;
-    if (!Inside(size, layout.colourTable, 2ull * entrySize)) return false;
     const uint8_t* black = dib + layout.colourTable;
     const uint8_t* white = black + entrySize;
     return black[0] == 0 && black[1] == 0 && black[2] == 0 && white[0] == 0xFF && white[1] == 0xFF &&
@@ -652,7 +653,7 @@ bool CheckBitmap(const uint8_t* data, uint32_t size, BitmapLayout& layout)
     DibLayout dib;
     if (!CheckDib(data, size, false, dib)) return false;
     layout = {dib.width,       dib.rows, dib.headerSize, dib.bitCount, dib.colourTable,
-              dib.colourCount, dib.bits, dib.bitsSize,   IsMonochrome(data, size, dib)};
+              dib.colourCount, dib.bits, dib.bitsSize,   IsMonochrome(data, dib)};
     return true;
 }
 
