@@ -3,11 +3,10 @@
 #include <windows.h>
 
 #include "app/demo_window.h"
-#include "reslib/reslib.h"
 #include "resource_ids.h"
-#include "ui/controls/control_table.h"
-#include "ui/windows/event_wait.h"
-#include "ui/windows/events.h"
+#include "vantrel/vantrel.h"
+
+using namespace vantrel;
 
 namespace {
 

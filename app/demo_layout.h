@@ -7,32 +7,31 @@
 #include <stdint.h>
 
 #include "app/demo_state.h"
-#include "runtime/object_table.h"
-#include "ui/controls/basic_controls.h"
+#include "vantrel/ui.h"
 
-constexpr ObjectId DEMO_WINDOW_ID = 0;
+constexpr vantrel::ObjectId DEMO_WINDOW_ID = 0;
 
-constexpr ObjectId STRING_1_LABEL_ID = 10;
-constexpr ObjectId STRING_2_LABEL_ID = 11;
-constexpr ObjectId STRING_1_TEXT_ID = 12;
-constexpr ObjectId STRING_2_TEXT_ID = 13;
-constexpr ObjectId ICON_BY_NUMBER_FRAME_ID = 20;
-constexpr ObjectId ICON_BY_NUMBER_IMAGE_ID = 21;
-constexpr ObjectId ICON_BY_NAME_FRAME_ID = 25;
-constexpr ObjectId ICON_BY_NAME_IMAGE_ID = 26;
-constexpr ObjectId BITMAP_BY_NUMBER_FRAME_ID = 30;
-constexpr ObjectId BITMAP_BY_NUMBER_IMAGE_ID = 31;
-constexpr ObjectId BITMAP_BY_NAME_FRAME_ID = 35;
-constexpr ObjectId BITMAP_BY_NAME_IMAGE_ID = 36;
-constexpr ObjectId VERSION_SHORT_LABEL_ID = 40;
-constexpr ObjectId VERSION_LONG_LABEL_ID = 41;
-constexpr ObjectId VERSION_SHORT_TEXT_ID = 42;
-constexpr ObjectId VERSION_LONG_TEXT_ID = 43;
-constexpr ObjectId STATUS_TEXT_ID = 44;
-constexpr ObjectId INFO_BUTTON_ID = 45;
+constexpr vantrel::ObjectId STRING_1_LABEL_ID = 10;
+constexpr vantrel::ObjectId STRING_2_LABEL_ID = 11;
+constexpr vantrel::ObjectId STRING_1_TEXT_ID = 12;
+constexpr vantrel::ObjectId STRING_2_TEXT_ID = 13;
+constexpr vantrel::ObjectId ICON_BY_NUMBER_FRAME_ID = 20;
+constexpr vantrel::ObjectId ICON_BY_NUMBER_IMAGE_ID = 21;
+constexpr vantrel::ObjectId ICON_BY_NAME_FRAME_ID = 25;
+constexpr vantrel::ObjectId ICON_BY_NAME_IMAGE_ID = 26;
+constexpr vantrel::ObjectId BITMAP_BY_NUMBER_FRAME_ID = 30;
+constexpr vantrel::ObjectId BITMAP_BY_NUMBER_IMAGE_ID = 31;
+constexpr vantrel::ObjectId BITMAP_BY_NAME_FRAME_ID = 35;
+constexpr vantrel::ObjectId BITMAP_BY_NAME_IMAGE_ID = 36;
+constexpr vantrel::ObjectId VERSION_SHORT_LABEL_ID = 40;
+constexpr vantrel::ObjectId VERSION_LONG_LABEL_ID = 41;
+constexpr vantrel::ObjectId VERSION_SHORT_TEXT_ID = 42;
+constexpr vantrel::ObjectId VERSION_LONG_TEXT_ID = 43;
+constexpr vantrel::ObjectId STATUS_TEXT_ID = 44;
+constexpr vantrel::ObjectId INFO_BUTTON_ID = 45;
 
 struct DemoWindowLayout {
-    ObjectId id;
+    vantrel::ObjectId id;
     int32_t x;  // outer top-left, screen coordinates
     int32_t y;
     int32_t clientWidth;  // the menu bar attached later takes its height from this
@@ -62,7 +61,7 @@ enum class DemoContent {
 };
 
 struct DemoControl {
-    ObjectId id;
+    vantrel::ObjectId id;
     DemoControlKind kind;
     int32_t x;  // client coordinates of the demo window
     int32_t y;
@@ -79,10 +78,10 @@ constexpr DWORD IMAGE_EDGE = WS_EX_CLIENTEDGE;
 // In creation order. Each image sits inside the frame before it, whose
 // caption tells how the image was fetched.
 inline constexpr DemoControl DEMO_LAYOUT[] = {
-    {STRING_1_LABEL_ID, DemoControlKind::Text, 10, 10, 50, 20, " String 1:", DemoContent::Literal, TEXT_BORDER, 0},
-    {STRING_2_LABEL_ID, DemoControlKind::Text, 10, 30, 50, 20, " String 2:", DemoContent::Literal, TEXT_BORDER, 0},
-    {STRING_1_TEXT_ID, DemoControlKind::Text, 60, 10, 250, 20, nullptr, DemoContent::StringEntry1, TEXT_BORDER, 0},
-    {STRING_2_TEXT_ID, DemoControlKind::Text, 60, 30, 250, 20, nullptr, DemoContent::StringEntry2, TEXT_BORDER, 0},
+    {STRING_1_LABEL_ID, DemoControlKind::Text, 10, 10, 50, 20, " String 1:", DemoContent::Literal, vantrel::TEXT_BORDER, 0},
+    {STRING_2_LABEL_ID, DemoControlKind::Text, 10, 30, 50, 20, " String 2:", DemoContent::Literal, vantrel::TEXT_BORDER, 0},
+    {STRING_1_TEXT_ID, DemoControlKind::Text, 60, 10, 250, 20, nullptr, DemoContent::StringEntry1, vantrel::TEXT_BORDER, 0},
+    {STRING_2_TEXT_ID, DemoControlKind::Text, 60, 30, 250, 20, nullptr, DemoContent::StringEntry2, vantrel::TEXT_BORDER, 0},
     {ICON_BY_NUMBER_FRAME_ID, DemoControlKind::Frame, 80, 60, 60, 70, "Icon Nr.", DemoContent::Literal, 0, 2},
     {ICON_BY_NUMBER_IMAGE_ID, DemoControlKind::Image, 90, 80, 40, 40, nullptr, DemoContent::IconByNumber, IMAGE_EDGE, 0},
     {ICON_BY_NAME_FRAME_ID, DemoControlKind::Frame, 160, 60, 60, 70, "Icon Str.", DemoContent::Literal, 0, 3},
@@ -92,13 +91,13 @@ inline constexpr DemoControl DEMO_LAYOUT[] = {
     {BITMAP_BY_NAME_FRAME_ID, DemoControlKind::Frame, 160, 140, 90, 100, "Bitmap Str.", DemoContent::Literal, 0, 5},
     // Created 45 high, not 70; the bitmap sets its size anyway.
     {BITMAP_BY_NAME_IMAGE_ID, DemoControlKind::Image, 170, 160, 70, 45, nullptr, DemoContent::BitmapByName, IMAGE_EDGE, 0},
-    {VERSION_SHORT_LABEL_ID, DemoControlKind::Text, 10, 250, 60, 20, " Version K:", DemoContent::Literal, TEXT_BORDER, 0},
-    {VERSION_LONG_LABEL_ID, DemoControlKind::Text, 10, 270, 60, 20, " Version L:", DemoContent::Literal, TEXT_BORDER, 0},
-    {VERSION_SHORT_TEXT_ID, DemoControlKind::Text, 70, 250, 240, 20, nullptr, DemoContent::VersionShort, TEXT_BORDER, 0},
-    {VERSION_LONG_TEXT_ID, DemoControlKind::Text, 70, 270, 240, 20, nullptr, DemoContent::VersionLong, TEXT_BORDER, 0},
+    {VERSION_SHORT_LABEL_ID, DemoControlKind::Text, 10, 250, 60, 20, " Version K:", DemoContent::Literal, vantrel::TEXT_BORDER, 0},
+    {VERSION_LONG_LABEL_ID, DemoControlKind::Text, 10, 270, 60, 20, " Version L:", DemoContent::Literal, vantrel::TEXT_BORDER, 0},
+    {VERSION_SHORT_TEXT_ID, DemoControlKind::Text, 70, 250, 240, 20, nullptr, DemoContent::VersionShort, vantrel::TEXT_BORDER, 0},
+    {VERSION_LONG_TEXT_ID, DemoControlKind::Text, 70, 270, 240, 20, nullptr, DemoContent::VersionLong, vantrel::TEXT_BORDER, 0},
     // "Wähle einen Menüpunkt aus !", centred.
     {STATUS_TEXT_ID, DemoControlKind::Text, 10, 290, 300, 20, "W\xE4hle einen Men\xFCpunkt aus !", DemoContent::Literal,
-     TEXT_BORDER | SS_CENTER, 0},
+     vantrel::TEXT_BORDER | SS_CENTER, 0},
     // The carriage return makes two lines of the caption.
     {INFO_BUTTON_ID, DemoControlKind::Button, 240, 80, 70, 40, "VuvuVar\rInfo", DemoContent::Literal, BS_MULTILINE, 1},
 };

@@ -3,11 +3,9 @@
 #include <windows.h>
 
 #include "app/demo_state.h"
-#include "reslib/reslib.h"
-#include "ui/controls/basic_controls.h"
-#include "ui/controls/control_table.h"
-#include "ui/controls/image_control.h"
-#include "ui/windows/window_system.h"
+#include "vantrel/vantrel.h"
+
+using namespace vantrel;
 
 DemoStringSet DemoStrings;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/demo_layout.h"
-#include "runtime/work_area.h"
+#include "vantrel/core.h"
 
 // The library asks for at most this many characters of a string entry.
 constexpr int32_t DEMO_STRING_MAXIMUM_LENGTH = 100;
@@ -11,10 +11,10 @@ constexpr int32_t DEMO_STRING_MAXIMUM_LENGTH = 100;
 // The window's own texts, kept only while its controls are created (each
 // control copies its text).
 struct DemoStringSet {
-    StringVariable stringEntry1;
-    StringVariable stringEntry2;
-    StringVariable versionShort;
-    StringVariable versionLong;
+    vantrel::StringVariable stringEntry1;
+    vantrel::StringVariable stringEntry2;
+    vantrel::StringVariable versionShort;
+    vantrel::StringVariable versionLong;
 };
 extern DemoStringSet DemoStrings;
 

@@ -3,9 +3,9 @@
 #include "app/demo_event_loop.h"
 #include "app/demo_state.h"
 #include "app/demo_window.h"
-#include "lifecycle/runtime_lifecycle.h"
-#include "runtime/heaps.h"
-#include "runtime/program_instance.h"
+#include "vantrel/vantrel.h"
+
+using namespace vantrel;
 
 // The program starts here, without the C runtime's start-up code: nothing
 // of the program needs static constructors.

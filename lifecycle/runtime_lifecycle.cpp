@@ -1,11 +1,13 @@
-#include "lifecycle/runtime_lifecycle.h"
+#include "vantrel/vantrel.h"
 
-#include "reslib/reslib.h"
+#include "vantrel/reslib.h"
 #include "runtime/heaps.h"
 #include "runtime/module_table.h"
 #include "runtime/work_area.h"
 #include "ui/controls/control_table.h"
 #include "ui/windows/window_system.h"
+
+namespace vantrel {
 
 void RuntimeStartup()
 {
@@ -30,3 +32,5 @@ void RuntimeShutdown()
     DestroyAllWindows();
     NodeHeapDestroy();
 }
+
+}  // namespace vantrel

@@ -4,6 +4,8 @@
 
 #include "runtime/heaps.h"
 
+namespace vantrel {
+
 namespace {
 
 // Bounds of what a resource may claim. The file's own size bounds every
@@ -748,3 +750,5 @@ int32_t LoadFileString(HMODULE module, uint32_t number, char* destination, int32
     destination[written] = '\0';
     return static_cast<int32_t>(length);
 }
+
+}  // namespace vantrel

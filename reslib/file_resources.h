@@ -15,6 +15,8 @@
 #include <windows.h>
 #include <stdint.h>
 
+namespace vantrel {
+
 // Unshared images, the caller's to destroy, as LoadImageA with
 // LR_DEFAULTSIZE would give them.
 HICON LoadFileIcon(HMODULE module, LPCSTR name);
@@ -28,3 +30,5 @@ HMENU LoadFileMenu(HMODULE module, LPCSTR name);
 // Gives the entry's whole length in characters: 0 when it is missing or
 // empty, or fails a check.
 int32_t LoadFileString(HMODULE module, uint32_t number, char* destination, int32_t maximumLength);
+
+}  // namespace vantrel

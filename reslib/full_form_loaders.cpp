@@ -1,10 +1,12 @@
 // The full forms of the loaders, which may name a file. They alone bring
 // the reader of named files (file_resources.cpp), so that a program whose
 // calls all load from itself, through the short forms, does not carry it.
-#include "reslib/reslib.h"
+#include "vantrel/reslib.h"
 
 #include "reslib/file_resources.h"
 #include "reslib/loader_module.h"
+
+namespace vantrel {
 
 namespace {
 
@@ -42,3 +44,5 @@ char* LoadStringResource(char* destination, int32_t number, int32_t maximumLengt
 {
     return LoadStringEntry(destination, number, maximumLength, reportFlag, fileName, LoadFileString);
 }
+
+}  // namespace vantrel

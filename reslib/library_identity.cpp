@@ -1,7 +1,9 @@
 // The library's set-up and end, its version texts and its info box.
-#include "reslib/reslib.h"
+#include "vantrel/reslib.h"
 
 #include <string>
+
+namespace vantrel {
 
 static constexpr char LIBRARY_VERSION_SHORT[] = "1.05";
 static constexpr char LIBRARY_VERSION_LONG[] = "Vantrel V1.05  17.11.2005";
@@ -49,3 +51,5 @@ int32_t ShowLibraryInfo()
     MessageBoxModal(LIBRARY_INFO_CAPTION, LIBRARY_INFO_TEXT, MB_ICONINFORMATION);
     return 0;
 }
+
+}  // namespace vantrel

@@ -1,6 +1,9 @@
 #include "reslib/loader_module.h"
 
-#include "reslib/reslib.h"
+#include "vantrel/reslib.h"
+#include "runtime/module_table.h"
+
+namespace vantrel {
 
 static const char REPORT_CAPTION_MISSING_RESOURCE[] = "Info";
 static const char REPORT_CAPTION_MISSING_MODULE[] = "Fehler";
@@ -57,3 +60,5 @@ void ReportMissingResource(const char* prefix, const char* name, int32_t number,
     MessageBoxModal(REPORT_CAPTION_MISSING_RESOURCE, text, LIBRARY_REPORT_FLAGS);
     WorkCursor = saved;
 }
+
+}  // namespace vantrel

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <stdint.h>
 
+namespace vantrel {
+
 // Resource numbers that fit an integer resource identifier. Larger ones
 // (and, for strings, negative ones) are never handed to Windows, which
 // would take them for a pointer to a name.
@@ -55,3 +57,5 @@ char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, 
 // null, the number in decimal, then the suffix; built in the work area as a
 // temporary text. The work cursor is back where it was.
 void ReportMissingResource(const char* prefix, const char* name, int32_t number, const char* suffix);
+
+}  // namespace vantrel

@@ -3,9 +3,11 @@
 // system resources, and the wording of their report. The short forms live
 // here; the full forms, which may name a file, in full_form_loaders.cpp,
 // so that a program that loads from itself alone links no file reader.
-#include "reslib/reslib.h"
+#include "vantrel/reslib.h"
 
 #include "reslib/loader_module.h"
+
+namespace vantrel {
 
 namespace {
 
@@ -140,3 +142,5 @@ HCURSOR LoadCursorResource(int32_t number, const char* name, int32_t reportFlag)
 {
     return static_cast<HCURSOR>(LoadOwnResourceOfKind(CURSOR_RESOURCE, number, name, reportFlag));
 }
+
+}  // namespace vantrel

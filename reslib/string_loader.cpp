@@ -1,8 +1,10 @@
 // String-table entries as texts, by number only, returned through the
 // work area.
-#include "reslib/reslib.h"
+#include "vantrel/reslib.h"
 
 #include "reslib/loader_module.h"
+
+namespace vantrel {
 
 // What a maximum length of 0 stands for.
 constexpr int32_t DEFAULT_MAXIMUM_LENGTH = 255;
@@ -79,3 +81,5 @@ char* LoadStringResource(char* destination, int32_t number, int32_t maximumLengt
 {
     return LoadStringEntry(destination, number, maximumLength, reportFlag, EMPTY_TEXT, nullptr);
 }
+
+}  // namespace vantrel

@@ -1,5 +1,7 @@
 #include "runtime/heaps.h"
 
+namespace vantrel {
+
 HANDLE MainHeap;
 HANDLE NodeHeap;
 
@@ -13,3 +15,5 @@ void NodeHeapDestroy()
     if (NodeHeap) HeapDestroy(NodeHeap);
     NodeHeap = nullptr;
 }
+
+}  // namespace vantrel

@@ -5,12 +5,18 @@
 
 #include <windows.h>
 
+#include "vantrel/core.h"
+
+namespace vantrel {
+
 constexpr SIZE_T MAIN_HEAP_INITIAL_SIZE = 4000;
 constexpr SIZE_T NODE_HEAP_INITIAL_SIZE = 1024;
 
-// Set by start-up, read by every layer that allocates.
-extern HANDLE MainHeap;
+// Set by start-up, read by every layer that allocates (MainHeap is
+// declared with the public core).
 extern HANDLE NodeHeap;
 
 void NodeHeapCreate();
 void NodeHeapDestroy();
+
+}  // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include "runtime/heaps.h"
 
+namespace vantrel {
+
 NodeList DisabledWindowList;
 
 static BOOL CALLBACK DisableIfThreadWindow(HWND window, LPARAM foreground)
@@ -74,3 +76,5 @@ int MessageBoxModal(const char* caption, const char* text, UINT flags)
     ReenableThreadWindows();
     return result;
 }
+
+}  // namespace vantrel

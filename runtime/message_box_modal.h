@@ -5,6 +5,9 @@
 #include <windows.h>
 
 #include "runtime/node_list.h"
+#include "vantrel/core.h"
+
+namespace vantrel {
 
 struct DisabledWindow {
     DWORD threadId;  // the thread that disabled the window
@@ -14,8 +17,8 @@ static_assert(sizeof(ListNode) + sizeof(DisabledWindow) == 16, "a disabled-windo
 
 extern NodeList DisabledWindowList;
 
-int MessageBoxModal(const char* caption, const char* text, UINT flags);
-
 void DisableThreadWindows();
 HWND ChooseMessageBoxOwner();
 void ReenableThreadWindows();
+
+}  // namespace vantrel

@@ -1,5 +1,7 @@
 #include "runtime/module_table.h"
 
+namespace vantrel {
+
 ModuleTableType ModuleTable;
 
 // Files are mapped for resource access only: none of their code runs (no
@@ -56,3 +58,5 @@ void ModuleCloseAll()
 {
     ObjectTableCloseAll(ModuleTable, ModuleClose);
 }
+
+}  // namespace vantrel

@@ -6,6 +6,8 @@
 
 #include "runtime/object_table.h"
 
+namespace vantrel {
+
 constexpr int32_t MODULE_TABLE_INITIAL_LIMIT = 10;
 
 struct ModuleRecord {
@@ -21,3 +23,5 @@ void ModuleTableInit();
 intptr_t ModuleOpen(ObjectId id, const char* fileName);
 void ModuleClose(ObjectId id);
 void ModuleCloseAll();
+
+}  // namespace vantrel

@@ -4,6 +4,8 @@
 
 #include "runtime/heaps.h"
 
+namespace vantrel {
+
 void* NodeListAdd(NodeList* list, size_t payloadSize)
 {
     auto* node = static_cast<ListNode*>(
@@ -34,3 +36,5 @@ void NodeListRemove(NodeList* list, void* payload)
     NodeListUnlink(list, payload);
     HeapFree(NodeHeap, 0, NodeOfPayload(payload));
 }
+
+}  // namespace vantrel

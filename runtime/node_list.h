@@ -4,6 +4,8 @@
 
 #include <stddef.h>
 
+namespace vantrel {
+
 struct ListNode {
     ListNode* next;  // the node added before this one; null at the tail
     ListNode* prev;  // the node added after this one; stale on the head
@@ -31,3 +33,5 @@ inline void* PayloadOfNode(ListNode* node)
 {
     return node + 1;
 }
+
+}  // namespace vantrel

@@ -8,11 +8,10 @@
 
 #include "runtime/heaps.h"
 #include "runtime/node_list.h"
+#include "vantrel/core.h"
 
-// An id is as wide as an address: a number from 0 up, or a dynamic record.
-using ObjectId = intptr_t;
+namespace vantrel {
 
-constexpr ObjectId ID_AUTO = -1;
 constexpr int32_t TABLE_SPARE_RECORDS = 2;
 constexpr int32_t TABLE_GROWTH_STEP = 30;
 
@@ -162,3 +161,5 @@ void ObjectTableCloseAll(ObjectTable<Record, HandleField, HasEmptyRecord>& table
     }
     for (ObjectId id = table.limit - 1; id >= 0; --id) close(id);
 }
+
+}  // namespace vantrel

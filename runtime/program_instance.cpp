@@ -1,3 +1,7 @@
-#include "runtime/program_instance.h"
+#include "vantrel/core.h"
+
+namespace vantrel {
 
 HINSTANCE ProgramInstance;
+
+}  // namespace vantrel

@@ -5,6 +5,8 @@
 
 #include "runtime/heaps.h"
 
+namespace vantrel {
+
 char* StringWorkArea;
 char* WorkCursor;
 const char EMPTY_TEXT[] = "";
@@ -138,3 +140,5 @@ int32_t TextStartsWith(const char* text, const char* prefix)
         if (*text != *prefix) return 0;
     return 1;
 }
+
+}  // namespace vantrel

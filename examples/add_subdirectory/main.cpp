@@ -3,7 +3,7 @@
 // plain LoadLibraryA refuses the file.
 #include <stdio.h>
 
-#include "reslib/reslib.h"
+#include <vantrel/reslib.h>
 
 // On 64-bit Windows a 32-bit program reaches the 64-bit system folder as
 // "sysnative" (its "system32" is redirected to the 32-bit files).
@@ -24,26 +24,21 @@ static void PrintIconSize(HICON icon)
 
 int main()
 {
-    MainHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
-    NodeHeapCreate();
-    ModuleTableInit();
-    LibraryStartup();
-    WorkAreaInit();
+    vantrel::ReslibStartup();
 
     HMODULE plain = LoadLibraryA(FILE_NAME);
     printf("LoadLibraryA(%s): %s\n", FILE_NAME, plain ? "loaded" : "refused");
     if (plain) FreeLibrary(plain);
 
-    HICON icon = LoadIconResource(4, "", 0, FILE_NAME);
+    HICON icon = vantrel::LoadIconResource(4, "", 0, FILE_NAME);
     PrintIconSize(icon);
     DestroyIcon(icon);
 
-    StringVariable text = nullptr;
-    StringAssignFromWork(&text, LoadStringResource(WorkCursor, 21, 100, 0, FILE_NAME));
+    vantrel::StringVariable text = nullptr;
+    vantrel::StringAssignFromWork(&text, vantrel::LoadStringResource(vantrel::WorkCursor, 21, 100, 0, FILE_NAME));
     printf("string 21: %s\n", text);
-    StringFree(text);
+    vantrel::StringFree(text);
 
-    RuntimeShutdown();       // library, modules, windows, then the node heap
-    HeapDestroy(MainHeap);   // the main heap last
+    vantrel::ReslibShutdown();  // the library, the modules, both heaps
     return 0;
 }

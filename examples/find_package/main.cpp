@@ -2,21 +2,20 @@
 // resource access library, and prints them.
 #include <stdio.h>
 
-#include "reslib/reslib.h"
+#include <vantrel/reslib.h>
 
 static const char FILE_NAME[] = "C:\\windows\\system32\\shell32.dll";
 
 int main()
 {
-    // The runtime, set up once: both heaps, windows, controls, module table,
-    // library and work area.
-    ProgramInstance = GetModuleHandleA(nullptr);
-    RuntimeStartup();
+    // The library, set up once: both heaps, the module table, the library
+    // and the work area.
+    vantrel::ReslibStartup();
 
     // Icon 4 of the file; with a report flag of 1 a failure would show a
     // German box saying why. The file is mapped for resource access only,
     // none of its code runs, and it is closed again before the call returns.
-    HICON icon = LoadIconResource(4, "", 0, FILE_NAME);
+    HICON icon = vantrel::LoadIconResource(4, "", 0, FILE_NAME);
     ICONINFO info{};
     BITMAP picture{};
     if (icon && GetIconInfo(icon, &info)) {
@@ -29,12 +28,11 @@ int main()
     DestroyIcon(icon);  // handles belong to the caller
 
     // Texts come back through the work area and are kept in a string variable.
-    StringVariable text = nullptr;
-    StringAssignFromWork(&text, LoadStringResource(WorkCursor, 21, 100, 0, FILE_NAME));
+    vantrel::StringVariable text = nullptr;
+    vantrel::StringAssignFromWork(&text, vantrel::LoadStringResource(vantrel::WorkCursor, 21, 100, 0, FILE_NAME));
     printf("string 21 of %s: %s\n", FILE_NAME, text);
-    StringFree(text);
+    vantrel::StringFree(text);
 
-    RuntimeShutdown();       // library, modules, windows, then the node heap
-    HeapDestroy(MainHeap);   // the main heap last
+    vantrel::ReslibShutdown();  // the library, the modules, both heaps
     return 0;
 }

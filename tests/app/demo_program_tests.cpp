@@ -15,6 +15,8 @@
 #include "tests/support/window_facts.h"
 #include "tests/support/wait.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr DWORD WAIT_MS = 10000;

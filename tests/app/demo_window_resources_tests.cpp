@@ -16,6 +16,8 @@
 #include "tests/support/wait.h"
 #include "ui/windows/window_system.h"
 
+using namespace vantrel;
+
 namespace {
 
 class DemoResourcesTest : public RuntimeFixture {

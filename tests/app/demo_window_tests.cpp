@@ -8,7 +8,7 @@
 #include "app/demo_event_loop.h"
 #include "app/demo_state.h"
 #include "app/demo_window.h"
-#include "reslib/reslib.h"
+#include "vantrel/reslib.h"
 #include "resource_ids.h"
 #include "runtime/work_area.h"
 #include "tests/support/box_watcher.h"
@@ -21,6 +21,8 @@
 #include "ui/controls/control_table.h"
 #include "ui/windows/events.h"
 #include "ui/windows/window_system.h"
+
+using namespace vantrel;
 
 IMPORT_SLOT(LoadCursorA, 8);
 IMPORT_SLOT(GetCursorPos, 4);

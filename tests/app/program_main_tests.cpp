@@ -12,16 +12,18 @@
 
 #include "app/demo_state.h"
 #include "app/program_main.h"
-#include "lifecycle/runtime_lifecycle.h"
+#include "vantrel/vantrel.h"
 #include "runtime/heaps.h"
 #include "runtime/module_table.h"
-#include "runtime/program_instance.h"
+#include "vantrel/core.h"
 #include "runtime/work_area.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/wait.h"
 #include "ui/controls/basic_controls.h"
 #include "ui/controls/control_table.h"
 #include "ui/windows/window_system.h"
+
+using namespace vantrel;
 
 IMPORT_SLOT(HeapCreate, 12);
 IMPORT_SLOT(HeapDestroy, 4);

@@ -3,12 +3,14 @@
 // properties whose procedure does the same for that message.
 #include <string>
 
-#include "runtime/program_instance.h"
+#include "vantrel/core.h"
 #include "tests/bench/bench.h"
 #include "tests/bench/plain_demo_window.h"
 #include "ui/windows/event_wait.h"
 #include "ui/windows/events.h"
 #include "ui/windows/window_system.h"
+
+using namespace vantrel;
 
 namespace {
 

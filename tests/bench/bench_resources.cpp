@@ -2,8 +2,11 @@
 #include <cstring>
 #include <string>
 
-#include "reslib/reslib.h"
+#include "runtime/heaps.h"
+#include "vantrel/reslib.h"
 #include "tests/bench/bench.h"
+
+using namespace vantrel;
 
 namespace {
 

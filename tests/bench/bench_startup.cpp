@@ -17,6 +17,8 @@
 #include "ui/windows/events.h"
 #include "ui/windows/window_system.h"
 
+using namespace vantrel;
+
 namespace {
 
 const char WINDOW_TITLE[] = "Vantrel DEMO";

@@ -8,6 +8,8 @@
 #include "tests/bench/bench.h"
 #include "ui/controls/control_table.h"
 
+using namespace vantrel;
+
 namespace {
 
 // The tables are of the control table's own kind: records of a handle and

@@ -1,7 +1,9 @@
 #include "tests/fuzz/route_calls.h"
 
-#include "reslib/reslib.h"
+#include "vantrel/reslib.h"
 #include "runtime/work_area.h"
+
+using namespace vantrel;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh folder and checks what a developer gets:
-# exactly the headers reslib/reslib.h includes, each compiling on its own
-# from there, and a package version file that takes 1.x requests up to 1.05
+# exactly the public headers under include/vantrel, each compiling on its
+# own from the include root, and a package version file that takes 1.x requests up to 1.05
 # of a 32-bit build only.
 #   check_install.sh <cmake> <build dir> <install dir> <c++ compiler>
 set -euo pipefail
@@ -12,16 +12,14 @@ status=0
 
 rm -rf "$prefix"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
-include="$prefix/include/vantrel"
-[[ -f "$include/reslib/reslib.h" ]] || { echo "check_install: no $include/reslib/reslib.h" >&2; exit 1; }
+include="$prefix/include"
+[[ -f "$include/vantrel/reslib.h" ]] || { echo "check_install: no $include/vantrel/reslib.h" >&2; exit 1; }
 
-# The headers the public one pulls in, as the compiler resolves them from
-# the install tree, against the headers installed.
-needed="$("$cxx" -std=c++17 -MM -I "$include" "$include/reslib/reslib.h" |
-  tr ' \\' '\n\n' | grep -F "$include/" | sed "s|^$include/||" | sort -u)"
+# The public headers and nothing else: the private ones stay in the tree.
+needed="$(printf '%s\n' vantrel/core.h vantrel/reslib.h vantrel/ui.h vantrel/vantrel.h)"
 installed="$(cd "$include" && find . -type f | sed 's|^\./||' | sort)"
 if [[ "$needed" != "$installed" ]]; then
-  fail "installed headers differ from what reslib/reslib.h includes (< needed, > installed):"
+  fail "installed headers differ from the public ones (< public, > installed):"
   diff <(echo "$needed") <(echo "$installed") >&2 || true
 fi
 

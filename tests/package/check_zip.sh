@@ -38,7 +38,7 @@ same_but_stamp() {
 }
 "$strip" -o "$out/stripped.exe" "$build/bin/vantrel.exe"
 same_but_stamp "$out/stripped.exe" "$root/vantrel.exe" || fail "vantrel.exe is not the stripped program of the build"
-for file in include/vantrel/reslib/reslib.h lib/cmake/Vantrel/VantrelConfig.cmake \
+for file in include/vantrel/reslib.h lib/cmake/Vantrel/VantrelConfig.cmake \
   lib/cmake/Vantrel/VantrelConfigVersion.cmake lib/libvantrel_reslib.a lib/libvantrel_runtime.a; do
   [[ -f "$root/$file" ]] || fail "no $file"
 done

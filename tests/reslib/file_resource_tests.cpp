@@ -11,6 +11,8 @@
 #include "tests/support/handles.h"
 #include "tests/support/pixels.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr DWORD FILE_MAPPING = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;

@@ -4,6 +4,8 @@
 
 #include "tests/reslib/reslib_test.h"
 
+using namespace vantrel;
+
 namespace {
 
 using LibraryIdentityTest = ReslibTest;

@@ -8,6 +8,8 @@
 #include "tests/reslib/reslib_test.h"
 #include "tests/support/import_hook.h"
 
+using namespace vantrel;
+
 IMPORT_SLOT(GetModuleHandleA, 4);
 IMPORT_SLOT(HeapAlloc, 12);
 IMPORT_SLOT(MessageBoxA, 16);

@@ -2,6 +2,8 @@
 
 #include "tests/support/pixels.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr int PICTURE_SIZE = 32;

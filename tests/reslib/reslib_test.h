@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "reslib/reslib.h"
+#include "runtime/module_table.h"
+#include "vantrel/reslib.h"
 #include "tests/reslib/reslib_fixtures.h"
 #include "tests/support/box_watcher.h"
 #include "tests/support/library_loaders.h"
 #include "tests/support/runtime_fixture.h"
+
+using namespace vantrel;
 
 // The solid colours of the fixture files' pictures.
 constexpr COLORREF COLOUR_A_NUMBER = RGB(0xFF, 0x00, 0x00);

@@ -9,6 +9,8 @@
 #include "tests/support/handles.h"
 #include "tests/support/import_hook.h"
 
+using namespace vantrel;
+
 IMPORT_SLOT(LoadIconA, 8);
 IMPORT_SLOT(LoadCursorA, 8);
 IMPORT_SLOT(LoadBitmapA, 8);

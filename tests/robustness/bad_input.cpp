@@ -12,6 +12,8 @@
 #include "tests/support/library_loaders.h"
 #include "tests/support/window_facts.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr char STRING_LOADER_NAME[] = "LoadStringResource";
@@ -311,7 +313,6 @@ std::string ExpectedReport(const BadCall& call, int32_t room)
 }
 
 }  // namespace
-
 
 namespace {
 

@@ -25,9 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "reslib/reslib.h"
+#include "vantrel/reslib.h"
 #include "tests/support/box_watcher.h"
 #include "tests/support/runtime_fixture.h"
+
+using namespace vantrel;
 
 // The five loaders under test: the handle loaders in the order of
 // LOADERS, then the string loader.
@@ -91,7 +93,6 @@ struct BadInputFigures {
 };
 
 enum class Reporting { Never, Sometimes };
-
 
 class BadInputTest : public RuntimeFixture {
 protected:

@@ -10,6 +10,8 @@
 #include "tests/support/input.h"
 #include "tests/robustness/run_counts.h"
 
+using namespace vantrel;
+
 namespace {
 
 TEST_F(BadInputTest, FiveLoadersReporting)

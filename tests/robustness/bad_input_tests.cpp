@@ -7,6 +7,8 @@
 #include "tests/robustness/run_counts.h"
 #include "tests/support/import_hook.h"
 
+using namespace vantrel;
+
 IMPORT_SLOT(LoadMenuA, 8);
 
 namespace {

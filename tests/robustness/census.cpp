@@ -7,9 +7,11 @@
 
 #include "runtime/heaps.h"
 #include "runtime/module_table.h"
-#include "runtime/program_instance.h"
+#include "vantrel/core.h"
 #include "ui/controls/control_table.h"
 #include "ui/windows/window_system.h"
+
+using namespace vantrel;
 
 namespace {
 

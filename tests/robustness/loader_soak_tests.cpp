@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "reslib/reslib.h"
+#include "runtime/heaps.h"
+#include "runtime/module_table.h"
+#include "vantrel/reslib.h"
 #include "tests/reslib/reslib_fixtures.h"
 #include "tests/robustness/census.h"
 #include "tests/robustness/run_counts.h"
 #include "tests/support/runtime_fixture.h"
+
+using namespace vantrel;
 
 namespace {
 

@@ -22,6 +22,8 @@
 #include "ui/windows/events.h"
 #include "ui/windows/window_system.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr DWORD DEMO_LIKE_FLAGS = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;

@@ -17,6 +17,8 @@
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/wait.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr char WINDOW_CLASS[] = "VantrelBoxTestWindow";

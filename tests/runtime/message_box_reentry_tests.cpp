@@ -12,6 +12,8 @@
 #include "tests/support/box_watcher.h"
 #include "tests/support/runtime_fixture.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr char REENTRY_CLASS[] = "VantrelReentryWindow";

@@ -9,6 +9,8 @@
 #include "tests/support/import_hook.h"
 #include "tests/support/runtime_fixture.h"
 
+using namespace vantrel;
+
 IMPORT_SLOT(FreeLibrary, 4);
 IMPORT_SLOT(LoadLibraryExA, 12);
 

@@ -6,6 +6,8 @@
 #include "tests/support/heap_census.h"
 #include "tests/support/runtime_fixture.h"
 
+using namespace vantrel;
+
 namespace {
 
 class NodeListTest : public RuntimeFixture {};

@@ -5,6 +5,8 @@
 #include "runtime/object_table.h"
 #include "tests/support/runtime_fixture.h"
 
+using namespace vantrel;
+
 namespace {
 
 struct TestRecord {

@@ -5,6 +5,8 @@
 #include "runtime/work_area.h"
 #include "tests/support/runtime_fixture.h"
 
+using namespace vantrel;
+
 namespace {
 
 const char* Shown(const char* text)

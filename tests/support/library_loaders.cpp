@@ -1,6 +1,8 @@
 #include "tests/support/library_loaders.h"
 
-#include "reslib/reslib.h"
+#include "vantrel/reslib.h"
+
+using namespace vantrel;
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "ui/windows/events.h"
 
+using namespace vantrel;
+
 namespace {
 
 struct Name {

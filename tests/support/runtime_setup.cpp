@@ -1,7 +1,9 @@
 #include "tests/support/runtime_setup.h"
 
-#include "lifecycle/runtime_lifecycle.h"
+#include "vantrel/vantrel.h"
 #include "runtime/work_area.h"
+
+using namespace vantrel;
 
 void RuntimeStartUp()
 {

@@ -2,6 +2,8 @@
 
 #include "ui/controls/control_table.h"
 
+namespace vantrel {
+
 namespace {
 
 LRESULT ButtonGetCheck(HWND window)
@@ -41,3 +43,5 @@ intptr_t CreateButtonControl(ObjectId id, int32_t x, int32_t y, int32_t width, i
     ButtonKindTable.setState = ButtonSetCheck;
     return CreateControlWindow(id, "BUTTON", &ButtonKindTable, style, 0, text, x, y, width, height);
 }
+
+}  // namespace vantrel

@@ -2,9 +2,11 @@
 
 #include <commctrl.h>
 
-#include "runtime/program_instance.h"
+#include "vantrel/core.h"
 #include "runtime/work_area.h"
 #include "ui/controls/image_control.h"
+
+namespace vantrel {
 
 ControlTableType ControlTable;
 HWND ControlParent;
@@ -142,3 +144,5 @@ void DestroyControl(ObjectId id)
         DestroyWindow(record->window);
     }
 }
+
+}  // namespace vantrel

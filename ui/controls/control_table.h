@@ -8,6 +8,9 @@
 #include <stdint.h>
 
 #include "runtime/object_table.h"
+#include "vantrel/ui.h"
+
+namespace vantrel {
 
 constexpr int32_t CONTROL_TABLE_INITIAL_LIMIT = 30;
 constexpr int CONTROL_TYPE_SLOTS = 27;
@@ -43,7 +46,6 @@ extern ControlType ButtonKindTable;
 extern ControlType ImageKindTable;
 
 void ControlsInit();
-HWND SetControlParent(HWND window);
 // The record the new control of this id will use (a control that holds the
 // number is destroyed first); null for an id outside the domain.
 ControlRecord* AcquireControlSlot(ObjectId id);
@@ -62,5 +64,5 @@ intptr_t CreateControlWindow(ObjectId id, const char* className, const ControlTy
                              DWORD style, DWORD extendedStyle, const char* text, int32_t x,
                              int32_t y, int32_t width, int32_t height);
 LRESULT CALLBACK ControlSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void SetControlText(ObjectId id, const char* text);
-void DestroyControl(ObjectId id);
+
+}  // namespace vantrel

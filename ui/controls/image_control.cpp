@@ -3,6 +3,8 @@
 #include "ui/controls/control_table.h"
 #include "ui/windows/events.h"
 
+namespace vantrel {
+
 WNDPROC imageClassProc;
 int32_t suppressRightUp;
 
@@ -164,3 +166,5 @@ HWND TopLevelAncestor(HWND window)
     for (HWND parent = GetParent(window); parent; parent = GetParent(window)) window = parent;
     return window;
 }
+
+}  // namespace vantrel

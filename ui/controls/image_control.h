@@ -6,6 +6,9 @@
 #include <stdint.h>
 
 #include "runtime/object_table.h"
+#include "vantrel/ui.h"
+
+namespace vantrel {
 
 constexpr DWORD IMAGE_CONTROL_STYLE = WS_CHILD | WS_VISIBLE | SS_NOTIFY;
 // Added to each side of the image's size when the control has WS_EX_CLIENTEDGE.
@@ -14,10 +17,9 @@ constexpr int32_t IMAGE_EDGE_EXTRA = 4;
 extern WNDPROC imageClassProc;  // the STATIC procedure ImageControlProc replaced
 extern int32_t suppressRightUp; // set by a right double click, cleared by the next release
 
-// The window handle for a numbered id, the record address for ID_AUTO, 0 on failure.
-intptr_t CreateImageControl(ObjectId id, int32_t x, int32_t y, int32_t width, int32_t height,
-                            HANDLE image, DWORD extendedStyle);
 LRESULT CALLBACK ImageControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SetImageOperation(HWND window, LPARAM image);
 void ReportControlEvent(HWND window, int32_t kind);
 HWND TopLevelAncestor(HWND window);
+
+}  // namespace vantrel

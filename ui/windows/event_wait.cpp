@@ -6,6 +6,8 @@
 #include "ui/windows/events.h"
 #include "ui/windows/window_system.h"
 
+namespace vantrel {
+
 MSG CurrentMessage;
 
 namespace {
@@ -112,3 +114,5 @@ int32_t ChosenMenuItemId()
 {
     return EventState.sourceId;
 }
+
+}  // namespace vantrel

@@ -3,13 +3,12 @@
 
 #include <windows.h>
 #include <stdint.h>
+#include "vantrel/ui.h"
+
+namespace vantrel {
 
 extern MSG CurrentMessage;  // the message being pumped
 
-// An event code, or the number of the pumped message when it raised none.
-int32_t NextEvent();
 HACCEL FindShortcutTable(HWND window);
-int32_t PointerClientX();
-int32_t PointerClientY();
-int32_t ReportingControlId();
-int32_t ChosenMenuItemId();
+
+}  // namespace vantrel

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace vantrel {
+
 namespace {
 
 // State of one call; each call starts from it cleared.
@@ -85,3 +87,5 @@ void FocusPreviousTabStop()
     // No tab stop before the start (or no start): the last one of the window.
     if (!FocusPrevious.done && FocusPrevious.lastTabStop) SetFocus(FocusPrevious.lastTabStop);
 }
+
+}  // namespace vantrel

@@ -2,5 +2,9 @@
 // active window, wrapping at the ends.
 #pragma once
 
+namespace vantrel {
+
 void FocusNextTabStop();
 void FocusPreviousTabStop();
+
+}  // namespace vantrel

@@ -7,6 +7,8 @@
 
 #include "ui/windows/events.h"
 
+namespace vantrel {
+
 SizingRecord SizingState;
 
 namespace {
@@ -285,3 +287,5 @@ void KeyboardSizingStep(HWND window, int32_t x, int32_t y)
     TrackSizingEdges(x, y);
     OfferAndApply(window);
 }
+
+}  // namespace vantrel

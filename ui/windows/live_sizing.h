@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <stdint.h>
 
+namespace vantrel {
+
 // The WMSZ_ codes of WM_SIZING; 0 = no edge chosen yet (keyboard start).
 using SizingEdge = int32_t;
 
@@ -30,3 +32,5 @@ void TrackSizingEdges(int32_t x, int32_t y);
 void ApplySizingRect(HWND window, const RECT& rectangle);
 void PlaceSizingCursor(int32_t cursorNumber, int32_t x, int32_t y);
 void KeyboardSizingStep(HWND window, int32_t x, int32_t y);
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 #include "ui/windows/focus_cycling.h"
 #include "ui/windows/live_sizing.h"
 
+namespace vantrel {
+
 EventRecord EventState;
 int32_t PendingEvent;
 
@@ -194,3 +196,5 @@ LRESULT TranslateWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
         return NOT_HANDLED;
     }
 }
+
+}  // namespace vantrel

@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+namespace vantrel {
+
 LRESULT CALLBACK TopLevelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The value for Windows, or NOT_HANDLED for a message DefWindowProcA answers.
 LRESULT TranslateWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace vantrel

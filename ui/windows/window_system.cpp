@@ -5,11 +5,13 @@
 #include <stdint.h>
 
 #include "runtime/heaps.h"
-#include "runtime/program_instance.h"
+#include "vantrel/core.h"
 #include "ui/windows/event_wait.h"
 #include "ui/windows/events.h"
 #include "ui/windows/live_sizing.h"
 #include "ui/windows/message_translation.h"
+
+namespace vantrel {
 
 WindowTableType WindowTable;
 WNDCLASSA WindowClassTemplate;
@@ -259,3 +261,5 @@ void BuildFocusShortcutTable(ObjectId id)
     record->shortcutArray = entries;
     record->shortcutTable = CreateAcceleratorTableA(entries, FOCUS_SHORTCUT_COUNT);
 }
+
+}  // namespace vantrel

@@ -6,6 +6,8 @@
 #include "ui/controls/control_table.h"
 #include "ui/controls/image_control.h"
 
+using namespace vantrel;
+
 namespace {
 
 struct CreationCase {

@@ -11,6 +11,8 @@
 #include "ui/controls/image_control.h"
 #include "ui/windows/events.h"
 
+using namespace vantrel;
+
 namespace {
 
 uint32_t Grey(int, int)

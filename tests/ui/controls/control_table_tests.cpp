@@ -9,6 +9,8 @@
 #include "ui/controls/control_table.h"
 #include "ui/controls/image_control.h"
 
+using namespace vantrel;
+
 namespace {
 
 struct Kind {

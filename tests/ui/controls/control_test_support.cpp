@@ -4,6 +4,8 @@
 
 #include "ui/controls/control_table.h"
 
+using namespace vantrel;
+
 MessageLog ParentLog;
 
 namespace {

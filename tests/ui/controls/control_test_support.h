@@ -15,6 +15,8 @@
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/window_facts.h"
 
+using namespace vantrel;
+
 // Everything the windows of the test class receive, in order.
 extern MessageLog ParentLog;
 

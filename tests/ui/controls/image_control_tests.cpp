@@ -11,6 +11,8 @@
 #include "ui/controls/image_control.h"
 #include "ui/windows/events.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr uint32_t BACKGROUND = 0x00FF00;  // green: no pattern below has it

@@ -8,6 +8,8 @@
 #include "ui/controls/basic_controls.h"
 #include "ui/controls/control_table.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr char PARENT_CLASS[] = "VantrelLongTextParent";

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "runtime/program_instance.h"
+#include "vantrel/core.h"
 #include "tests/support/input.h"
 #include "ui/windows/event_wait.h"
 #include "ui/windows/events.h"
+
+using namespace vantrel;
 
 EventPump::EventPump()
 {

@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "runtime/program_instance.h"
+#include "vantrel/core.h"
 #include "tests/support/input.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/ui/windows/event_pump.h"
 #include "ui/windows/event_wait.h"
 #include "ui/windows/events.h"
 #include "ui/windows/window_system.h"
+
+using namespace vantrel;
 
 namespace {
 

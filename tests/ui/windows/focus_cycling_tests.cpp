@@ -10,6 +10,8 @@
 #include "ui/windows/events.h"
 #include "ui/windows/window_system.h"
 
+using namespace vantrel;
+
 namespace {
 
 // How a control of a case is made.

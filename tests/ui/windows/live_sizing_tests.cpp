@@ -14,6 +14,8 @@
 #include "ui/windows/live_sizing.h"
 #include "ui/windows/window_system.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr DWORD SIZABLE = 0xCC0000;  // caption, sizing frame, system menu

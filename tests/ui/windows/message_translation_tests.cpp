@@ -14,6 +14,8 @@
 #include "ui/windows/events.h"
 #include "ui/windows/window_system.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr LRESULT ANY_BUT_NOT_HANDLED = static_cast<LRESULT>(0x7EADBEEF);

@@ -11,6 +11,8 @@
 #include "tests/support/runtime_fixture.h"
 #include "ui/windows/window_system.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr ObjectId CLOSING_ID = 5;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/heaps.h"
-#include "runtime/program_instance.h"
+#include "vantrel/core.h"
 #include "tests/support/heap_census.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/input.h"
@@ -17,6 +17,8 @@
 #include "tests/ui/windows/event_pump.h"
 #include "ui/windows/events.h"
 #include "ui/windows/window_system.h"
+
+using namespace vantrel;
 
 IMPORT_SLOT(RegisterClassA, 4);
 

@@ -2,38 +2,39 @@
 // string-table entries from the program's own module or from an executable
 // file the caller names, by number or by name, with German failure reports.
 //
-// Set-up before the first call and the end after the last, in the order
-// the demo program uses (lifecycle/runtime_lifecycle.h, library
-// vantrel_lifecycle):
-//     ProgramInstance = GetModuleHandleA(nullptr);
-//     RuntimeStartup();
-//     ...
-//     RuntimeShutdown();
-//     HeapDestroy(MainHeap);
+// A program that only loads resources sets everything up with one pair:
+//     vantrel::ReslibStartup();
+//     ... library calls ...
+//     vantrel::ReslibShutdown();
+// (A program with windows and controls uses vantrel::RuntimeStartup and
+// vantrel::RuntimeShutdown of <vantrel/vantrel.h> instead.)
+//
+// Threads: the library and the runtime belong to the thread that set them
+// up. A loader called from any other thread loads nothing, shows no box and
+// gives 0 or the empty text, with the last error ERROR_INVALID_THREAD_ID.
 //
 // Numbers of 0 and up select a resource by number (system numbers come
 // from the system), negative numbers select it by name. An empty or null
 // file name means the program's own module. With a non-zero report flag a
-// failure is shown in a message box. Handles belong to the caller.
+// failure is shown in a message box. Handles belong to the caller. Every
+// loader sets the thread's last error: 0 when it loaded, else the reason.
 //
 // Text results come back through the work area:
-//     StringVariable text = nullptr;
-//     StringAssignFromWork(&text, LoadStringResource(WorkCursor, 1, 100, 0));
+//     vantrel::StringVariable text = nullptr;
+//     vantrel::StringAssignFromWork(&text, vantrel::LoadStringResource(vantrel::WorkCursor, 1, 100, 0));
 //     ...
-//     StringFree(text);
+//     vantrel::StringFree(text);
 #pragma once
 
 #include <windows.h>
 #include <stdint.h>
 
-#include "lifecycle/runtime_lifecycle.h"
-#include "runtime/heaps.h"
-#include "runtime/message_box_modal.h"
-#include "runtime/module_table.h"
-#include "runtime/work_area.h"
+#include "vantrel/core.h"
 
-// Every loader call that names a file opens it into this slot and closes
-// the slot again before it returns.
+namespace vantrel {
+
+// Every loader call that names a file opens it into this slot of the module
+// table and closes the slot again before it returns.
 constexpr ObjectId LOADER_MODULE_SLOT = 1;
 
 HMENU LoadMenuResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName);
@@ -52,8 +53,17 @@ char* LoadStringResource(char* destination, int32_t number, int32_t maximumLengt
 char* LoadStringResource(char* destination, int32_t number, int32_t maximumLength,
                          int32_t reportFlag);
 
+// The library's own pair: ProgramInstance (when the caller has not set
+// it), both heaps, the module table, the library and the work area; and
+// the end of all of them, so that the caller destroys nothing by hand.
+void ReslibStartup();
+void ReslibShutdown();
+
+// The library's part of a start-up and a shutdown (the pairs call them).
 int32_t LibraryStartup();
 int32_t LibraryShutdown();
 char* LibraryVersionShort(char* destination);
 char* LibraryVersionLong(char* destination);
 int32_t ShowLibraryInfo();
+
+}  // namespace vantrel
