@@ -117,8 +117,10 @@ host_coverage_of() {
   shift
   local objects=() binary
   for binary in "$@"; do objects+=(-object "$binary"); done
+  # Its note that the harness's functions differ between the binaries goes
+  # to the log.
   llvm-cov-14 report "${objects[@]:1}" -instr-profile="$profile" -show-branch-summary \
-    "$REPO_ROOT/$HOST_CHECKED_SOURCE" |
+    "$REPO_ROOT/$HOST_CHECKED_SOURCE" 2>>"$REPO_ROOT/build/host/logs/coverage.log" |
     awk -v file="$HOST_CHECKED_SOURCE" 'index($1, file) { print $10, $NF }'
 }
 
@@ -226,22 +228,27 @@ host_fuzz_campaign() {
     [[ -d "$HOST_REGRESSIONS/$target" ]] && inputs+=("$HOST_REGRESSIONS/$target")
     LLVM_PROFILE_FILE="$profiles/$target-%p.profraw" "$root/coverage/fuzz_$target" -runs=0 \
       -max_len="${HOST_MAX_LEN[$target]}" "${inputs[@]}" >"$root/logs/$target.coverage.log" 2>&1 || true
-    llvm-profdata-14 merge -sparse "$profiles/$target"-*.profraw -o "$profiles/$target.profdata"
+    llvm-profdata-14 merge -sparse "$profiles/$target"-*.profraw -o "$profiles/$target.profdata" \
+      2>>"$root/logs/profdata.log"
     read -r line_cover[$target] branch_cover[$target] < <(host_coverage_of "$profiles/$target.profdata" \
       "$root/coverage/fuzz_$target")
   done
   LLVM_PROFILE_FILE="$profiles/unit-%p.profraw" "$root/coverage/resource_checks_tests" --gtest_brief=1 >/dev/null
-  llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$profiles/all.profdata"
+  llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$profiles/all.profdata" 2>>"$root/logs/profdata.log"
   local binaries=()
   for target in "${HOST_TARGETS[@]}"; do binaries+=("$root/coverage/fuzz_$target"); done
   local all_lines all_branches with_lines with_branches
-  llvm-profdata-14 merge -sparse "$profiles"/{image,icon,bitmap,menu,string}.profdata -o "$profiles/targets.profdata"
+  local each=("${HOST_TARGETS[@]/#/$profiles/}")
+  llvm-profdata-14 merge -sparse "${each[@]/%/.profdata}" -o "$profiles/targets.profdata" \
+    2>>"$root/logs/profdata.log"
   read -r all_lines all_branches < <(host_coverage_of "$profiles/targets.profdata" "${binaries[@]}")
   read -r with_lines with_branches < <(host_coverage_of "$profiles/all.profdata" "${binaries[@]}" \
     "$root/coverage/resource_checks_tests")
-  llvm-cov-14 show "$root/coverage/resource_checks_tests" "${binaries[@]/#/-object=}" \
-    -instr-profile="$profiles/all.profdata" -show-branches=count "$REPO_ROOT/$HOST_CHECKED_SOURCE" \
-    >"$root/coverage/resource_checks.txt" 2>/dev/null || true
+  # Where the targets do not reach, line by line.
+  local others=("${binaries[@]:1}")
+  llvm-cov-14 show "${binaries[0]}" "${others[@]/#/-object=}" -instr-profile="$profiles/targets.profdata" \
+    -show-branches=count "$REPO_ROOT/$HOST_CHECKED_SOURCE" >"$root/coverage/resource_checks.txt" \
+    2>>"$root/logs/coverage.log" || true
 
   local total=0 findings n f
   printf '\n%-10s %14s %9s %8s %9s\n' target executions findings lines branches
@@ -254,7 +261,9 @@ host_fuzz_campaign() {
   done
   printf '%-10s %14d %9d %8s %9s\n' all "$total" "$findings" "$all_lines" "$all_branches"
   printf '%-10s %14s %9s %8s %9s\n' "+unit" "" "" "$with_lines" "$with_branches"
-  printf '\ncoverage of %s; lines not run: build/host/coverage/resource_checks.txt\n' "$HOST_CHECKED_SOURCE"
+  printf '\ncoverage of %s (+unit: with the unit tests); where the targets do not reach:\n' "$HOST_CHECKED_SOURCE"
+  printf '  build/host/coverage/resource_checks.txt\n'
+  grep -E '^ +[0-9]+\| +0\|' "$root/coverage/resource_checks.txt" | head -n 20 || true
   ((kept)) && host_log "$kept findings kept in tests/fuzz/regressions/host/<target>/"
   ((findings == 0))
 }

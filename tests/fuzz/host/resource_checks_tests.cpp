@@ -612,7 +612,7 @@ TEST(ResourceChecksKinds, IconAndCursorImages)
     upsideDown.height = -32;
     const std::vector<IconCase> cases = {
         {"8 bits", icon, false, true},
-        {"1, 4, 24, 32 bits", host_checks::BuildDib(Icon(32, 1)), false, true},
+        {"1 bit", host_checks::BuildDib(Icon(32, 1)), false, true},
         {"4 bits", host_checks::BuildDib(Icon(32, 4)), false, true},
         {"24 bits", host_checks::BuildDib(Icon(32, 24)), false, true},
         {"32 bits", host_checks::BuildDib(Icon(32, 32)), false, true},
