@@ -82,7 +82,7 @@ host_check() {
   done
   host_seeds "$bin/seed_files" "$build/seeds" "$fixtures"/*.dll "${system[@]}"
 
-  local target status=0 scratch
+  local target status=0 scratch flags=() kept=()
   for target in "${HOST_TARGETS[@]}"; do
     scratch="$build/scratch/$target"
     rm -rf "$scratch" "$build/findings/$target"
@@ -131,7 +131,7 @@ host_run_target() {
   local corpus="$root/corpus/$target" findings="$root/findings/$target" log="$root/logs/$target.log"
   mkdir -p "$corpus" "$findings"
   : >"$log"
-  local ends=$((SECONDS + seconds)) total=0 run=0 left
+  local ends=$((SECONDS + seconds)) total=0 run=0 left flags=()
   mapfile -t flags < <(host_fuzz_flags "$target")
   while left=$((ends - SECONDS)) && ((left > 0)); do
     run=$((run + 1))
@@ -207,13 +207,13 @@ host_fuzz_campaign() {
   trap - EXIT
 
   # Findings become regression inputs.
-  local kept=0 file
+  local copied=0 file
   for target in "${HOST_TARGETS[@]}"; do
     for file in "$root/findings/$target"/*; do
       [[ -f "$file" ]] || continue
       mkdir -p "$HOST_REGRESSIONS/$target"
       cp "$file" "$HOST_REGRESSIONS/$target/$(basename "$file")"
-      kept=$((kept + 1))
+      copied=$((copied + 1))
     done
   done
 
@@ -230,7 +230,7 @@ host_fuzz_campaign() {
       -max_len="${HOST_MAX_LEN[$target]}" "${inputs[@]}" >"$root/logs/$target.coverage.log" 2>&1 || true
     llvm-profdata-14 merge -sparse "$profiles/$target"-*.profraw -o "$profiles/$target.profdata" \
       2>>"$root/logs/profdata.log"
-    read -r line_cover[$target] branch_cover[$target] < <(host_coverage_of "$profiles/$target.profdata" \
+    read -r "line_cover[$target]" "branch_cover[$target]" < <(host_coverage_of "$profiles/$target.profdata" \
       "$root/coverage/fuzz_$target")
   done
   LLVM_PROFILE_FILE="$profiles/unit-%p.profraw" "$root/coverage/resource_checks_tests" --gtest_brief=1 >/dev/null
@@ -264,7 +264,7 @@ host_fuzz_campaign() {
   printf '\ncoverage of %s (+unit: with the unit tests); where the targets do not reach:\n' "$HOST_CHECKED_SOURCE"
   printf '  build/host/coverage/resource_checks.txt\n'
   grep -E '^ +[0-9]+\| +0\|' "$root/coverage/resource_checks.txt" | head -n 20 || true
-  ((kept)) && host_log "$kept findings kept in tests/fuzz/regressions/host/<target>/"
+  ((copied)) && host_log "$copied findings kept in tests/fuzz/regressions/host/<target>/"
   ((findings == 0))
 }
 
