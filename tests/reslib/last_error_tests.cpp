@@ -24,11 +24,11 @@ struct Column {
     bool (*load)(int32_t number, const char* name, int32_t reportFlag, const char* fileName);
 };
 
-bool Loaded(ResourceKind kind, void* handle, bool owned)
+bool Loaded(LoaderKind kind, void* handle, bool owned)
 {
     if (!handle) return false;
-    if (kind == ResourceKind::Icon && owned) DestroyIcon(static_cast<HICON>(handle));
-    if (kind == ResourceKind::Cursor && owned) DestroyCursor(static_cast<HCURSOR>(handle));
+    if (kind == LoaderKind::Icon && owned) DestroyIcon(static_cast<HICON>(handle));
+    if (kind == LoaderKind::Cursor && owned) DestroyCursor(static_cast<HCURSOR>(handle));
     ReleaseHandle(kind, handle);
     return true;
 }
@@ -38,7 +38,7 @@ bool NamesAFile(const char* fileName)
     return fileName && *fileName;
 }
 
-template <ResourceKind Kind>
+template <LoaderKind Kind>
 bool LoadFull(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
 {
     return Loaded(Kind, LoaderOf(Kind).full(number, name, reportFlag, fileName), NamesAFile(fileName));
@@ -54,17 +54,17 @@ bool LoadString(int32_t number, const char*, int32_t reportFlag, const char* fil
 
 bool LoadIcon16(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
 {
-    return Loaded(ResourceKind::Icon, LoadIconResource(number, name, reportFlag, fileName, 16, 16), true);
+    return Loaded(LoaderKind::Icon, LoadIconResource(number, name, reportFlag, fileName, 16, 16), true);
 }
 
 bool LoadCursor16(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
 {
-    return Loaded(ResourceKind::Cursor, LoadCursorResource(number, name, reportFlag, fileName, 16, 16), true);
+    return Loaded(LoaderKind::Cursor, LoadCursorResource(number, name, reportFlag, fileName, 16, 16), true);
 }
 
 const Column COLUMNS[] = {
-    {"menu", LoadFull<ResourceKind::Menu>},     {"icon", LoadFull<ResourceKind::Icon>},
-    {"bitmap", LoadFull<ResourceKind::Bitmap>}, {"cursor", LoadFull<ResourceKind::Cursor>},
+    {"menu", LoadFull<LoaderKind::Menu>},     {"icon", LoadFull<LoaderKind::Icon>},
+    {"bitmap", LoadFull<LoaderKind::Bitmap>}, {"cursor", LoadFull<LoaderKind::Cursor>},
     {"string", LoadString},                      {"icon 16 x 16", LoadIcon16},
     {"cursor 16 x 16", LoadCursor16},
 };
@@ -238,7 +238,7 @@ TEST_F(LastErrorTest, ShortFormsLeaveTheReasonsOfTheFullForms)
         int32_t number;
         const char* name;
     };
-    for (const Loader& loader : LOADERS) {
+    for (const Loader& loader : HandleLoaders()) {
         for (const Case& c : {Case{1, ""}, Case{999, ""}, Case{-1, "NIX"}, Case{65536, ""}}) {
             SetLastError(0xDEAD);
             void* full = loader.full(c.number, c.name, 0, EMPTY_TEXT);

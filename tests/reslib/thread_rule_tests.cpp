@@ -50,7 +50,7 @@ struct Refusals {
 void CallEveryLoader(Refusals& refusals, const char* file)
 {
     for (const char* from : {static_cast<const char*>(""), file}) {
-        for (const Loader& loader : LOADERS) {
+        for (const Loader& loader : HandleLoaders()) {
             SetLastError(0);
             void* handle = loader.full(1, "", 1, from);
             refusals.Note(loader.function, handle != nullptr, GetLastError());
@@ -70,7 +70,7 @@ void CallEveryLoader(Refusals& refusals, const char* file)
         refusals.Note("LoadStringResource", !text || *text != '\0', GetLastError());
         if (std::memcmp(destination, "XXXXXXXX", sizeof destination) != 0) ++refusals.written;
     }
-    for (const Loader& loader : LOADERS) {
+    for (const Loader& loader : HandleLoaders()) {
         SetLastError(0);
         void* handle = loader.own(1, "", 1);
         refusals.Note(loader.function, handle != nullptr, GetLastError());

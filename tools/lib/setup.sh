@@ -9,13 +9,16 @@ REPO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # Debian packages the build and the tests need: CMake and Ninja; the host
 # compiler for the build-time art converter; GoogleTest's sources; the
 # cross compiler; 32-bit Wine inside a 64-bit prefix, with Wine's own fonts
-# for the caption buttons; Xvfb for a display. A script that needs more
-# names it to ensure_packages (tools/demo: imagemagick for its screenshot).
+# for the caption buttons; Xvfb for a display; clang 14 with its sanitizer
+# and libFuzzer runtimes and LLVM's coverage tools for the host checks of
+# named files. A script that needs more names it to ensure_packages
+# (tools/demo: imagemagick for its screenshot).
 VANTREL_PACKAGES=(
   cmake ninja-build g++ googletest
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 wine64 fonts-wine
   xvfb
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 log() { printf '%s: %s\n' "${0##*/}" "$*" >&2; }
@@ -60,22 +63,21 @@ build_preset() {
   cmake --build --preset "$preset" -j "$JOBS" "${targets[@]}"
 }
 
-STARTED_XVFB_PID=""
+STARTED_XVFB_PIDS=()
 STARTED_WINESERVER=""
 
-# A private Xvfb when there is no display; records its pid for stop_started.
-# Xvfb picks a free display itself and writes its number once it is ready
-# (-displayfd): choosing by lock files races with other X servers and fails
-# in a chroot that shares the machine's abstract sockets.
-ensure_display() {
-  [[ -n "${DISPLAY:-}" ]] && return 0
-  local number_file
+# Starts an Xvfb of its own and sets STARTED_DISPLAY to it; records its pid
+# for stop_started. Xvfb picks a free display itself and writes its number
+# once it is ready (-displayfd): choosing by lock files races with other X
+# servers and fails in a chroot that shares the machine's abstract sockets.
+start_xvfb() {
+  local size="$1" number_file number="" waited=0 pid
   number_file="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 </dev/null &
-  STARTED_XVFB_PID=$!
-  local waited=0 number=""
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 </dev/null &
+  pid=$!
+  STARTED_XVFB_PIDS+=("$pid")
   until number="$(tr -dc '0-9' <"$number_file")" && [[ -n "$number" ]]; do
-    if ((waited >= 100)) || ! kill -0 "$STARTED_XVFB_PID" 2>/dev/null; then
+    if ((waited >= 200)) || ! kill -0 "$pid" 2>/dev/null; then
       rm -f "$number_file"
       log "Xvfb did not start"
       exit 1
@@ -84,7 +86,14 @@ ensure_display() {
     waited=$((waited + 1))
   done
   rm -f "$number_file"
-  export DISPLAY=":${number}"
+  STARTED_DISPLAY=":${number}"
+}
+
+# A private Xvfb when there is no display.
+ensure_display() {
+  [[ -n "${DISPLAY:-}" ]] && return 0
+  start_xvfb 1024x768x24
+  export DISPLAY="$STARTED_DISPLAY"
 }
 
 # The Wine environment of every script and of each test program ctest runs:
@@ -139,15 +148,21 @@ ensure_prefix() {
   wine wineboot </dev/null >/dev/null 2>&1
 }
 
+# A Unix path as the Windows programs of the prefix see it.
+windows_path_of() {
+  winepath -w "$1" 2>/dev/null
+}
+
 # Stops only what this script started.
 stop_started() {
   if [[ -n "$STARTED_WINESERVER" ]]; then
     WINEPREFIX="$STARTED_WINESERVER" wineserver -k >/dev/null 2>&1 || true
     STARTED_WINESERVER=""
   fi
-  if [[ -n "$STARTED_XVFB_PID" ]]; then
-    kill "$STARTED_XVFB_PID" 2>/dev/null || true
-    wait "$STARTED_XVFB_PID" 2>/dev/null || true
-    STARTED_XVFB_PID=""
-  fi
+  local pid
+  for pid in "${STARTED_XVFB_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  STARTED_XVFB_PIDS=()
 }
