@@ -1,28 +1,15 @@
 // The library's set-up and end, its version texts and its info box.
 #include "vantrel/reslib.h"
 
-#include <string>
+#include "reslib/library_texts.h"
 
 namespace vantrel {
-
-static constexpr char LIBRARY_VERSION_SHORT[] = "1.05";
-static constexpr char LIBRARY_VERSION_LONG[] = "Vantrel V1.05  17.11.2005";
-// One constant, the long version and a line feed in front of the credit:
-// "Vantrel-Ressourcenbibliothek: Menüs, Strings, Icons, Bitmaps und Cursor aus Programm und DLL"
-static constexpr char LIBRARY_INFO_TEXT[] =
-    "Vantrel V1.05  17.11.2005\n"
-    "Vantrel-Ressourcenbibliothek: Men\xFCs, Strings, Icons, Bitmaps und Cursor aus Programm und DLL";
-static constexpr char LIBRARY_INFO_CAPTION[] = "Info";
-
-static_assert(std::char_traits<char>::compare(LIBRARY_INFO_TEXT, LIBRARY_VERSION_LONG,
-                                              sizeof(LIBRARY_VERSION_LONG) - 1) == 0 &&
-                  LIBRARY_INFO_TEXT[sizeof(LIBRARY_VERSION_LONG) - 1] == '\n',
-              "the info text begins with the long version and a line feed");
 
 int32_t LibraryStartup()
 {
     // No system box when a file is asked for on a drive that is not ready.
     SetErrorMode(SEM_FAILCRITICALERRORS);
+    ConvertLibraryTexts();
     return 0;
 }
 
@@ -35,20 +22,20 @@ int32_t LibraryShutdown()
 char* LibraryVersionShort(char* destination)
 {
     WorkCursor = destination;
-    WorkAppendText(LIBRARY_VERSION_SHORT);
+    WorkAppendText(LibraryText(VERSION_SHORT));
     return destination;
 }
 
 char* LibraryVersionLong(char* destination)
 {
     WorkCursor = destination;
-    WorkAppendText(LIBRARY_VERSION_LONG);
+    WorkAppendText(LibraryText(VERSION_LONG));
     return destination;
 }
 
 int32_t ShowLibraryInfo()
 {
-    MessageBoxModal(LIBRARY_INFO_CAPTION, LIBRARY_INFO_TEXT, MB_ICONINFORMATION);
+    MessageBoxModal(LibraryText(INFO_CAPTION), LibraryText(INFO_TEXT), MB_ICONINFORMATION);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 // so that a program that loads from itself alone links no file reader.
 #include "vantrel/reslib.h"
 
+#include "reslib/library_texts.h"
 #include "reslib/loader_module.h"
 
 namespace vantrel {
@@ -20,7 +21,7 @@ struct LoaderKind {
     ResourceLoad load;
     const NumberRange* systemRanges;  // loaded with a null instance
     int32_t systemRangeCount;
-    const char* reportPrefix;
+    LibraryTextId reportPrefix;
 };
 
 void* WindowsLoadMenu(HINSTANCE instance, LPCSTR name) { return LoadMenuA(instance, name); }
@@ -46,15 +47,13 @@ constexpr int32_t RangeCount(const NumberRange (&)[Count])
     return static_cast<int32_t>(Count);
 }
 
-constexpr char MISSING_RESOURCE_SUFFIX[] = "<< existiert nicht!";
-
-constexpr LoaderKind MENU_LOADER = {WindowsLoadMenu, nullptr, 0, "Das angegeben Menu >>"};
+constexpr LoaderKind MENU_LOADER = {WindowsLoadMenu, nullptr, 0, MENU_REPORT_PREFIX};
 constexpr LoaderKind ICON_LOADER = {WindowsLoadIcon, ICON_SYSTEM_RANGES, RangeCount(ICON_SYSTEM_RANGES),
-                                    "Das angegeben Icon >>"};
+                                    ICON_REPORT_PREFIX};
 constexpr LoaderKind BITMAP_LOADER = {WindowsLoadBitmap, BITMAP_SYSTEM_RANGES,
-                                      RangeCount(BITMAP_SYSTEM_RANGES), "Das angegeben Bitmap >>"};
+                                      RangeCount(BITMAP_SYSTEM_RANGES), BITMAP_REPORT_PREFIX};
 constexpr LoaderKind CURSOR_LOADER = {WindowsLoadCursor, CURSOR_SYSTEM_RANGES,
-                                      RangeCount(CURSOR_SYSTEM_RANGES), "Der angegebe Cursor >>"};
+                                      RangeCount(CURSOR_SYSTEM_RANGES), CURSOR_REPORT_PREFIX};
 
 bool InSystemRange(const LoaderKind& kind, int32_t number)
 {
@@ -99,8 +98,8 @@ void* LoadResourceOfKind(LoaderKindId kindId, ResourceLoad loadFromFile, int32_t
             handle = load(module, byName);
         }
         if (!handle && reportFlag)
-            ReportMissingResource(kind.reportPrefix, number >= 0 ? nullptr : byName, number,
-                                  MISSING_RESOURCE_SUFFIX);
+            ReportMissingResource(LibraryText(kind.reportPrefix), number >= 0 ? nullptr : byName, number,
+                                  LibraryText(MISSING_RESOURCE_SUFFIX));
     }
     // After any report box: the box is shown while the file is still mapped.
     ReleaseLoaderModule(namesFile);

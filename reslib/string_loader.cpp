@@ -2,15 +2,13 @@
 // work area.
 #include "vantrel/reslib.h"
 
+#include "reslib/library_texts.h"
 #include "reslib/loader_module.h"
 
 namespace vantrel {
 
 // What a maximum length of 0 stands for.
 constexpr int32_t DEFAULT_MAXIMUM_LENGTH = 255;
-
-static const char MISSING_STRING_PREFIX[] = "Der angegeben String >>";
-static const char MISSING_STRING_SUFFIX[] = "<< ist leer oder existiert nicht!";
 
 // True while the work cursor lies inside the work area, where the entry
 // is loaded.
@@ -62,7 +60,7 @@ char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, 
         }
         // An entry cut to no room at all still exists: no report for it.
         if (reportFlag && entryLength == 0) {
-            ReportMissingResource(MISSING_STRING_PREFIX, nullptr, number, MISSING_STRING_SUFFIX);
+            ReportMissingResource(LibraryText(MISSING_STRING_PREFIX), nullptr, number, LibraryText(MISSING_STRING_SUFFIX));
             // The report was built where the (empty) entry lies.
             if (loaded) *entry = '\0';
         }
