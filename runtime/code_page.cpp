@@ -12,11 +12,12 @@ void ConvertFixedTexts(const FixedTextTable& table)
         if (!table.written[i]) continue;
         // The sizes come from the conversions: a converted text may be
         // longer than its written form (an umlaut is two bytes in UTF-8).
+        // No room left is no size at all: 0 would ask for the size instead.
         WCHAR wide[MAX_FIXED_TEXT_LENGTH + 1];
+        const int room = static_cast<int>(table.room + table.roomSize - next);
         int bytes = 0;
-        if (MultiByteToWideChar(WINDOWS_1252, 0, table.written[i], -1, wide, MAX_FIXED_TEXT_LENGTH + 1))
-            bytes = WideCharToMultiByte(CP_ACP, 0, wide, -1, next, static_cast<int>(table.room + table.roomSize - next),
-                                        nullptr, nullptr);
+        if (room > 0 && MultiByteToWideChar(WINDOWS_1252, 0, table.written[i], -1, wide, MAX_FIXED_TEXT_LENGTH + 1))
+            bytes = WideCharToMultiByte(CP_ACP, 0, wide, -1, next, room, nullptr, nullptr);
         table.converted[i] = bytes ? next : EMPTY_TEXT;
         next += bytes;
     }
