@@ -19,6 +19,10 @@
 // failure is shown in a message box. Handles belong to the caller. Every
 // loader sets the thread's last error: 0 when it loaded, else the reason.
 //
+// Names and file names are the caller's texts, in the active code page
+// (UTF-8 in a program whose manifest asks for it). The library's own texts,
+// German, reach the system in that code page once LibraryStartup has run.
+//
 // Text results come back through the work area:
 //     vantrel::StringVariable text = nullptr;
 //     vantrel::StringAssignFromWork(&text, vantrel::LoadStringResource(vantrel::WorkCursor, 1, 100, 0));
