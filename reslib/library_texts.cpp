@@ -1,3 +1,4 @@
+// The library's own texts in one table, in the order of LibraryTextId.
 #include "reslib/library_texts.h"
 
 #include <string>
@@ -40,7 +41,7 @@ constexpr const char* WRITTEN[] = {
     INFO_TEXT_WRITTEN,
 };
 static_assert(sizeof(WRITTEN) / sizeof(WRITTEN[0]) == LIBRARY_TEXT_COUNT, "one text per id");
-static_assert(FixedTextsFit(WRITTEN, LIBRARY_TEXT_COUNT), "every text within the longest a table converts");
+static_assert(FixedTextsFit(WRITTEN, LIBRARY_TEXT_COUNT), "every text within what a table converts");
 
 const char* Converted[LIBRARY_TEXT_COUNT];
 char ConvertedRoom[ConvertedTextsRoom(WRITTEN, LIBRARY_TEXT_COUNT)];
