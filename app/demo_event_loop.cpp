@@ -4,6 +4,7 @@
 
 #include "app/demo_window.h"
 #include "resource_ids.h"
+#include "runtime/code_page.h"
 #include "vantrel/vantrel.h"
 
 using namespace vantrel;
@@ -15,7 +16,7 @@ struct StatusText {
     const char* text;
 };
 
-const StatusText STATUS_TEXTS[] = {
+constexpr StatusText STATUS_TEXTS[] = {
     {MENU_ID_OPEN, "Menu <\xD6" "ffnen> ausgew\xE4hlt!"},  // "Menu <Öffnen> ausgewählt!"
     {MENU_ID_SAVE, "Menu <Speichern> ausgew\xE4hlt!"},
     {MENU_ID_SAVE_AS, "Menu <Speichern als ...> ausgew\xE4hlt!"},
@@ -24,6 +25,25 @@ const StatusText STATUS_TEXTS[] = {
     {MENU_ID_COPY, "Menu <Kopieren> ausgew\xE4hlt!"},
     {MENU_ID_PASTE, "Menu <Einf\xFCgen> ausgew\xE4hlt!"},  // "Einfügen"
 };
+constexpr int32_t STATUS_TEXT_COUNT = sizeof(STATUS_TEXTS) / sizeof(STATUS_TEXTS[0]);
+
+struct StatusTextList {
+    const char* texts[STATUS_TEXT_COUNT];
+};
+
+constexpr StatusTextList WrittenStatusTexts()
+{
+    StatusTextList list{};
+    for (int32_t i = 0; i < STATUS_TEXT_COUNT; ++i) list.texts[i] = STATUS_TEXTS[i].text;
+    return list;
+}
+
+constexpr StatusTextList WRITTEN_STATUS_TEXTS = WrittenStatusTexts();
+static_assert(FixedTextsFit(WRITTEN_STATUS_TEXTS.texts, STATUS_TEXT_COUNT), "every text within what a table converts");
+const char* ConvertedStatusTexts[STATUS_TEXT_COUNT];
+char StatusTextRoom[ConvertedTextsRoom(WRITTEN_STATUS_TEXTS.texts, STATUS_TEXT_COUNT)];
+constexpr FixedTextTable STATUS_TEXT_TABLE = {WRITTEN_STATUS_TEXTS.texts, ConvertedStatusTexts, STATUS_TEXT_COUNT,
+                                              StatusTextRoom, sizeof StatusTextRoom};
 
 // Each comparison asks for the pointer afresh, and the first that fails
 // ends the test, as the loop has always done.
@@ -37,9 +57,14 @@ bool PointerInRegion(const HotRegion& region)
 
 const char* StatusTextForMenuItem(int32_t menuItemId)
 {
-    for (const StatusText& entry : STATUS_TEXTS)
-        if (entry.menuItemId == menuItemId) return entry.text;
+    for (int32_t i = 0; i < STATUS_TEXT_COUNT; ++i)
+        if (STATUS_TEXTS[i].menuItemId == menuItemId) return FixedText(STATUS_TEXT_TABLE, i);
     return nullptr;
+}
+
+void ConvertStatusTexts()
+{
+    ConvertFixedTexts(STATUS_TEXT_TABLE);
 }
 
 void LoadDemoCursors()

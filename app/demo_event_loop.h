@@ -11,6 +11,8 @@ constexpr int32_t REGION_CURSOR_NUMBERS[DEMO_REGION_COUNT] = {32649, 32659, 3266
 
 // The status line's text for a chosen menu item, or null for any other id.
 const char* StatusTextForMenuItem(int32_t menuItemId);
+// Start-up, once before the loop: the status texts in the active code page.
+void ConvertStatusTexts();
 
 void LoadDemoCursors();
 void RunDemoEventLoop();

@@ -18,4 +18,7 @@ struct DemoStringSet {
 };
 extern DemoStringSet DemoStrings;
 
+// Start-up, once before the window is built: the window's own texts (its
+// title and its controls' texts) in the active code page.
+void ConvertDemoWindowTexts();
 void BuildDemoWindow();

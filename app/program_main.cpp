@@ -28,6 +28,9 @@ void ProgramMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // heap, InitWindowSystem, ControlsInit, ModuleTableInit, LibraryStartup,
     // WorkAreaInit.
     RuntimeStartup();
+    // The demo's own texts in the active code page, before anything shows them.
+    ConvertDemoWindowTexts();
+    ConvertStatusTexts();
     LoadDemoCursors();
     BuildDemoWindow();
 

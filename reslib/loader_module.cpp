@@ -1,17 +1,12 @@
 #include "reslib/loader_module.h"
 
 #include "vantrel/reslib.h"
+#include "reslib/library_texts.h"
+#include "runtime/code_page.h"
 #include "runtime/module_table.h"
 #include "runtime/work_area.h"
 
 namespace vantrel {
-
-static const char REPORT_CAPTION_MISSING_RESOURCE[] = "Info";
-static const char REPORT_CAPTION_MISSING_MODULE[] = "Fehler";
-static const char REPORT_OWN_MODULE_MISSING[] = "Interne-Handle konnte nicht ermittelt werden";
-// "...\rMöglicherweise handelt es sich nicht um eine 32Bit Datei."
-static const char REPORT_EXTERNAL_MODULE_MISSING[] =
-    "Externe-Handle konnte nicht ermittelt werden\rM\xF6glicherweise handelt es sich nicht um eine 32Bit Datei.";
 
 HMODULE ChooseLoaderModule(FileOpen openFile, const char* fileCopy, int32_t reportFlag, DWORD& reason)
 {
@@ -27,9 +22,8 @@ HMODULE ChooseLoaderModule(FileOpen openFile, const char* fileCopy, int32_t repo
         module = openFile(fileCopy, reason);
     }
     if (!module && reportFlag) {
-        MessageBoxModal(REPORT_CAPTION_MISSING_MODULE,
-                        openFile ? REPORT_EXTERNAL_MODULE_MISSING : REPORT_OWN_MODULE_MISSING,
-                        LIBRARY_REPORT_FLAGS);
+        MessageBoxModal(LibraryText(CAPTION_MISSING_MODULE),
+                        LibraryText(openFile ? EXTERNAL_MODULE_MISSING : OWN_MODULE_MISSING), LIBRARY_REPORT_FLAGS);
     }
     return module;
 }
@@ -60,12 +54,12 @@ void ReportMissingResource(const char* prefix, const char* name, int32_t number,
     WorkAppendText(prefix);
     if (name) {
         // A long name is cut, so that the report stays one a box can show
-        // and still ends with its suffix.
+        // and still ends with its suffix; the cut keeps whole characters.
         char* nameStart = WorkCursor;
         WorkAppendText(name);
         const int32_t nameRoom = MAX_REPORT_LENGTH - TextLength(prefix) - TextLength(suffix);
         if (WorkCursor - nameStart > nameRoom) {
-            WorkCursor = nameStart + nameRoom;
+            WorkCursor = nameStart + WholeCharactersWithin(nameStart, nameRoom);
             *WorkCursor = '\0';
         }
     } else {
@@ -73,7 +67,7 @@ void ReportMissingResource(const char* prefix, const char* name, int32_t number,
     }
     WorkAppendText(suffix);
     WorkSealText();
-    MessageBoxModal(REPORT_CAPTION_MISSING_RESOURCE, text, LIBRARY_REPORT_FLAGS);
+    MessageBoxModal(LibraryText(CAPTION_MISSING_RESOURCE), text, LIBRARY_REPORT_FLAGS);
     WorkCursor = saved;
 }
 

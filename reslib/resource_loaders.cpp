@@ -5,6 +5,7 @@
 // so that a program that loads from itself alone links no file reader.
 #include "vantrel/reslib.h"
 
+#include "reslib/library_texts.h"
 #include "reslib/loader_module.h"
 #include "runtime/runtime_thread.h"
 
@@ -21,7 +22,7 @@ struct LoaderKind {
     uint16_t resourceType;  // of the resource the plain call looks for (RT_...)
     const NumberRange* systemRanges;  // loaded with a null instance
     int32_t systemRangeCount;
-    const char* reportPrefix;
+    LibraryTextId reportPrefix;
 };
 
 // The plain call of each kind, at the system's size.
@@ -55,21 +56,19 @@ constexpr int32_t RangeCount(const NumberRange (&)[Count])
     return static_cast<int32_t>(Count);
 }
 
-constexpr char MISSING_RESOURCE_SUFFIX[] = "<< existiert nicht!";
-
 // The resource types as numbers, which RT_MENU and the like are not.
 constexpr uint16_t MENU_TYPE = 4;           // RT_MENU
 constexpr uint16_t GROUP_ICON_TYPE = 14;    // RT_GROUP_ICON
 constexpr uint16_t BITMAP_TYPE = 2;         // RT_BITMAP
 constexpr uint16_t GROUP_CURSOR_TYPE = 12;  // RT_GROUP_CURSOR
 
-constexpr LoaderKind MENU_LOADER = {MENU_TYPE, nullptr, 0, "Das angegeben Menu >>"};
+constexpr LoaderKind MENU_LOADER = {MENU_TYPE, nullptr, 0, MENU_REPORT_PREFIX};
 constexpr LoaderKind ICON_LOADER = {GROUP_ICON_TYPE, ICON_SYSTEM_RANGES, RangeCount(ICON_SYSTEM_RANGES),
-                                    "Das angegeben Icon >>"};
+                                    ICON_REPORT_PREFIX};
 constexpr LoaderKind BITMAP_LOADER = {BITMAP_TYPE, BITMAP_SYSTEM_RANGES,
-                                      RangeCount(BITMAP_SYSTEM_RANGES), "Das angegeben Bitmap >>"};
+                                      RangeCount(BITMAP_SYSTEM_RANGES), BITMAP_REPORT_PREFIX};
 constexpr LoaderKind CURSOR_LOADER = {GROUP_CURSOR_TYPE, CURSOR_SYSTEM_RANGES,
-                                      RangeCount(CURSOR_SYSTEM_RANGES), "Der angegebe Cursor >>"};
+                                      RangeCount(CURSOR_SYSTEM_RANGES), CURSOR_REPORT_PREFIX};
 
 constexpr const LoaderKind* LOADER_KINDS[] = {&MENU_LOADER, &ICON_LOADER, &BITMAP_LOADER, &CURSOR_LOADER};
 static_assert(sizeof(LOADER_KINDS) / sizeof(LOADER_KINDS[0]) == LOADER_KIND_COUNT, "one row per kind");
@@ -142,8 +141,9 @@ void* LoadResourceOfKind(LoaderKindId kindId, const LoadRoute& route, int32_t nu
     if (HMODULE module = ChooseLoaderModule(file ? file->open : nullptr, fileCopy, reportFlag, reason)) {
         handle = LoadFromModule(kindId, route, file, module, number, name, nameCopy, reason);
         if (!handle && reportFlag)
-            ReportMissingResource(LOADER_KINDS[kindId]->reportPrefix, number >= 0 ? nullptr : nameCopy ? nameCopy : EMPTY_TEXT, number,
-                                  MISSING_RESOURCE_SUFFIX);
+            ReportMissingResource(LibraryText(LOADER_KINDS[kindId]->reportPrefix),
+                                  number >= 0 ? nullptr : nameCopy ? nameCopy : EMPTY_TEXT, number,
+                                  LibraryText(MISSING_RESOURCE_SUFFIX));
     }
     // After any report box: the box is shown while the file is still mapped.
     ReleaseLoaderModule(file != nullptr);

@@ -2,6 +2,7 @@
 // work area.
 #include "vantrel/reslib.h"
 
+#include "reslib/library_texts.h"
 #include "reslib/loader_module.h"
 #include "runtime/runtime_thread.h"
 #include "runtime/work_area.h"
@@ -12,9 +13,6 @@ namespace vantrel {
 constexpr int32_t DEFAULT_MAXIMUM_LENGTH = 255;
 // Sixteen entries to a block; block n + 1 holds entries 16n to 16n + 15.
 constexpr UINT STRINGS_PER_BLOCK_SHIFT = 4;
-
-static const char MISSING_STRING_PREFIX[] = "Der angegeben String >>";
-static const char MISSING_STRING_SUFFIX[] = "<< ist leer oder existiert nicht!";
 
 // The length of an entry of the own module, for a call that has no room
 // to load even its first character.
@@ -82,7 +80,7 @@ char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, 
         const EntryLoad load = LoadEntry(module, number, maximumLength, namesFile ? fileLoad : nullptr, entry, reason);
         loaded = load != EntryLoad::NOT_ASKED;
         if (reportFlag && load != EntryLoad::LOADED) {
-            ReportMissingResource(MISSING_STRING_PREFIX, nullptr, number, MISSING_STRING_SUFFIX);
+            ReportMissingResource(LibraryText(MISSING_STRING_PREFIX), nullptr, number, LibraryText(MISSING_STRING_SUFFIX));
             // The report was built where the (empty) entry lies.
             if (loaded) *entry = '\0';
         }

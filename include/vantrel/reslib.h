@@ -39,6 +39,10 @@
 //     ERROR_NOT_ENOUGH_MEMORY         no memory for the call's copies
 //     ERROR_INVALID_THREAD_ID         called from another thread
 //
+// Names and file names are the caller's texts, in the active code page
+// (UTF-8 in a program whose manifest asks for it). The library's own texts,
+// German, reach the system in that code page once LibraryStartup has run.
+//
 // Text results come back through the work area:
 //     vantrel::StringVariable text = nullptr;
 //     vantrel::StringAssignFromWork(&text, vantrel::LoadStringResource(vantrel::WorkCursor, 1, 100, 0));

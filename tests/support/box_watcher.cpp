@@ -236,6 +236,8 @@ BoxRecord BoxWatcher::Read(HWND box) const
     record.box = box;
     record.threadId = GetWindowThreadProcessId(box, nullptr);
     record.shownText = WindowText(BoxTextControl(box), options_.boundMs);
+    record.wideCaption = WideWindowText(box, options_.boundMs);
+    record.wideText = WideWindowText(BoxTextControl(box), options_.boundMs);
     {
         std::lock_guard<std::mutex> lock(registryMutex);
         for (const auto& call : openCalls) {

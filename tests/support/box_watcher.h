@@ -47,6 +47,8 @@ struct BoxRecord {
     std::string caption;            // Windows-1252 bytes
     std::string text;               // the text passed; for another process's box the one shown
     std::string shownText;          // the bytes of the text control while the box was up
+    std::wstring wideCaption;       // caption and text as the box showed them, in UTF-16
+    std::wstring wideText;
     UINT flags = 0;                 // the flags passed; 0 for another process's box
     BoxIcon icon = BoxIcon::Unknown;  // of the flags; Unknown for another process's box
     std::vector<bool> enabled;      // per watched window, while the box was up

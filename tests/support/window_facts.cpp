@@ -109,6 +109,37 @@ std::string WindowText(HWND window, DWORD boundMs)
     return std::string(text.data(), copied < text.size() ? copied : text.size() - 1);
 }
 
+std::wstring WideWindowText(HWND window, DWORD boundMs)
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, boundMs, &length)) return {};
+    std::vector<wchar_t> text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, boundMs, &copied))
+        return {};
+    return std::wstring(text.data(), copied < text.size() ? copied : text.size() - 1);
+}
+
+std::string PrintableWide(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) {
+        if (c == L'\r') {
+            out += "\\r";
+        } else if (c == L'\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\u%04X", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 std::string PrintableBytes(const std::string& bytes)
 {
     std::string out;

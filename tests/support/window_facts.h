@@ -26,8 +26,13 @@ std::string ClassNameFor(intptr_t id);
 // The whole text of a window of any process (WM_GETTEXT), as bytes; empty
 // when the window does not answer within the bound.
 std::string WindowText(HWND window, DWORD boundMs = 5000);
+// The same as UTF-16, as the window holds it: what a user sees, whatever
+// the code page of the process that set it or of the caller.
+std::wstring WideWindowText(HWND window, DWORD boundMs = 5000);
 // Bytes with the non-printable ones written as \r, \n or \xNN, for messages.
 std::string PrintableBytes(const std::string& bytes);
+// UTF-16 with everything past ASCII written as \uNNNN, for messages.
+std::string PrintableWide(const std::wstring& text);
 
 // The visible top-level window with this exact title, or null.
 HWND FindTopLevelWindow(const char* title, DWORD processId = 0);

@@ -11,15 +11,21 @@ REPO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # cross compiler; 32-bit Wine inside a 64-bit prefix, with Wine's own fonts
 # for the caption buttons; Xvfb for a display; clang 14 with its sanitizer
 # and libFuzzer runtimes and LLVM's coverage tools for the host checks of
-# named files. A script that needs more names it to ensure_packages
+# named files; the C library's locale data, from which the locales below
+# are made. A script that needs more names it to ensure_packages
 # (tools/demo: imagemagick for its screenshot).
 VANTREL_PACKAGES=(
   cmake ninja-build g++ googletest
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 wine64 fonts-wine
-  xvfb
+  xvfb locales
   clang-14 libclang-rt-14-dev llvm-14
 )
+
+# Linux locales whose code pages the tests run the program under: Wine
+# takes a process's ANSI code page from its locale (de_DE 1252, ru_RU
+# 1251, ja_JP 932), and falls back to 1252 for a locale that is not there.
+VANTREL_LOCALES=(de_DE.UTF-8 ru_RU.UTF-8 ja_JP.UTF-8)
 
 log() { printf '%s: %s\n' "${0##*/}" "$*" >&2; }
 
@@ -34,23 +40,54 @@ missing_packages() {
   done
 }
 
-# Installs what is missing (as root), or names it and stops (as a user).
+# Installs what is missing (as root), or names it and stops (as a user);
+# then the same for the locales.
 ensure_packages() {
   local missing
   mapfile -t missing < <(missing_packages "$@")
+  if ((${#missing[@]})); then
+    if ((EUID != 0)); then
+      log "missing packages: ${missing[*]}"
+      log "install them as root with:"
+      printf '  dpkg --add-architecture i386 && apt-get update && apt-get install -y %s\n' "${missing[*]}" >&2
+      exit 1
+    fi
+    log "installing: ${missing[*]}"
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+      dpkg --add-architecture i386
+    fi
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+  ensure_locales
+}
+
+# "ru_RU.UTF-8" as `locale -a` lists it: "ru_RU.utf8".
+locale_listed_as() { local name="${1%%.*}"; printf '%s.utf8\n' "$name"; }
+
+missing_locales() {
+  local available wanted
+  available="$(locale -a 2>/dev/null || true)"
+  for wanted in "${VANTREL_LOCALES[@]}"; do
+    grep -qx "$(locale_listed_as "$wanted")" <<<"$available" || printf '%s\n' "$wanted"
+  done
+}
+
+# Makes the locales that are missing (as root), or names them and stops.
+ensure_locales() {
+  local missing wanted
+  mapfile -t missing < <(missing_locales)
   ((${#missing[@]} == 0)) && return 0
   if ((EUID != 0)); then
-    log "missing packages: ${missing[*]}"
-    log "install them as root with:"
-    printf '  dpkg --add-architecture i386 && apt-get update && apt-get install -y %s\n' "${missing[*]}" >&2
+    log "missing locales: ${missing[*]}"
+    log "make them as root: add \"<locale> UTF-8\" lines for them to /etc/locale.gen, then run locale-gen"
     exit 1
   fi
-  log "installing: ${missing[*]}"
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386
-  fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  log "making locales: ${missing[*]}"
+  for wanted in "${missing[@]}"; do
+    grep -qx "$wanted UTF-8" /etc/locale.gen || printf '%s UTF-8\n' "$wanted" >>/etc/locale.gen
+  done
+  locale-gen >/dev/null
 }
 
 # Configures and builds one preset (debug or release): everything, or only

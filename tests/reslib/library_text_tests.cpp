@@ -1,0 +1,295 @@
+// The library's texts as a user reads them, whatever the active code page:
+// every report, the info box and the version texts, read back from the
+// boxes as UTF-16; a caller's name joined to them; and files whose path
+// holds Cyrillic and Japanese letters, read through every loader. The
+// program runs under each test locale and once with the UTF-8 manifest.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/reslib/reslib_test.h"
+#include "tests/support/code_pages.h"
+#include "tests/support/import_hook.h"
+
+using namespace vantrel;
+
+IMPORT_SLOT(GetModuleHandleA, 4);
+
+namespace {
+
+const std::wstring MISSING_RESOURCE_SUFFIX_SHOWN = L"<< existiert nicht!";
+
+// Words in the scripts the code pages hold; a test takes those the active
+// code page holds exactly, so that a caller could have passed them.
+const wchar_t* const WORDS[] = {
+    L"Gr\u00F6\u00DFe",                          // German
+    L"\u0420\u0435\u0441\u0443\u0440\u0441\u044B",  // Cyrillic
+    L"\u8CC7\u6E90",                             // Japanese
+};
+
+std::wstring WordsTheCodePageHolds(const wchar_t* separator)
+{
+    std::wstring joined;
+    for (const wchar_t* word : WORDS) {
+        if (!CodePageHolds(word)) continue;
+        if (!joined.empty()) joined += separator;
+        joined += word;
+    }
+    return joined;
+}
+
+// The program's own module handle, taken away while a test says so.
+DWORD TestThread;
+bool OwnModuleMissing = false;
+decltype(&GetModuleHandleA) RealGetModuleHandle;
+HMODULE WINAPI OwnModuleHandle(LPCSTR name)
+{
+    if (!name && OwnModuleMissing && GetCurrentThreadId() == TestThread) return nullptr;
+    return RealGetModuleHandle(name);
+}
+
+class LibraryTextsTest : public ReslibTest {
+protected:
+    void SetUp() override
+    {
+        codePage = GetACP();
+        ASSERT_EQ(codePage, ExpectedCodePage()) << "the locale did not take: " << DescribeLocale();
+        TestThread = GetCurrentThreadId();
+        RealGetModuleHandle = moduleHook.Original();
+        ReslibTest::SetUp();
+    }
+    void TearDown() override
+    {
+        OwnModuleMissing = false;
+        ReslibTest::TearDown();
+    }
+
+    // What a user read in the one box shown since the last look: caption
+    // and text, as UTF-16. The watch starts afresh for the next box.
+    void ExpectOneBox(const std::wstring& caption, const std::wstring& text, const std::string& what)
+    {
+        const std::vector<BoxRecord> seen = TakeBoxes();
+        const std::string described = DescribeBoxes();
+        WatchBoxes(BoxWatchOptions{});
+        ASSERT_EQ(seen.size(), 1u) << what << ": " << described;
+        const std::wstring shownCaption = AsShownUnder(codePage, caption);
+        const std::wstring shownText = AsShownUnder(codePage, text);
+        EXPECT_EQ(seen[0].wideCaption, shownCaption)
+            << what << ": caption \"" << PrintableWide(seen[0].wideCaption) << "\", expected \""
+            << PrintableWide(shownCaption) << "\"";
+        // The first difference, for texts too long to print whole.
+        size_t at = 0;
+        while (at < shownText.size() && at < seen[0].wideText.size() && shownText[at] == seen[0].wideText[at]) ++at;
+        const size_t from = at > 40 ? at - 40 : 0;
+        EXPECT_TRUE(seen[0].wideText == shownText)
+            << what << ": the box reads \"" << PrintableWide(seen[0].wideText.substr(from, 100)) << "\" from character "
+            << from << " (" << seen[0].wideText.size() << " characters), expected \""
+            << PrintableWide(shownText.substr(from, 100)) << "\" (" << shownText.size() << ")";
+    }
+
+    UINT codePage = 0;
+    ImportHook<decltype(&GetModuleHandleA)> moduleHook{ImportSlot_GetModuleHandleA, OwnModuleHandle};
+};
+
+std::wstring WideOf(const char* ascii)
+{
+    return std::wstring(ascii, ascii + std::char_traits<char>::length(ascii));
+}
+
+// Every report and the info box, each shown once, with the library's texts
+// in the active code page: every umlaut under 1252 and UTF-8, its best fit
+// under the others, and never a letter of another script.
+TEST_F(LibraryTextsTest, EveryReportAndTheInfoBoxShowTheirGermanTexts)
+{
+    const std::string missingFile = FixturePath("nicht_vorhanden.dll");
+    struct Report {
+        std::string what;
+        std::function<void()> show;
+        std::wstring caption;
+        std::wstring text;
+    };
+    std::vector<Report> reports = {
+        {"the own module missing",
+         [] {
+             OwnModuleMissing = true;
+             LoadIconResource(1, EMPTY_TEXT, 1);
+             OwnModuleMissing = false;
+         },
+         L"Fehler", L"Interne-Handle konnte nicht ermittelt werden"},
+        {"a file that does not load",
+         [&] { LoadBitmapResource(1, EMPTY_TEXT, 1, missingFile.c_str()); },
+         L"Fehler",
+         L"Externe-Handle konnte nicht ermittelt werden\rM\u00F6glicherweise handelt es sich nicht um eine 32Bit "
+         L"Datei."},
+        {"a missing string", [] { LoadStringResource(WorkCursor, 7777, 100, 1); },
+         L"Info", L"Der angegeben String >>7777<< ist leer oder existiert nicht!"},
+        {"the info box", [] { ShowLibraryInfo(); }, L"Info",
+         L"Vantrel V1.05  17.11.2005\nVantrel-Ressourcenbibliothek: Men\u00FCs, Strings, Icons, Bitmaps und Cursor "
+         L"aus Programm und DLL"},
+    };
+    for (const Loader& loader : LOADERS) {
+        const std::wstring prefix = WideOf(loader.reportPrefix);
+        reports.push_back({std::string("a missing ") + loader.name + " by number",
+                           [&loader] { loader.own(7777, EMPTY_TEXT, 1); }, L"Info",
+                           prefix + L"7777" + MISSING_RESOURCE_SUFFIX_SHOWN});
+        reports.push_back({std::string("a missing ") + loader.name + " by name",
+                           [&loader] { loader.own(-1, "fehlt", 1); }, L"Info",
+                           prefix + L"fehlt" + MISSING_RESOURCE_SUFFIX_SHOWN});
+    }
+    for (const Report& report : reports) {
+        char* cursor = WorkCursor;
+        report.show();
+        WorkCursor = cursor;
+        ExpectOneBox(report.caption, report.text, report.what);
+    }
+}
+
+// A caller's name is the caller's, in the active code page, and is never
+// converted: the report reads as one text, name and German text both right.
+TEST_F(LibraryTextsTest, ACallersNameAndTheGermanTextReadAsOneText)
+{
+    for (const wchar_t* word : WORDS) {
+        if (!CodePageHolds(word)) continue;
+        const std::wstring name = std::wstring(word) + L" 7";
+        for (const Loader& loader : LOADERS) {
+            EXPECT_EQ(loader.own(-1, Ansi(name).c_str(), 1), nullptr);
+            ExpectOneBox(L"Info", WideOf(loader.reportPrefix) + name + MISSING_RESOURCE_SUFFIX_SHOWN,
+                         std::string(loader.name) + " named \"" + PrintableWide(name) + "\"");
+        }
+    }
+}
+
+// A name too long for a box is cut on a whole character of the active code
+// page: the name keeps as many whole letters as fit, and the suffix stays
+// intact behind it. The letter is the widest the code page holds (two bytes
+// in 932, three in UTF-8), after one ASCII letter so that the cut meets
+// every byte of it across the four loaders' prefixes.
+TEST_F(LibraryTextsTest, ALongNameIsCutOnAWholeCharacter)
+{
+    constexpr int32_t BOX_TEXT_LIMIT = 32766;
+    const wchar_t* const letters[] = {L"\u00E4", L"\u0416", L"\u65E5"};
+    std::wstring letter = L"x";
+    for (const wchar_t* candidate : letters)
+        if (CodePageHolds(candidate) && Ansi(candidate).size() >= Ansi(letter).size()) letter = candidate;
+    const int32_t letterBytes = static_cast<int32_t>(Ansi(letter).size());
+    const std::wstring suffix = MISSING_RESOURCE_SUFFIX_SHOWN;
+
+    for (const Loader& loader : LOADERS) {
+        std::wstring name = L"x";
+        for (int i = 0; i < 40000 / letterBytes; ++i) name += letter;
+        EXPECT_EQ(loader.own(-1, Ansi(name).c_str(), 1), nullptr);
+
+        const std::wstring prefix = WideOf(loader.reportPrefix);
+        const int32_t nameRoom =
+            BOX_TEXT_LIMIT - static_cast<int32_t>(prefix.size()) - static_cast<int32_t>(suffix.size());
+        const std::wstring kept = L"x" + std::wstring(static_cast<size_t>((nameRoom - 1) / letterBytes), letter[0]);
+        ExpectOneBox(L"Info", prefix + kept + suffix,
+                     std::string(loader.name) + ", a name of " + std::to_string(name.size()) + " \"" +
+                         PrintableWide(letter) + "\" of " + std::to_string(letterBytes) + " bytes");
+    }
+}
+
+TEST_F(LibraryTextsTest, VersionTextsAreTheSameInEveryCodePage)
+{
+    StringVariable shortText = nullptr;
+    StringVariable longText = nullptr;
+    StringAssignFromWork(&shortText, LibraryVersionShort(WorkCursor));
+    StringAssignFromWork(&longText, LibraryVersionLong(WorkCursor));
+    EXPECT_STREQ(shortText, "1.05");
+    EXPECT_STREQ(longText, "Vantrel V1.05  17.11.2005");
+    StringFree(shortText);
+    StringFree(longText);
+}
+
+// A copy of a fixture file in a folder, and under a name, of the words the
+// active code page holds; gone again at the end.
+class FileInOtherScripts {
+public:
+    FileInOtherScripts()
+    {
+        const std::wstring words = WordsTheCodePageHolds(L" ");
+        folder_ = Wide(PathBesideProgram("")) + L"Pfad " + words;
+        file_ = folder_ + L"\\Datei " + words + L".dll";
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        copied_ = CopyFileW(Wide(FixturePath("fixture_a.dll")).c_str(), file_.c_str(), FALSE) != 0;
+    }
+    ~FileInOtherScripts()
+    {
+        DeleteFileW(file_.c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+    FileInOtherScripts(const FileInOtherScripts&) = delete;
+    FileInOtherScripts& operator=(const FileInOtherScripts&) = delete;
+
+    bool Copied() const { return copied_; }
+    const std::wstring& Path() const { return file_; }
+    // The path as a caller of the ANSI calls holds it.
+    std::string AnsiPath() const { return Ansi(file_); }
+
+private:
+    std::wstring folder_;
+    std::wstring file_;
+    bool copied_ = false;
+};
+
+// Every loader reads the file by number and by name, the string loader its
+// entries (the file's "Grüße" shown as the code page can), and a missing
+// resource named in those scripts is reported with its name and the German
+// text both right.
+TEST_F(LibraryTextsTest, EveryLoaderReadsAFileWhosePathHoldsOtherScripts)
+{
+    FileInOtherScripts file;
+    ASSERT_TRUE(file.Copied()) << "cannot copy the fixture to \"" << PrintableWide(file.Path()) << "\"";
+    const std::string path = file.AnsiPath();
+    ASSERT_FALSE(path.empty()) << "the code page cannot hold \"" << PrintableWide(file.Path()) << "\"";
+
+    const struct {
+        ResourceKind kind;
+        const char* name;  // of the file's resource by name
+        COLORREF byNumber;
+        COLORREF byName;
+    } cases[] = {
+        {ResourceKind::Menu, "BAUM", NO_PICTURE, NO_PICTURE},
+        {ResourceKind::Icon, "PICTURE", COLOUR_A_NUMBER, COLOUR_A_NAME},
+        {ResourceKind::Bitmap, "IMAGE", COLOUR_A_NUMBER, COLOUR_A_NAME},
+        {ResourceKind::Cursor, "POINTER", COLOUR_A_NUMBER, COLOUR_A_NAME},
+    };
+    for (const auto& c : cases) {
+        const Loader& loader = LoaderOf(c.kind);
+        SCOPED_TRACE(std::string(loader.name) + " from \"" + PrintableWide(file.Path()) + "\"");
+        void* byNumber = loader.full(1, EMPTY_TEXT, 1, path.c_str());
+        void* byName = loader.full(-1, c.name, 1, path.c_str());
+        EXPECT_NE(byNumber, nullptr);
+        EXPECT_NE(byName, nullptr);
+        if (c.kind == ResourceKind::Menu) {
+            EXPECT_EQ(MenuItemText(static_cast<HMENU>(byName), 0), "Baum A");
+        } else {
+            EXPECT_EQ(PictureCentre(c.kind, byNumber), c.byNumber);
+            EXPECT_EQ(PictureCentre(c.kind, byName), c.byName);
+        }
+        for (void* handle : {byNumber, byName}) {
+            // Icons and cursors of a named file are the caller's.
+            if (c.kind == ResourceKind::Icon && handle) DestroyIcon(static_cast<HICON>(handle));
+            if (c.kind == ResourceKind::Cursor && handle) DestroyCursor(static_cast<HCURSOR>(handle));
+            ReleaseHandle(c.kind, handle);
+        }
+        EXPECT_EQ(Slot1(), nullptr) << "the file is still open";
+    }
+
+    StringVariable one = nullptr;
+    StringVariable two = nullptr;
+    StringAssignFromWork(&one, LoadStringResource(WorkCursor, 1, 100, 1, path.c_str()));
+    StringAssignFromWork(&two, LoadStringResource(WorkCursor, 2, 100, 1, path.c_str()));
+    EXPECT_STREQ(one, "Datei A: Eintrag eins");
+    const std::wstring greeting = AsShownUnder(codePage, L"Gr\u00FC\u00DFe\r\naus der Datei");
+    EXPECT_EQ(Wide(two), greeting) << "string 2 reads \"" << PrintableWide(Wide(two)) << "\"";
+    StringFree(one);
+    StringFree(two);
+
+    const std::wstring missing = L"Bild " + WordsTheCodePageHolds(L" ");
+    EXPECT_EQ(LoadIconResource(-1, Ansi(missing).c_str(), 1, path.c_str()), nullptr);
+    ExpectOneBox(L"Info", L"Das angegeben Icon >>" + missing + MISSING_RESOURCE_SUFFIX_SHOWN,
+                 "an icon named \"" + PrintableWide(missing) + "\" that the file lacks");
+}
+
+}  // namespace
