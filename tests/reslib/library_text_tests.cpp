@@ -127,7 +127,7 @@ TEST_F(LibraryTextsTest, EveryReportAndTheInfoBoxShowTheirGermanTexts)
          L"Vantrel V1.05  17.11.2005\nVantrel-Ressourcenbibliothek: Men\u00FCs, Strings, Icons, Bitmaps und Cursor "
          L"aus Programm und DLL"},
     };
-    for (const Loader& loader : LOADERS) {
+    for (const Loader& loader : HandleLoaders()) {
         const std::wstring prefix = WideOf(loader.reportPrefix);
         reports.push_back({std::string("a missing ") + loader.name + " by number",
                            [&loader] { loader.own(7777, EMPTY_TEXT, 1); }, L"Info",
@@ -151,7 +151,7 @@ TEST_F(LibraryTextsTest, ACallersNameAndTheGermanTextReadAsOneText)
     for (const wchar_t* word : WORDS) {
         if (!CodePageHolds(word)) continue;
         const std::wstring name = std::wstring(word) + L" 7";
-        for (const Loader& loader : LOADERS) {
+        for (const Loader& loader : HandleLoaders()) {
             EXPECT_EQ(loader.own(-1, Ansi(name).c_str(), 1), nullptr);
             ExpectOneBox(L"Info", WideOf(loader.reportPrefix) + name + MISSING_RESOURCE_SUFFIX_SHOWN,
                          std::string(loader.name) + " named \"" + PrintableWide(name) + "\"");
@@ -174,7 +174,7 @@ TEST_F(LibraryTextsTest, ALongNameIsCutOnAWholeCharacter)
     const int32_t letterBytes = static_cast<int32_t>(Ansi(letter).size());
     const std::wstring suffix = MISSING_RESOURCE_SUFFIX_SHOWN;
 
-    for (const Loader& loader : LOADERS) {
+    for (const Loader& loader : HandleLoaders()) {
         std::wstring name = L"x";
         for (int i = 0; i < 40000 / letterBytes; ++i) name += letter;
         EXPECT_EQ(loader.own(-1, Ansi(name).c_str(), 1), nullptr);
@@ -244,15 +244,15 @@ TEST_F(LibraryTextsTest, EveryLoaderReadsAFileWhosePathHoldsOtherScripts)
     ASSERT_FALSE(path.empty()) << "the code page cannot hold \"" << PrintableWide(file.Path()) << "\"";
 
     const struct {
-        ResourceKind kind;
+        LoaderKind kind;
         const char* name;  // of the file's resource by name
         COLORREF byNumber;
         COLORREF byName;
     } cases[] = {
-        {ResourceKind::Menu, "BAUM", NO_PICTURE, NO_PICTURE},
-        {ResourceKind::Icon, "PICTURE", COLOUR_A_NUMBER, COLOUR_A_NAME},
-        {ResourceKind::Bitmap, "IMAGE", COLOUR_A_NUMBER, COLOUR_A_NAME},
-        {ResourceKind::Cursor, "POINTER", COLOUR_A_NUMBER, COLOUR_A_NAME},
+        {LoaderKind::Menu, "BAUM", NO_PICTURE, NO_PICTURE},
+        {LoaderKind::Icon, "PICTURE", COLOUR_A_NUMBER, COLOUR_A_NAME},
+        {LoaderKind::Bitmap, "IMAGE", COLOUR_A_NUMBER, COLOUR_A_NAME},
+        {LoaderKind::Cursor, "POINTER", COLOUR_A_NUMBER, COLOUR_A_NAME},
     };
     for (const auto& c : cases) {
         const Loader& loader = LoaderOf(c.kind);
@@ -261,7 +261,7 @@ TEST_F(LibraryTextsTest, EveryLoaderReadsAFileWhosePathHoldsOtherScripts)
         void* byName = loader.full(-1, c.name, 1, path.c_str());
         EXPECT_NE(byNumber, nullptr);
         EXPECT_NE(byName, nullptr);
-        if (c.kind == ResourceKind::Menu) {
+        if (c.kind == LoaderKind::Menu) {
             EXPECT_EQ(MenuItemText(static_cast<HMENU>(byName), 0), "Baum A");
         } else {
             EXPECT_EQ(PictureCentre(c.kind, byNumber), c.byNumber);
@@ -269,8 +269,8 @@ TEST_F(LibraryTextsTest, EveryLoaderReadsAFileWhosePathHoldsOtherScripts)
         }
         for (void* handle : {byNumber, byName}) {
             // Icons and cursors of a named file are the caller's.
-            if (c.kind == ResourceKind::Icon && handle) DestroyIcon(static_cast<HICON>(handle));
-            if (c.kind == ResourceKind::Cursor && handle) DestroyCursor(static_cast<HCURSOR>(handle));
+            if (c.kind == LoaderKind::Icon && handle) DestroyIcon(static_cast<HICON>(handle));
+            if (c.kind == LoaderKind::Cursor && handle) DestroyCursor(static_cast<HCURSOR>(handle));
             ReleaseHandle(c.kind, handle);
         }
         EXPECT_EQ(Slot1(), nullptr) << "the file is still open";
