@@ -1,6 +1,8 @@
 // The library's set-up and end, its version texts and its info box.
 #include "vantrel/reslib.h"
 
+#include "reslib/loader_module.h"
+
 #include <string>
 
 namespace vantrel {
@@ -21,6 +23,7 @@ static_assert(std::char_traits<char>::compare(LIBRARY_INFO_TEXT, LIBRARY_VERSION
 
 int32_t LibraryStartup()
 {
+    ForgetOwnModule();
     // No system box when a file is asked for on a drive that is not ready.
     SetErrorMode(SEM_FAILCRITICALERRORS);
     return 0;

@@ -12,18 +12,25 @@ static const char REPORT_OWN_MODULE_MISSING[] = "Interne-Handle konnte nicht erm
 static const char REPORT_EXTERNAL_MODULE_MISSING[] =
     "Externe-Handle konnte nicht ermittelt werden\rM\xF6glicherweise handelt es sich nicht um eine 32Bit Datei.";
 
-bool NamesFile(const char* fileName)
+HMODULE KnownOwnModule;
+
+void ForgetOwnModule()
 {
-    return !TextEqual(fileName, EMPTY_TEXT);
+    KnownOwnModule = nullptr;
 }
 
-HMODULE ChooseLoaderModule(bool namesFile, const char* fileCopy, int32_t reportFlag)
+HMODULE OpenLoaderModule(bool namesFile, const char* fileCopy, int32_t reportFlag)
 {
     // Without its copy, a named file cannot be opened (ModuleOpen refuses
     // a null name): the call then has no module, as for a file that does
     // not load.
-    HMODULE module = namesFile ? reinterpret_cast<HMODULE>(ModuleOpen(LOADER_MODULE_SLOT, fileCopy))
-                               : GetModuleHandleA(nullptr);
+    HMODULE module;
+    if (namesFile) {
+        module = reinterpret_cast<HMODULE>(ModuleOpen(LOADER_MODULE_SLOT, fileCopy));
+    } else {
+        module = GetModuleHandleA(nullptr);
+        KnownOwnModule = module;
+    }
     if (!module && reportFlag) {
         MessageBoxModal(REPORT_CAPTION_MISSING_MODULE,
                         namesFile ? REPORT_EXTERNAL_MODULE_MISSING : REPORT_OWN_MODULE_MISSING,

@@ -28,12 +28,25 @@ constexpr int32_t MAX_REPORT_LENGTH = SYSTEM_STRING_MAX_LENGTH;
 // empty nor null). Decided from the argument, not from the call's copy of
 // it: a copy that could not be made must not turn the call into one on
 // the program's own module.
-bool NamesFile(const char* fileName);
+inline bool NamesFile(const char* fileName)
+{
+    return fileName && *fileName;
+}
+// The program's own module once the system gave it, null before: it stays
+// the same while the process runs, and asking for it again on every call
+// was a good part of a string load. The library's set-up forgets it.
+extern HMODULE KnownOwnModule;
+void ForgetOwnModule();
+
 // The program's own module for a call that names no file, else the file
 // (the call's copy of the name) opened into the loaders' slot; null when
 // there is none. With the report flag set, a missing module is reported
-// here.
-HMODULE ChooseLoaderModule(bool namesFile, const char* fileCopy, int32_t reportFlag);
+// here. OpenLoaderModule asks the system in any case.
+HMODULE OpenLoaderModule(bool namesFile, const char* fileCopy, int32_t reportFlag);
+inline HMODULE ChooseLoaderModule(bool namesFile, const char* fileCopy, int32_t reportFlag)
+{
+    return !namesFile && KnownOwnModule ? KnownOwnModule : OpenLoaderModule(namesFile, fileCopy, reportFlag);
+}
 // Closes the loaders' slot after a call that named a file, whatever the
 // slot held.
 void ReleaseLoaderModule(bool namesFile);

@@ -4,6 +4,8 @@
 
 #include "reslib/loader_module.h"
 
+#include <string.h>
+
 namespace vantrel {
 
 // What a maximum length of 0 stands for.
@@ -12,11 +14,18 @@ constexpr int32_t DEFAULT_MAXIMUM_LENGTH = 255;
 static const char MISSING_STRING_PREFIX[] = "Der angegeben String >>";
 static const char MISSING_STRING_SUFFIX[] = "<< ist leer oder existiert nicht!";
 
-// True while the work cursor lies inside the work area, where the entry
-// is loaded.
-static bool CursorInWorkArea()
+// The length of a text that has a NUL at `limit` at the latest: an entry
+// may hold a NUL of its own, and the text ends at the first one.
+static int32_t LengthUpTo(const char* text, int32_t limit)
 {
-    return StringWorkArea && WorkCursor >= StringWorkArea && WorkCursor < StringWorkArea + WORK_AREA_SIZE;
+    int32_t length = 0;
+    // Four characters at a time while none of them is a NUL.
+    for (uint32_t word; length + 4 <= limit; length += 4) {
+        memcpy(&word, text + length, sizeof word);
+        if ((word - 0x01010101u) & ~word & 0x80808080u) break;
+    }
+    while (length < limit && text[length]) ++length;
+    return length;
 }
 
 // The length of an entry of the own module, for a call that has no room
@@ -27,13 +36,16 @@ static int32_t OwnEntryLength(HMODULE module, UINT number)
     return LoadStringW(module, number, reinterpret_cast<LPWSTR>(&entry), 0);
 }
 
-char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
-                      const char* fileName, FileStringLoad loadFromFile)
+// One string load. The short form's instance (MayNameFile false) is the
+// own module's path alone, without the tests for a file name.
+template <bool MayNameFile>
+static char* LoadEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
+                       const char* fileName, FileStringLoad loadFromFile)
 {
     // An own copy, since the caller's text may lie in the work area, where
     // the entry is loaded and a report is built. An empty name is not
     // copied: it is never read again.
-    const bool namesFile = NamesFile(fileName);
+    const bool namesFile = MayNameFile && NamesFile(fileName);
     StringVariable fileCopy = nullptr;
     if (namesFile) StringNewCopy(&fileCopy, fileName);
 
@@ -41,45 +53,62 @@ char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, 
     // room there bounds the maximum, and the entry with it. A negative
     // maximum holds no character and gives the empty text. Numbers outside
     // 0..65535 name no entry (Windows would use only their low 16 bits).
-    char* entry = WorkCursor;
-    bool loaded = false;
+    char* const entry = WorkCursor;
+    char* const lastByte = StringWorkArea + WORK_AREA_SIZE - 1;
+    int32_t length = -1;  // of the text loaded at the entry; -1 while none is
     if (HMODULE module = ChooseLoaderModule(namesFile, fileCopy, reportFlag)) {
         if (maximumLength == 0) maximumLength = DEFAULT_MAXIMUM_LENGTH;
-        const int32_t room = WorkRoom();
-        if (maximumLength > room) maximumLength = room;
-        int32_t entryLength = 0;
-        if (maximumLength >= 0 && number >= 0 && number <= MAX_RESOURCE_NUMBER && CursorInWorkArea()) {
-            loaded = true;
+        bool exists = false;
+        if (maximumLength >= 0 && number >= 0 && number <= MAX_RESOURCE_NUMBER && StringWorkArea &&
+            entry >= StringWorkArea && entry <= lastByte) {
+            const int32_t room = static_cast<int32_t>(lastByte - entry);
+            if (maximumLength > room) maximumLength = room;
             const UINT id = static_cast<UINT>(number);
+            int32_t loadedLength;  // NUL there at the latest
             if (namesFile) {
-                entryLength = loadFromFile ? loadFromFile(module, id, entry, maximumLength) : 0;
+                *entry = '\0';
+                if (loadFromFile) exists = loadFromFile(module, id, entry, maximumLength) > 0;
+                loadedLength = maximumLength;
             } else {
                 // LoadStringA copies at most maximumLength characters and ends
                 // them with a NUL; a missing entry leaves the empty text.
-                LoadStringA(module, id, entry, maximumLength + 1);
-                entryLength = *entry ? 1 : (maximumLength ? 0 : OwnEntryLength(module, id));
+                loadedLength = LoadStringA(module, id, entry, maximumLength + 1);
             }
+            length = LengthUpTo(entry, loadedLength);
+            if (!namesFile) exists = length > 0 || (maximumLength == 0 && OwnEntryLength(module, id) > 0);
         }
         // An entry cut to no room at all still exists: no report for it.
-        if (reportFlag && entryLength == 0) {
+        if (reportFlag && !exists) {
             ReportMissingResource(MISSING_STRING_PREFIX, nullptr, number, MISSING_STRING_SUFFIX);
             // The report was built where the (empty) entry lies.
-            if (loaded) *entry = '\0';
+            if (length >= 0) *entry = '\0';
         }
     }
-    ReleaseLoaderModule(namesFile);
+    if (namesFile) {
+        ReleaseLoaderModule(namesFile);
+        StringFree(fileCopy);
+    }
 
-    // The result moves down to the destination (they coincide when the
-    // caller passes its cursor, as callers do).
-    WorkCursor = destination;
-    WorkAppendText(loaded ? entry : nullptr);
-    StringFree(fileCopy);
+    // The result moves down to the destination; callers pass their cursor,
+    // where it lies already.
+    if (length >= 0 && destination == entry) {
+        WorkCursor = entry + length;
+    } else {
+        WorkCursor = destination;
+        WorkAppendText(length >= 0 ? entry : nullptr);
+    }
     return destination;
+}
+
+char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
+                      const char* fileName, FileStringLoad loadFromFile)
+{
+    return LoadEntry<true>(destination, number, maximumLength, reportFlag, fileName, loadFromFile);
 }
 
 char* LoadStringResource(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag)
 {
-    return LoadStringEntry(destination, number, maximumLength, reportFlag, EMPTY_TEXT, nullptr);
+    return LoadEntry<false>(destination, number, maximumLength, reportFlag, EMPTY_TEXT, nullptr);
 }
 
 }  // namespace vantrel
