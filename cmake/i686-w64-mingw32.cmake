@@ -14,6 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Test programs run under Wine through tools/wine-run, which picks the
-# project's private prefix.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run)
+# In the source tree, test programs run under Wine through tools/wine-run,
+# which picks the project's private prefix. (The copy of this file that
+# the package installs, in lib/cmake/Vantrel, has no such script beside.)
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run)
+endif()

@@ -3,6 +3,7 @@
 #include "vantrel/reslib.h"
 #include "runtime/heaps.h"
 #include "runtime/module_table.h"
+#include "runtime/runtime_thread.h"
 #include "runtime/work_area.h"
 #include "ui/controls/control_table.h"
 #include "ui/windows/window_system.h"
@@ -11,6 +12,8 @@ namespace vantrel {
 
 void RuntimeStartup()
 {
+    // Everything set up now belongs to this thread.
+    RuntimeThreadId = GetCurrentThreadId();
     // Both heaps before any table: tables, the work area and string
     // variables live in the main heap, list nodes in the node heap.
     MainHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
@@ -31,6 +34,7 @@ void RuntimeShutdown()
     // While both heaps exist: each control frees its record as its window goes.
     DestroyAllWindows();
     NodeHeapDestroy();
+    RuntimeThreadId = 0;
 }
 
 }  // namespace vantrel

@@ -300,15 +300,22 @@ bool FindData(const FileImage& image, const ResourceKey& type, const ResourceKey
     const Bytes& area = image.resources;
     Directory directory;
     uint32_t offset = 0;
+    // What is not there is said; what fails a check is left to the caller.
+    auto missing = [](Found found, DWORD reason) {
+        if (found == Found::No) SetLastError(reason);
+        return false;
+    };
     if (!ReadDirectory(area, 0, directory)) return false;
-    if (FindEntry(area, directory, type, true, offset) != Found::Yes) return false;
+    Found found = FindEntry(area, directory, type, true, offset);
+    if (found != Found::Yes) return missing(found, ERROR_RESOURCE_TYPE_NOT_FOUND);
     if (!ReadDirectory(area, offset, directory)) return false;
-    if (FindEntry(area, directory, name, true, offset) != Found::Yes) return false;
+    found = FindEntry(area, directory, name, true, offset);
+    if (found != Found::Yes) return missing(found, ERROR_RESOURCE_NAME_NOT_FOUND);
     if (!ReadDirectory(area, offset, directory)) return false;
 
     LANGID languages[8];
     const int languageCount = LanguagesToTry(languages);
-    Found found = Found::No;
+    found = Found::No;
     for (int i = 0; i < languageCount && found == Found::No; ++i) {
         ResourceKey language;
         language.number = languages[i];
@@ -323,7 +330,8 @@ bool FindData(const FileImage& image, const ResourceKey& type, const ResourceKey
             }
         }
     }
-    if (found != Found::Yes || !Inside(area, offset, DATA_ENTRY_SIZE)) return false;
+    if (found != Found::Yes) return missing(found, ERROR_RESOURCE_LANG_NOT_FOUND);
+    if (!Inside(area, offset, DATA_ENTRY_SIZE)) return false;
     const uint8_t* data = area.data + offset;
     return ReadImageBytes(image, Dword(data + offsetof(IMAGE_RESOURCE_DATA_ENTRY, OffsetToData)),
                           Dword(data + offsetof(IMAGE_RESOURCE_DATA_ENTRY, Size)), out);
@@ -566,7 +574,7 @@ bool IsPng(const Bytes& image)
     return true;
 }
 
-HICON LoadFileIconOrCursor(HMODULE module, LPCSTR name, bool icon)
+HICON LoadFileIconOrCursor(HMODULE module, LPCSTR name, bool icon, int32_t width, int32_t height)
 {
     FileImage image;
     Bytes group;
@@ -579,7 +587,7 @@ HICON LoadFileIconOrCursor(HMODULE module, LPCSTR name, bool icon)
     if (Word(group.data) != 0 || (type != 1 && type != 2)) return nullptr;
     if (!count || !Inside(group, ICON_GROUP_HEADER_SIZE, static_cast<uint64_t>(count) * ICON_GROUP_ENTRY_SIZE)) return nullptr;
     const int member =
-        LookupIconIdFromDirectoryEx(const_cast<PBYTE>(group.data), icon, 0, 0, LR_DEFAULTSIZE);
+        LookupIconIdFromDirectoryEx(const_cast<PBYTE>(group.data), icon, width, height, LR_DEFAULTSIZE);
     if (member <= 0 || member > 0xFFFF) return nullptr;
 
     Bytes bits;
@@ -594,7 +602,7 @@ HICON LoadFileIconOrCursor(HMODULE module, LPCSTR name, bool icon)
     }
     DibLayout layout;
     if (IsPng(picture) ? !CheckPng(picture) : !CheckDib(picture, true, layout)) return nullptr;
-    return CreateIconFromResourceEx(const_cast<PBYTE>(bits.data), bits.size, icon, ICON_FORMAT_VERSION, 0, 0,
+    return CreateIconFromResourceEx(const_cast<PBYTE>(bits.data), bits.size, icon, ICON_FORMAT_VERSION, width, height,
                                     LR_DEFAULTSIZE);
 }
 
@@ -680,14 +688,14 @@ bool FindStringEntry(const Bytes& block, uint32_t index, const uint8_t*& text, u
 
 }  // namespace
 
-HICON LoadFileIcon(HMODULE module, LPCSTR name)
+HICON LoadFileIcon(HMODULE module, LPCSTR name, int32_t width, int32_t height)
 {
-    return LoadFileIconOrCursor(module, name, true);
+    return LoadFileIconOrCursor(module, name, true, width, height);
 }
 
-HCURSOR LoadFileCursor(HMODULE module, LPCSTR name)
+HCURSOR LoadFileCursor(HMODULE module, LPCSTR name, int32_t width, int32_t height)
 {
-    return LoadFileIconOrCursor(module, name, false);
+    return LoadFileIconOrCursor(module, name, false, width, height);
 }
 
 HBITMAP LoadFileBitmap(HMODULE module, LPCSTR name)
@@ -736,9 +744,11 @@ int32_t LoadFileString(HMODULE module, uint32_t number, char* destination, int32
     const uint8_t* text = nullptr;
     uint32_t length = 0;
     const LPCSTR blockName = MAKEINTRESOURCEA((number >> 4) + 1);
-    if (!FindFileResource(module, RT_STRING, blockName, image, block) ||
-        !FindStringEntry(block, number & (STRINGS_PER_BLOCK - 1), text, length))
+    if (!FindFileResource(module, RT_STRING, blockName, image, block)) return 0;
+    if (!FindStringEntry(block, number & (STRINGS_PER_BLOCK - 1), text, length)) {
+        SetLastError(ERROR_INVALID_DATA);
         return 0;
+    }
     // As LoadStringA: the ANSI code page, as many characters as fit.
     int32_t characters = static_cast<int32_t>(length) < maximumLength ? static_cast<int32_t>(length) : maximumLength;
     int written = 0;

@@ -17,10 +17,10 @@
 
 namespace vantrel {
 
-// Unshared images, the caller's to destroy, as LoadImageA with
-// LR_DEFAULTSIZE would give them.
-HICON LoadFileIcon(HMODULE module, LPCSTR name);
-HCURSOR LoadFileCursor(HMODULE module, LPCSTR name);
+// Unshared images, the caller's to destroy, as LoadImageA would give them
+// at that size, with LR_DEFAULTSIZE (a side of 0 is the system's size).
+HICON LoadFileIcon(HMODULE module, LPCSTR name, int32_t width, int32_t height);
+HCURSOR LoadFileCursor(HMODULE module, LPCSTR name, int32_t width, int32_t height);
 // A bitmap compatible with the screen, as LoadBitmapA would give it.
 HBITMAP LoadFileBitmap(HMODULE module, LPCSTR name);
 HMENU LoadFileMenu(HMODULE module, LPCSTR name);

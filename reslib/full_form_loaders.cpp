@@ -12,37 +12,48 @@ namespace {
 
 // For a file the caller named: only checked bytes of the file reach the
 // system, and icons and cursors are the caller's alone.
-void* FileMenu(HMODULE module, LPCSTR name) { return LoadFileMenu(module, name); }
-void* FileIcon(HMODULE module, LPCSTR name) { return LoadFileIcon(module, name); }
-void* FileBitmap(HMODULE module, LPCSTR name) { return LoadFileBitmap(module, name); }
-void* FileCursor(HMODULE module, LPCSTR name) { return LoadFileCursor(module, name); }
+void* FileMenu(HMODULE module, LPCSTR name, int32_t, int32_t) { return LoadFileMenu(module, name); }
+void* FileIcon(HMODULE module, LPCSTR name, int32_t, int32_t) { return LoadFileIcon(module, name, 0, 0); }
+void* FileBitmap(HMODULE module, LPCSTR name, int32_t, int32_t) { return LoadFileBitmap(module, name); }
+void* FileCursor(HMODULE module, LPCSTR name, int32_t, int32_t) { return LoadFileCursor(module, name, 0, 0); }
+
+constexpr FileReader MENU_FILE = {OpenLoaderFile, FileMenu};
+constexpr FileReader ICON_FILE = {OpenLoaderFile, FileIcon};
+constexpr FileReader BITMAP_FILE = {OpenLoaderFile, FileBitmap};
+constexpr FileReader CURSOR_FILE = {OpenLoaderFile, FileCursor};
+
+void* LoadFullForm(LoaderKindId kind, const FileReader& file, int32_t number, const char* name, int32_t reportFlag,
+                   const char* fileName)
+{
+    return LoadResourceOfKind(kind, LoadRoute{nullptr, &file, 0, 0}, number, name, reportFlag, fileName);
+}
 
 }  // namespace
 
 HMENU LoadMenuResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
 {
-    return static_cast<HMENU>(LoadResourceOfKind(MENU_RESOURCE, FileMenu, number, name, reportFlag, fileName));
+    return static_cast<HMENU>(LoadFullForm(MENU_RESOURCE, MENU_FILE, number, name, reportFlag, fileName));
 }
 
 HICON LoadIconResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
 {
-    return static_cast<HICON>(LoadResourceOfKind(ICON_RESOURCE, FileIcon, number, name, reportFlag, fileName));
+    return static_cast<HICON>(LoadFullForm(ICON_RESOURCE, ICON_FILE, number, name, reportFlag, fileName));
 }
 
 HBITMAP LoadBitmapResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
 {
-    return static_cast<HBITMAP>(LoadResourceOfKind(BITMAP_RESOURCE, FileBitmap, number, name, reportFlag, fileName));
+    return static_cast<HBITMAP>(LoadFullForm(BITMAP_RESOURCE, BITMAP_FILE, number, name, reportFlag, fileName));
 }
 
 HCURSOR LoadCursorResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
 {
-    return static_cast<HCURSOR>(LoadResourceOfKind(CURSOR_RESOURCE, FileCursor, number, name, reportFlag, fileName));
+    return static_cast<HCURSOR>(LoadFullForm(CURSOR_RESOURCE, CURSOR_FILE, number, name, reportFlag, fileName));
 }
 
 char* LoadStringResource(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
                          const char* fileName)
 {
-    return LoadStringEntry(destination, number, maximumLength, reportFlag, fileName, LoadFileString);
+    return LoadStringEntry(destination, number, maximumLength, reportFlag, fileName, OpenLoaderFile, LoadFileString);
 }
 
 }  // namespace vantrel

@@ -3,8 +3,6 @@
 
 #include "reslib/loader_module.h"
 
-#include <string>
-
 namespace vantrel {
 
 static constexpr char LIBRARY_VERSION_SHORT[] = "1.05";
@@ -16,9 +14,14 @@ static constexpr char LIBRARY_INFO_TEXT[] =
     "Vantrel-Ressourcenbibliothek: Men\xFCs, Strings, Icons, Bitmaps und Cursor aus Programm und DLL";
 static constexpr char LIBRARY_INFO_CAPTION[] = "Info";
 
-static_assert(std::char_traits<char>::compare(LIBRARY_INFO_TEXT, LIBRARY_VERSION_LONG,
-                                              sizeof(LIBRARY_VERSION_LONG) - 1) == 0 &&
-                  LIBRARY_INFO_TEXT[sizeof(LIBRARY_VERSION_LONG) - 1] == '\n',
+// True when `text` begins with `prefix`, followed by `next`.
+static constexpr bool BeginsWith(const char* text, const char* prefix, char next)
+{
+    for (; *prefix; ++text, ++prefix)
+        if (*text != *prefix) return false;
+    return *text == next;
+}
+static_assert(BeginsWith(LIBRARY_INFO_TEXT, LIBRARY_VERSION_LONG, '\n'),
               "the info text begins with the long version and a line feed");
 
 int32_t LibraryStartup()

@@ -19,21 +19,23 @@ void ForgetOwnModule()
     KnownOwnModule = nullptr;
 }
 
-HMODULE OpenLoaderModule(bool namesFile, const char* fileCopy, int32_t reportFlag)
+HMODULE AskLoaderModule(FileOpen openFile, const char* fileCopy, int32_t reportFlag, DWORD& reason)
 {
-    // Without its copy, a named file cannot be opened (ModuleOpen refuses
-    // a null name): the call then has no module, as for a file that does
-    // not load.
-    HMODULE module;
-    if (namesFile) {
-        module = reinterpret_cast<HMODULE>(ModuleOpen(LOADER_MODULE_SLOT, fileCopy));
-    } else {
+    HMODULE module = nullptr;
+    if (!openFile) {
         module = GetModuleHandleA(nullptr);
         KnownOwnModule = module;
+        if (!module) reason = ERROR_MOD_NOT_FOUND;
+    } else if (!fileCopy) {
+        // Without its copy, a named file cannot be opened: the call then
+        // has no module, as for a file that does not load.
+        reason = ERROR_NOT_ENOUGH_MEMORY;
+    } else {
+        module = openFile(fileCopy, reason);
     }
     if (!module && reportFlag) {
         MessageBoxModal(REPORT_CAPTION_MISSING_MODULE,
-                        namesFile ? REPORT_EXTERNAL_MODULE_MISSING : REPORT_OWN_MODULE_MISSING,
+                        openFile ? REPORT_EXTERNAL_MODULE_MISSING : REPORT_OWN_MODULE_MISSING,
                         LIBRARY_REPORT_FLAGS);
     }
     return module;
@@ -42,6 +44,12 @@ HMODULE OpenLoaderModule(bool namesFile, const char* fileCopy, int32_t reportFla
 void ReleaseLoaderModule(bool namesFile)
 {
     if (namesFile) ModuleClose(LOADER_MODULE_SLOT);
+}
+
+DWORD LoadFailureReason(DWORD fallback)
+{
+    const DWORD reason = GetLastError();
+    return reason ? reason : fallback;
 }
 
 void ReportMissingResource(const char* prefix, const char* name, int32_t number, const char* suffix)

@@ -1,6 +1,7 @@
 // What every loader of the library shares: choosing the module a call
-// reads from, its report when there is none, and giving an external file
-// back. Internal to the library.
+// reads from, its report when there is none, giving an external file back,
+// and the reason a call leaves as the thread's last error. Internal to the
+// library.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +25,10 @@ constexpr UINT LIBRARY_REPORT_FLAGS = MB_ICONERROR;
 // empty box under Wine, and may crash the process when the box is closed.
 constexpr int32_t MAX_REPORT_LENGTH = SYSTEM_STRING_MAX_LENGTH;
 
+// A call's reason is taken where its step fails, before any report box,
+// and set as the thread's last error once, as the call returns:
+// ERROR_SUCCESS when it loaded.
+//
 // True when the caller's file name argument names a file (it is neither
 // empty nor null). Decided from the argument, not from the call's copy of
 // it: a copy that could not be made must not turn the call into one on
@@ -32,38 +37,65 @@ inline bool NamesFile(const char* fileName)
 {
     return fileName && *fileName;
 }
+// Opens a named file (the call's copy of its name) into the loaders' slot;
+// null when it does not open, with the reason in `reason`. Only the forms
+// that take a file name reach it, through their reader, so that a program
+// that loads from itself alone does not carry it.
+HMODULE OpenLoaderFile(const char* fileCopy, DWORD& reason);
+using FileOpen = HMODULE (*)(const char* fileCopy, DWORD& reason);
 // The program's own module once the system gave it, null before: it stays
 // the same while the process runs, and asking for it again on every call
 // was a good part of a string load. The library's set-up forgets it.
 extern HMODULE KnownOwnModule;
 void ForgetOwnModule();
-
-// The program's own module for a call that names no file, else the file
-// (the call's copy of the name) opened into the loaders' slot; null when
-// there is none. With the report flag set, a missing module is reported
-// here. OpenLoaderModule asks the system in any case.
-HMODULE OpenLoaderModule(bool namesFile, const char* fileCopy, int32_t reportFlag);
-inline HMODULE ChooseLoaderModule(bool namesFile, const char* fileCopy, int32_t reportFlag)
+// The program's own module for a call that names no file (openFile null),
+// else the file opened with openFile; null when there is none, with the
+// reason in `reason`. With the report flag set, a missing module is
+// reported here. AskLoaderModule asks the system for the own module in any
+// case.
+HMODULE AskLoaderModule(FileOpen openFile, const char* fileCopy, int32_t reportFlag, DWORD& reason);
+inline HMODULE ChooseLoaderModule(FileOpen openFile, const char* fileCopy, int32_t reportFlag, DWORD& reason)
 {
-    return !namesFile && KnownOwnModule ? KnownOwnModule : OpenLoaderModule(namesFile, fileCopy, reportFlag);
+    return !openFile && KnownOwnModule ? KnownOwnModule : AskLoaderModule(openFile, fileCopy, reportFlag, reason);
 }
 // Closes the loaders' slot after a call that named a file, whatever the
 // slot held.
 void ReleaseLoaderModule(bool namesFile);
+// The reason a Windows call or reader left when it gave nothing (the
+// thread's last error, cleared before the call), else `fallback`.
+DWORD LoadFailureReason(DWORD fallback);
 
 // The four kinds of handle-giving loader.
 enum LoaderKindId { MENU_RESOURCE, ICON_RESOURCE, BITMAP_RESOURCE, CURSOR_RESOURCE, LOADER_KIND_COUNT };
-// Loads one resource of a module by number (MAKEINTRESOURCE) or name.
-using ResourceLoad = void* (*)(HMODULE, LPCSTR);
-// The full form of every handle-giving loader; loadFromFile is used for a
-// named file (null only where the file name is the empty text).
-void* LoadResourceOfKind(LoaderKindId kind, ResourceLoad loadFromFile, int32_t number, const char* name,
+// Loads one resource of a module by number (MAKEINTRESOURCE) or name, an
+// icon or cursor at a size (0 for the system's); with a null module one of
+// the system's. Gives null with the thread's last error set to the reason,
+// or left as it was when the call has none to give.
+using ResourceLoad = void* (*)(HMODULE module, LPCSTR name, int32_t width, int32_t height);
+// How a form that takes a file name reads a named file.
+struct FileReader {
+    FileOpen open;
+    ResourceLoad load;
+};
+// How a form of a loader loads: from the own module and the system, from
+// a file the caller names, and at which size. A call names a file when its
+// form has a reader of files and the file name is not empty: the short
+// forms, which take no file name, have no reader either.
+struct LoadRoute {
+    ResourceLoad own;        // null: the kind's plain Windows call
+    const FileReader* file;  // null for the short forms
+    int32_t width;           // icons and cursors; 0: the system's size
+    int32_t height;
+};
+// The full form of every handle-giving loader.
+void* LoadResourceOfKind(LoaderKindId kind, const LoadRoute& route, int32_t number, const char* name,
                          int32_t reportFlag, const char* fileName);
 
-// The full form of the string loader, likewise.
+// The full form of the string loader, likewise: openFile and fileLoad are
+// null for the short form.
 using FileStringLoad = int32_t (*)(HMODULE, uint32_t, char*, int32_t);
 char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
-                      const char* fileName, FileStringLoad loadFromFile);
+                      const char* fileName, FileOpen openFile, FileStringLoad fileLoad);
 
 // The "Info" report of a resource that did not load: prefix, then the name
 // (cut to keep the report within MAX_REPORT_LENGTH) or, when the name is

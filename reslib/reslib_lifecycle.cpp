@@ -4,6 +4,7 @@
 
 #include "runtime/heaps.h"
 #include "runtime/module_table.h"
+#include "runtime/runtime_thread.h"
 #include "runtime/work_area.h"
 
 namespace vantrel {
@@ -11,6 +12,7 @@ namespace vantrel {
 void ReslibStartup()
 {
     if (!ProgramInstance) ProgramInstance = GetModuleHandleA(nullptr);
+    RuntimeThreadId = GetCurrentThreadId();
     // Both heaps first: the module table and the work area live in the
     // main heap. The library and the work area before the first load.
     MainHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
@@ -31,6 +33,7 @@ void ReslibShutdown()
     MainHeap = nullptr;
     StringWorkArea = nullptr;
     WorkCursor = nullptr;
+    RuntimeThreadId = 0;
 }
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include "vantrel/reslib.h"
 
 #include "reslib/loader_module.h"
+#include "runtime/runtime_thread.h"
 
 namespace vantrel {
 
@@ -23,10 +24,11 @@ struct LoaderKind {
     const char* reportPrefix;
 };
 
-void* WindowsLoadMenu(HINSTANCE instance, LPCSTR name) { return LoadMenuA(instance, name); }
-void* WindowsLoadIcon(HINSTANCE instance, LPCSTR name) { return LoadIconA(instance, name); }
-void* WindowsLoadBitmap(HINSTANCE instance, LPCSTR name) { return LoadBitmapA(instance, name); }
-void* WindowsLoadCursor(HINSTANCE instance, LPCSTR name) { return LoadCursorA(instance, name); }
+// The plain calls, at the system's size.
+void* WindowsLoadMenu(HINSTANCE instance, LPCSTR name, int32_t, int32_t) { return LoadMenuA(instance, name); }
+void* WindowsLoadIcon(HINSTANCE instance, LPCSTR name, int32_t, int32_t) { return LoadIconA(instance, name); }
+void* WindowsLoadBitmap(HINSTANCE instance, LPCSTR name, int32_t, int32_t) { return LoadBitmapA(instance, name); }
+void* WindowsLoadCursor(HINSTANCE instance, LPCSTR name, int32_t, int32_t) { return LoadCursorA(instance, name); }
 
 constexpr NumberRange ICON_SYSTEM_RANGES[] = {
     {32512, 32517},  // IDI_APPLICATION .. IDI_WINLOGO
@@ -69,9 +71,12 @@ static_assert(sizeof(LOADER_KINDS) / sizeof(LOADER_KINDS[0]) == LOADER_KIND_COUN
 
 }  // namespace
 
-void* LoadResourceOfKind(LoaderKindId kindId, ResourceLoad loadFromFile, int32_t number, const char* name,
+void* LoadResourceOfKind(LoaderKindId kindId, const LoadRoute& route, int32_t number, const char* name,
                          int32_t reportFlag, const char* fileName)
 {
+    // The work area, the module table and the heaps are the set-up
+    // thread's: a call of another thread touches none of them.
+    if (!OnRuntimeThread()) return nullptr;
     const LoaderKind& kind = *LOADER_KINDS[kindId];
     // Own copies: the caller's texts may lie in the work area, where a
     // report is built.
@@ -81,44 +86,50 @@ void* LoadResourceOfKind(LoaderKindId kindId, ResourceLoad loadFromFile, int32_t
     StringNewCopy(&fileCopy, fileName);
 
     void* handle = nullptr;
-    const bool namesFile = NamesFile(fileName);
+    DWORD reason = ERROR_SUCCESS;
+    const FileReader* file = route.file && NamesFile(fileName) ? route.file : nullptr;
     // System numbers are only taken once a module was found, own or external.
-    if (HMODULE module = ChooseLoaderModule(namesFile, fileCopy, reportFlag)) {
+    if (HMODULE module = ChooseLoaderModule(file ? file->open : nullptr, fileCopy, reportFlag, reason)) {
         // A null name reads as the empty text; null itself would mean number 0.
         const char* byName = nameCopy ? nameCopy : EMPTY_TEXT;
-        const ResourceLoad load = namesFile ? loadFromFile : kind.load;
-        if (!load || number > MAX_RESOURCE_NUMBER) {
-            // Not an integer identifier; as a pointer it would be a wild name.
-            // (No reader at all cannot happen: only the short forms pass
-            // none, and they name no file.)
-        } else if (number >= 0 && InSystemRange(kind, number)) {
-            handle = kind.load(nullptr, MAKEINTRESOURCEA(number));
-        } else if (number >= 0) {
-            handle = load(module, MAKEINTRESOURCEA(number));
-        } else if (TextLength(byName) <= MAX_RESOURCE_NAME_LENGTH) {
-            handle = load(module, byName);
+        const ResourceLoad own = route.own ? route.own : kind.load;
+        if (number > MAX_RESOURCE_NUMBER || (number < 0 && TextLength(byName) > MAX_RESOURCE_NAME_LENGTH)) {
+            // Not an integer identifier (as a pointer it would be a wild
+            // name), or a name Windows may take for none at all.
+            reason = ERROR_INVALID_PARAMETER;
+        } else if (number < 0 && name && !nameCopy) {
+            reason = ERROR_NOT_ENOUGH_MEMORY;
+        } else {
+            const bool system = number >= 0 && InSystemRange(kind, number);
+            const ResourceLoad load = file && !system ? file->load : own;
+            SetLastError(ERROR_SUCCESS);
+            handle = load(system ? nullptr : module, number >= 0 ? MAKEINTRESOURCEA(number) : byName, route.width,
+                          route.height);
+            // Found (the system says what it did not find) but not made.
+            if (!handle) reason = LoadFailureReason(ERROR_INVALID_DATA);
         }
         if (!handle && reportFlag)
             ReportMissingResource(kind.reportPrefix, number >= 0 ? nullptr : byName, number,
                                   MISSING_RESOURCE_SUFFIX);
     }
     // After any report box: the box is shown while the file is still mapped.
-    ReleaseLoaderModule(namesFile);
+    ReleaseLoaderModule(file != nullptr);
 
     StringFree(fileCopy);
     StringFree(nameCopy);
+    SetLastError(reason);
     return handle;
 }
 
 namespace {
 
-void* LoadOwnResourceOfKind(LoaderKindId kind, int32_t number, const char* name, int32_t reportFlag)
+// The full form copies the name itself, and names no file.
+constexpr LoadRoute OWN_MODULE_ROUTE = {nullptr, nullptr, 0, 0};
+
+// One call for the four short forms, not four: the program's size counts.
+[[gnu::noinline]] void* LoadOwnResourceOfKind(LoaderKindId kind, int32_t number, const char* name, int32_t reportFlag)
 {
-    StringVariable nameCopy = nullptr;
-    StringNewCopy(&nameCopy, name);
-    void* handle = LoadResourceOfKind(kind, nullptr, number, nameCopy, reportFlag, EMPTY_TEXT);
-    StringFree(nameCopy);
-    return handle;
+    return LoadResourceOfKind(kind, OWN_MODULE_ROUTE, number, name, reportFlag, nullptr);
 }
 
 }  // namespace

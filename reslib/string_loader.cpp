@@ -3,6 +3,8 @@
 #include "vantrel/reslib.h"
 
 #include "reslib/loader_module.h"
+#include "runtime/runtime_thread.h"
+#include "runtime/work_area.h"
 
 #include <string.h>
 
@@ -10,6 +12,8 @@ namespace vantrel {
 
 // What a maximum length of 0 stands for.
 constexpr int32_t DEFAULT_MAXIMUM_LENGTH = 255;
+// Sixteen entries to a block; block n + 1 holds entries 16n to 16n + 15.
+constexpr UINT STRINGS_PER_BLOCK_SHIFT = 4;
 
 static const char MISSING_STRING_PREFIX[] = "Der angegeben String >>";
 static const char MISSING_STRING_SUFFIX[] = "<< ist leer oder existiert nicht!";
@@ -36,16 +40,29 @@ static int32_t OwnEntryLength(HMODULE module, UINT number)
     return LoadStringW(module, number, reinterpret_cast<LPWSTR>(&entry), 0);
 }
 
+// Why the own module gave no entry: the system's reason when it lacks the
+// entry's block, else the block lacks the entry (or holds it empty).
+static DWORD MissingOwnEntryReason(HMODULE module, UINT number)
+{
+    SetLastError(ERROR_SUCCESS);
+    FindResourceA(module, MAKEINTRESOURCEA((number >> STRINGS_PER_BLOCK_SHIFT) + 1), RT_STRING);
+    return LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
 // One string load. The short form's instance (MayNameFile false) is the
 // own module's path alone, without the tests for a file name.
 template <bool MayNameFile>
 static char* LoadEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
-                       const char* fileName, FileStringLoad loadFromFile)
+                       const char* fileName, FileOpen openFile, FileStringLoad fileLoad)
 {
+    // A call of another thread touches nothing, its destination neither:
+    // the empty text it gives lies outside the work area.
+    if (!OnRuntimeThread()) return const_cast<char*>(EMPTY_TEXT);
+
     // An own copy, since the caller's text may lie in the work area, where
     // the entry is loaded and a report is built. An empty name is not
     // copied: it is never read again.
-    const bool namesFile = MayNameFile && NamesFile(fileName);
+    const bool namesFile = MayNameFile && fileLoad && NamesFile(fileName);
     StringVariable fileCopy = nullptr;
     if (namesFile) StringNewCopy(&fileCopy, fileName);
 
@@ -54,31 +71,36 @@ static char* LoadEntry(char* destination, int32_t number, int32_t maximumLength,
     // maximum holds no character and gives the empty text. Numbers outside
     // 0..65535 name no entry (Windows would use only their low 16 bits).
     char* const entry = WorkCursor;
-    char* const lastByte = StringWorkArea + WORK_AREA_SIZE - 1;
     int32_t length = -1;  // of the text loaded at the entry; -1 while none is
-    if (HMODULE module = ChooseLoaderModule(namesFile, fileCopy, reportFlag)) {
+    DWORD reason = ERROR_SUCCESS;
+    if (HMODULE module = ChooseLoaderModule(namesFile ? openFile : nullptr, fileCopy, reportFlag, reason)) {
         if (maximumLength == 0) maximumLength = DEFAULT_MAXIMUM_LENGTH;
-        bool exists = false;
-        if (maximumLength >= 0 && number >= 0 && number <= MAX_RESOURCE_NUMBER && StringWorkArea &&
-            entry >= StringWorkArea && entry <= lastByte) {
-            const int32_t room = static_cast<int32_t>(lastByte - entry);
-            if (maximumLength > room) maximumLength = room;
+        const int32_t room = WorkRoom();
+        if (maximumLength > room) maximumLength = room;
+        // An entry cut to no room at all still exists.
+        bool entryExists = false;
+        if (maximumLength < 0 || number < 0 || number > MAX_RESOURCE_NUMBER || !InWorkArea(entry)) {
+            reason = ERROR_INVALID_PARAMETER;
+        } else {
             const UINT id = static_cast<UINT>(number);
-            int32_t loadedLength;  // NUL there at the latest
+            int32_t written;  // at most: the NUL lies there or before
             if (namesFile) {
-                *entry = '\0';
-                if (loadFromFile) exists = loadFromFile(module, id, entry, maximumLength) > 0;
-                loadedLength = maximumLength;
+                SetLastError(ERROR_SUCCESS);
+                entryExists = fileLoad(module, id, entry, maximumLength) != 0;
+                if (!entryExists) reason = LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
+                written = maximumLength;
             } else {
                 // LoadStringA copies at most maximumLength characters and ends
                 // them with a NUL; a missing entry leaves the empty text.
-                loadedLength = LoadStringA(module, id, entry, maximumLength + 1);
+                written = LoadStringA(module, id, entry, maximumLength + 1);
             }
-            length = LengthUpTo(entry, loadedLength);
-            if (!namesFile) exists = length > 0 || (maximumLength == 0 && OwnEntryLength(module, id) > 0);
+            length = LengthUpTo(entry, written);
+            if (!namesFile) {
+                entryExists = length > 0 || (!maximumLength && OwnEntryLength(module, id));
+                if (!entryExists) reason = MissingOwnEntryReason(module, id);
+            }
         }
-        // An entry cut to no room at all still exists: no report for it.
-        if (reportFlag && !exists) {
+        if (reportFlag && !entryExists) {
             ReportMissingResource(MISSING_STRING_PREFIX, nullptr, number, MISSING_STRING_SUFFIX);
             // The report was built where the (empty) entry lies.
             if (length >= 0) *entry = '\0';
@@ -97,18 +119,19 @@ static char* LoadEntry(char* destination, int32_t number, int32_t maximumLength,
         WorkCursor = destination;
         WorkAppendText(length >= 0 ? entry : nullptr);
     }
+    SetLastError(reason);
     return destination;
 }
 
 char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
-                      const char* fileName, FileStringLoad loadFromFile)
+                      const char* fileName, FileOpen openFile, FileStringLoad fileLoad)
 {
-    return LoadEntry<true>(destination, number, maximumLength, reportFlag, fileName, loadFromFile);
+    return LoadEntry<true>(destination, number, maximumLength, reportFlag, fileName, openFile, fileLoad);
 }
 
 char* LoadStringResource(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag)
 {
-    return LoadEntry<false>(destination, number, maximumLength, reportFlag, EMPTY_TEXT, nullptr);
+    return LoadEntry<false>(destination, number, maximumLength, reportFlag, nullptr, nullptr, nullptr);
 }
 
 }  // namespace vantrel

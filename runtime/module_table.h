@@ -19,7 +19,8 @@ using ModuleTableType = ObjectTable<ModuleRecord, &ModuleRecord::module, false>;
 extern ModuleTableType ModuleTable;
 
 void ModuleTableInit();
-// The module handle, for ID_AUTO the new dynamic id, or 0 on failure.
+// The module handle, for ID_AUTO the new dynamic id, or 0 on failure (for
+// a file that does not load, with LoadLibraryExA's last error).
 intptr_t ModuleOpen(ObjectId id, const char* fileName);
 void ModuleClose(ObjectId id);
 void ModuleCloseAll();

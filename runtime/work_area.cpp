@@ -19,7 +19,7 @@ static char* WorkAreaLastByte()
     return StringWorkArea + WORK_AREA_SIZE - 1;
 }
 
-static bool InWorkArea(const char* at)
+bool InWorkArea(const char* at)
 {
     return StringWorkArea && at >= StringWorkArea && at <= WorkAreaLastByte();
 }

@@ -26,4 +26,9 @@ namespace vantrel {
 
 void WorkAreaInit();
 
+// True when `at` lies inside the work area, from its first byte to its
+// last (which always stays a NUL): the one test of every operation that
+// writes at a position it is given.
+bool InWorkArea(const char* at);
+
 }  // namespace vantrel

@@ -10,14 +10,33 @@
 // vantrel::RuntimeShutdown of <vantrel/vantrel.h> instead.)
 //
 // Threads: the library and the runtime belong to the thread that set them
-// up. A loader called from any other thread loads nothing, shows no box and
-// gives 0 or the empty text, with the last error ERROR_INVALID_THREAD_ID.
+// up, from its start-up to its shutdown. A loader called from any other
+// thread (or outside that span) loads nothing, shows no box and gives 0 or
+// the empty text, with the last error ERROR_INVALID_THREAD_ID. Nothing else
+// of the library or the runtime may be called from another thread.
 //
 // Numbers of 0 and up select a resource by number (system numbers come
 // from the system), negative numbers select it by name. An empty or null
 // file name means the program's own module. With a non-zero report flag a
-// failure is shown in a message box. Handles belong to the caller. Every
-// loader sets the thread's last error: 0 when it loaded, else the reason.
+// failure is shown in a message box. Handles belong to the caller.
+//
+// Every loader sets the thread's last error (GetLastError): 0 when it
+// loaded, else the reason, the same whether or not a box was shown:
+//     ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND  the named file, its folder
+//     ERROR_BAD_EXE_FORMAT            the file is no executable image
+//     (other reasons of opening the file, as the system gives them)
+//     ERROR_RESOURCE_TYPE_NOT_FOUND   the module has no resource of the kind
+//     ERROR_RESOURCE_NAME_NOT_FOUND   no such number or name (for strings:
+//                                     no such entry, or an empty one)
+//     ERROR_RESOURCE_LANG_NOT_FOUND   the resource is there in no language
+//     ERROR_INVALID_DATA              the resource fails the library's checks
+//                                     (named files) or the system's
+//     ERROR_INVALID_PARAMETER         a number above 65535 (for strings, or
+//                                     below 0), a name longer than 32,766
+//                                     characters, a maximum length below 0,
+//                                     a size outside 0..MAX_IMAGE_SIDE
+//     ERROR_NOT_ENOUGH_MEMORY         no memory for the call's copies
+//     ERROR_INVALID_THREAD_ID         called from another thread
 //
 // Text results come back through the work area:
 //     vantrel::StringVariable text = nullptr;
@@ -37,6 +56,10 @@ namespace vantrel {
 // table and closes the slot again before it returns.
 constexpr ObjectId LOADER_MODULE_SLOT = 1;
 
+// Icons and cursors of the own module and of the system are shared, as
+// LoadIconA and LoadCursorA give them: the system keeps them. Those of a
+// named file are the caller's, to destroy with DestroyIcon and
+// DestroyCursor.
 HMENU LoadMenuResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName);
 HMENU LoadMenuResource(int32_t number, const char* name, int32_t reportFlag);
 HICON LoadIconResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName);
@@ -45,6 +68,17 @@ HBITMAP LoadBitmapResource(int32_t number, const char* name, int32_t reportFlag,
 HBITMAP LoadBitmapResource(int32_t number, const char* name, int32_t reportFlag);
 HCURSOR LoadCursorResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName);
 HCURSOR LoadCursorResource(int32_t number, const char* name, int32_t reportFlag);
+
+// Icons and cursors at a size: the image of the group that suits
+// width x height best, made at that size. A side of 0 is the system's size
+// of that side (SM_CXICON, SM_CYICON or the cursor's). The image is the
+// caller's own whatever it came from (the own module, a named file or the
+// system's numbers): destroy it with DestroyIcon or DestroyCursor.
+constexpr int32_t MAX_IMAGE_SIDE = 1024;
+HICON LoadIconResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName, int32_t width,
+                       int32_t height);
+HCURSOR LoadCursorResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName,
+                           int32_t width, int32_t height);
 
 // Text-returning: the destination is the caller's current work cursor.
 // A maximum length of 0 stands for 255.
@@ -55,7 +89,8 @@ char* LoadStringResource(char* destination, int32_t number, int32_t maximumLengt
 
 // The library's own pair: ProgramInstance (when the caller has not set
 // it), both heaps, the module table, the library and the work area; and
-// the end of all of them, so that the caller destroys nothing by hand.
+// the end of all of them, so that the caller destroys nothing by hand. The
+// thread that calls ReslibStartup is the one the library belongs to.
 void ReslibStartup();
 void ReslibShutdown();
 

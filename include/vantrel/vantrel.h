@@ -6,7 +6,8 @@
 //     vantrel::RuntimeShutdown();
 //     HeapDestroy(vantrel::MainHeap);  // the main heap last
 // A program that only loads resources includes <vantrel/reslib.h> and uses
-// vantrel::ReslibStartup and vantrel::ReslibShutdown.
+// vantrel::ReslibStartup and vantrel::ReslibShutdown. Either way all of it
+// belongs to the thread that set it up (see <vantrel/reslib.h>).
 #pragma once
 
 #include "vantrel/core.h"

@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh folder and checks what a developer gets:
-# exactly the public headers under include/vantrel, each compiling on its
-# own from the include root, and a package version file that takes 1.x requests up to 1.05
-# of a 32-bit build only.
-#   check_install.sh <cmake> <build dir> <install dir> <c++ compiler>
+# the GNU layout with nothing at the top of the prefix (the program in
+# bin, headers in include, libraries, package files and the toolchain file
+# in lib, README, licence and docs in share/doc/vantrel); exactly the
+# public headers under include/vantrel, each compiling on its own from the
+# include root; and a package version file that takes 1.x requests up to
+# 1.05 of a 32-bit build only.
+#   check_install.sh <cmake> <build dir> <install dir> <c++ compiler> <source dir>
 set -euo pipefail
-cmake="$1" build="$2" prefix="$3" cxx="$4"
+cmake="$1" build="$2" prefix="$3" cxx="$4" source_dir="$5"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 fail() { echo "check_install: $*" >&2; status=1; }
 status=0
 
 rm -rf "$prefix"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+top="$(ls -A "$prefix" | sort | tr '\n' ' ')"
+[[ "$top" == "bin include lib share " ]] || fail "the prefix holds at its top: $top"
+config=lib/cmake/Vantrel
+for file in bin/vantrel.exe $config/VantrelConfig.cmake $config/VantrelConfigVersion.cmake \
+  $config/VantrelTargets.cmake $config/i686-w64-mingw32.cmake \
+  lib/libvantrel_runtime.a lib/libvantrel_reslib.a lib/libvantrel_windows.a lib/libvantrel_controls.a \
+  lib/libvantrel_lifecycle.a share/doc/vantrel/README.md share/doc/vantrel/LICENSE; do
+  [[ -f "$prefix/$file" ]] || fail "no $file"
+done
+docs="$(cd "$source_dir/docs" && find . -type f | sort)"
+installed_docs="$(cd "$prefix/share/doc/vantrel/docs" 2>/dev/null && find . -type f | sort)"
+[[ "$docs" == "$installed_docs" ]] || fail "share/doc/vantrel/docs holds '$installed_docs', the tree's docs '$docs'"
+cmp -s "$source_dir/cmake/i686-w64-mingw32.cmake" "$prefix/$config/i686-w64-mingw32.cmake" ||
+  fail "$config/i686-w64-mingw32.cmake is not the tree's toolchain file"
+
 include="$prefix/include"
 [[ -f "$include/vantrel/reslib.h" ]] || { echo "check_install: no $include/vantrel/reslib.h" >&2; exit 1; }
 

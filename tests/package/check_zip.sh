@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the release zip with cpack, unpacks it as a user would and checks
-# what it holds: one folder with the stripped program, the README with its
-# picture, the licence, and the library's install tree.
+# what it holds: one folder, laid out as the install (bin, include, lib,
+# share), with the stripped program in bin and README, licence and docs in
+# share/doc/vantrel.
 #   check_zip.sh <cpack> <build dir> <out dir> <strip> <source dir>
 set -euo pipefail
 cpack="$1" build="$2" out="$3" strip="$4" source_dir="$5"
@@ -20,11 +21,15 @@ top="$(ls -A "$out/unpacked")"
 [[ "$top" == "$name" ]] || { echo "check_zip: the zip holds '$top', expected the one folder $name" >&2; exit 1; }
 root="$out/unpacked/$name"
 entries="$(ls -A "$root" | sort | tr '\n' ' ')"
-[[ "$entries" == "LICENSE README.md docs include lib vantrel.exe " ]] || fail "the folder holds: $entries"
+[[ "$entries" == "bin include lib share " ]] || fail "the folder holds: $entries"
 
-for file in README.md LICENSE docs/demo-window.png; do
-  cmp -s "$source_dir/$file" "$root/$file" || fail "$file is not the source tree's"
+doc=share/doc/vantrel
+for file in README.md LICENSE; do
+  cmp -s "$source_dir/$file" "$root/$doc/$file" || fail "$doc/$file is not the source tree's"
 done
+while read -r file; do
+  cmp -s "$source_dir/docs/$file" "$root/$doc/docs/$file" || fail "$doc/docs/$file is not the source tree's"
+done < <(cd "$source_dir/docs" && find . -type f | sed 's|^\./||')
 # strip stamps the file with the time it ran: the COFF header's time stamp
 # and the optional header's checksum may differ, no other byte.
 same_but_stamp() {
@@ -37,9 +42,9 @@ same_but_stamp() {
   done < <(cmp -l "$1" "$2" || true)
 }
 "$strip" -o "$out/stripped.exe" "$build/bin/vantrel.exe"
-same_but_stamp "$out/stripped.exe" "$root/vantrel.exe" || fail "vantrel.exe is not the stripped program of the build"
-for file in include/vantrel/reslib.h lib/cmake/Vantrel/VantrelConfig.cmake \
-  lib/cmake/Vantrel/VantrelConfigVersion.cmake lib/libvantrel_reslib.a lib/libvantrel_runtime.a; do
+same_but_stamp "$out/stripped.exe" "$root/bin/vantrel.exe" || fail "bin/vantrel.exe is not the stripped program of the build"
+for file in include/vantrel/reslib.h lib/cmake/Vantrel/VantrelConfig.cmake lib/cmake/Vantrel/VantrelConfigVersion.cmake \
+  lib/cmake/Vantrel/i686-w64-mingw32.cmake lib/libvantrel_reslib.a lib/libvantrel_runtime.a; do
   [[ -f "$root/$file" ]] || fail "no $file"
 done
 

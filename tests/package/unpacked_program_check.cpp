@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    std::string command = "\"" + folder + "\\vantrel.exe\"";
+    std::string command = "\"" + folder + "\\bin\\vantrel.exe\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};

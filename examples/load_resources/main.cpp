@@ -33,6 +33,10 @@ int main()
     printf("string 21 of %s: %s\n", FILE_NAME, text);
     vantrel::StringFree(text);
 
+    // A failure says why, as the thread's last error.
+    if (!vantrel::LoadIconResource(9999, "", 0, FILE_NAME))
+        printf("icon 9999: last error %lu (ERROR_RESOURCE_NAME_NOT_FOUND)\n", GetLastError());
+
     vantrel::ReslibShutdown();  // the library, the modules, both heaps
     return 0;
 }

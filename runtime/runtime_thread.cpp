@@ -1,0 +1,7 @@
+#include "runtime/runtime_thread.h"
+
+namespace vantrel {
+
+DWORD RuntimeThreadId;
+
+}  // namespace vantrel
