@@ -2,14 +2,30 @@
 // itself before any of their bytes reach the system. A caller names files
 // it did not make, and the system's loaders trust what they read: a menu
 // to end, a string to fit its block, an icon's height, a bitmap's size.
-// Here every structure a load reads is checked first, within the mapped
-// view and within what was really read from the file, and only checked
-// bytes are handed on. A resource that fails a check is one the file does
-// not have. Internal to the library.
+// The checks (resource_checks.h) decide from the file's headers and from a
+// test of exactly the bytes they read in the mapped view; each resource's
+// bytes are then copied once into a block of the main heap, checked there,
+// and only that copy is handed to the system, so that a file changed under
+// the view between the check and the use changes nothing. A resource that
+// fails a check is one the file does not have. Internal to the library.
 //
 // The module is a file mapped by ModuleOpen (data file, image layout).
 // The name is an integer identifier (MAKEINTRESOURCE) or a text, looked
-// up as FindResourceA looks it up.
+// up as FindResourceA looks it up: in upper case, "#123" as number 123.
+//
+// Every function here that gives nothing sets the thread's last error:
+//   ERROR_RESOURCE_DATA_NOT_FOUND   the file has no resource directory that can be read
+//   ERROR_RESOURCE_TYPE_NOT_FOUND   no resource of the kind
+//   ERROR_RESOURCE_NAME_NOT_FOUND   none of the number or name (a "#" text that is no
+//                                   16-bit number, a string number above 65535, an
+//                                   empty or missing string entry)
+//   ERROR_RESOURCE_LANG_NOT_FOUND   the name, but in no language
+//   ERROR_INVALID_DATA              a directory, header or resource that fails the checks,
+//                                   or bytes the system refused after them
+//   ERROR_NOT_ENOUGH_MEMORY         no block for the copy (or for a long name)
+//   ERROR_INVALID_PARAMETER         a negative size or maximum length
+// When it gives something it leaves the last error as the system calls
+// left it; the loaders set 0 then.
 #pragma once
 
 #include <windows.h>
@@ -17,8 +33,12 @@
 
 namespace vantrel {
 
-// Unshared images, the caller's to destroy, as LoadImageA would give them
-// at that size, with LR_DEFAULTSIZE (a side of 0 is the system's size).
+// Unshared images, the caller's to destroy. Width and height 0 and 0 give
+// the image as LoadImageA with LR_DEFAULTSIZE gives it (the member of the
+// system's icon or cursor size). Any other pair gives the member that
+// LookupIconIdFromDirectoryEx picks for it, made by CreateIconFromResourceEx
+// at that size: for two sides above 0 what LoadImageA with them and no
+// flags gives. (With one side 0, LoadImageA may pick another member.)
 HICON LoadFileIcon(HMODULE module, LPCSTR name, int32_t width, int32_t height);
 HCURSOR LoadFileCursor(HMODULE module, LPCSTR name, int32_t width, int32_t height);
 // A bitmap compatible with the screen, as LoadBitmapA would give it.
@@ -27,8 +47,11 @@ HMENU LoadFileMenu(HMODULE module, LPCSTR name);
 // Entry `number` (0 to 65535) of the file's string table, converted as
 // LoadStringA converts it and cut to at most maximumLength characters,
 // written to destination with its NUL (maximumLength + 1 bytes at most).
-// Gives the entry's whole length in characters: 0 when it is missing or
-// empty, or fails a check.
+// Gives the entry's whole length in characters, also when it was cut (to
+// none at all, with a maximum length of 0). Gives 0, with the empty text,
+// for an entry that is empty or missing alike (a string table holds no
+// empty entry apart from a missing one) and for one that fails a check;
+// the last error tells them apart.
 int32_t LoadFileString(HMODULE module, uint32_t number, char* destination, int32_t maximumLength);
 
 }  // namespace vantrel

@@ -109,6 +109,13 @@ bool WorkFile::WriteAt(const std::vector<SeedFile>& seeds, const Mutant& mutant)
 {
     if (original.empty()) original = path;
     const SeedFile& seed = seeds[mutant.seed];
+    if (mutant.relaid) {
+        // Laid out anew: its bytes lie elsewhere than the seed's, and the
+        // next file is written from its seed up.
+        seedIndex = -1;
+        applied.clear();
+        return WriteWholeFile(path, MutantBytes(seed, mutant));
+    }
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                               seedIndex < 0 ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;

@@ -145,10 +145,9 @@ std::string Compare(LoaderKind kind, const Loaded& plain, const Loaded& library)
 // valid file: the form a check may have turned down.
 std::string ResourceForm(HMODULE module, const LoaderCall& call)
 {
-    static const LPCSTR TYPES[] = {RT_MENU, RT_GROUP_ICON, RT_BITMAP, RT_GROUP_CURSOR, RT_STRING};
     LPCSTR name = call.number >= 0 ? MAKEINTRESOURCEA(call.number) : call.name;
     if (call.kind == LoaderKind::String) name = MAKEINTRESOURCEA(call.number / 16 + 1);
-    HRSRC found = FindResourceA(module, name, TYPES[static_cast<int>(call.kind)]);
+    HRSRC found = FindResourceA(module, name, MAKEINTRESOURCEA(LoaderOf(call.kind).resourceType));
     if (!found) return "not found by the system";
     const DWORD size = SizeofResource(module, found);
     const uint8_t* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/fuzz/campaign.h"
-#include "tests/fuzz/pe_file.h"
+#include "tests/support/pe_layout.h"
 #include "tests/fuzz/regression_files.h"
 
 namespace {
@@ -102,16 +102,34 @@ TEST(FuzzCampaignTest, LibraryRouteNeitherCrashesNorHangsOnSeededMutants)
     EXPECT_GT(totals.library.loadedSomething, totals.files / 2);
 }
 
+// `fuzz_child FILE` in a process of its own: the replay by the same
+// function that serves the runner. Its exit code (a crash's code, as its
+// filter ends it), or STILL_ACTIVE when it did not end within the bound.
+DWORD ReplayFile(const std::string& path, const char* route)
+{
+    std::string command = "\"" + ProgramDirectory() + "fuzz_child.exe\" --route " + route + " \"" + path + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return GetLastError();
+    CloseHandle(process.hThread);
+    DWORD code = STILL_ACTIVE;
+    if (WaitForSingleObject(process.hProcess, HANG_MILLISECONDS) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    else TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
 TEST(FuzzRegressionTest, KeptFilesLoadThroughTheLibraryWithoutCrashOrHang)
 {
     const std::vector<std::string> files = KeptFilesIn(RegressionDirectory());
     if (files.empty()) GTEST_SKIP() << "no kept files in " << RegressionDirectory();
-    ChildProcess child;
     for (const std::string& path : files) {
-        const KeptFile kept = ReadKeptFile(path);
-        EXPECT_FALSE(kept.calls.empty()) << path << ": no calls beside it";
-        const RouteResult result = RunFile(child, Route::Library, path, kept.calls, HANG_MILLISECONDS);
-        EXPECT_EQ(result.outcome, Outcome::Done) << path << ": " << DescribeResult(result, kept.calls);
+        EXPECT_FALSE(ReadKeptFile(path).calls.empty()) << path << ": no calls beside it";
+        const DWORD code = ReplayFile(path, "library");
+        EXPECT_EQ(code, 0u) << path << ": the replay ended with 0x" << std::hex << code
+                            << (code == STILL_ACTIVE ? " (it hung)" : "");
     }
 }
 

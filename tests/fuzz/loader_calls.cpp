@@ -9,15 +9,6 @@ constexpr uint32_t STRINGS_PER_BLOCK = 16;
 constexpr uint32_t GROUP_HEADER_SIZE = 6;
 constexpr uint32_t GROUP_ENTRY_SIZE = 14;
 
-struct KindName {
-    LoaderKind kind;
-    const char* name;
-};
-constexpr KindName KIND_NAMES[] = {
-    {LoaderKind::Menu, "menu"}, {LoaderKind::Icon, "icon"}, {LoaderKind::Bitmap, "bitmap"},
-    {LoaderKind::Cursor, "cursor"}, {LoaderKind::String, "string"},
-};
-
 bool MakeCall(LoaderKind kind, const ResourceKey& key, LoaderCall& call)
 {
     call = LoaderCall{kind, 0, {}};
@@ -63,20 +54,13 @@ void AddStrings(std::vector<LoaderCall>& calls, const std::vector<uint8_t>& file
 
 }  // namespace
 
-const char* LoaderKindName(LoaderKind kind)
-{
-    for (const KindName& k : KIND_NAMES)
-        if (k.kind == kind) return k.name;
-    return "?";
-}
-
 std::string DescribeCall(const LoaderCall& call)
 {
     char text[128];
     if (call.number >= 0)
-        std::snprintf(text, sizeof(text), "%s %ld", LoaderKindName(call.kind), static_cast<long>(call.number));
+        std::snprintf(text, sizeof(text), "%s %ld", LoaderOf(call.kind).name, static_cast<long>(call.number));
     else
-        std::snprintf(text, sizeof(text), "%s %s", LoaderKindName(call.kind), call.name);
+        std::snprintf(text, sizeof(text), "%s %s", LoaderOf(call.kind).name, call.name);
     return text;
 }
 
@@ -86,7 +70,7 @@ bool ParseCall(const std::string& text, LoaderCall& call)
     if (space == std::string::npos) return false;
     const std::string kind = text.substr(0, space);
     const std::string what = text.substr(space + 1);
-    for (const KindName& k : KIND_NAMES) {
+    for (const Loader& k : LOADERS) {
         if (kind != k.name || what.empty()) continue;
         ResourceKey key;
         if (what.find_first_not_of("0123456789") == std::string::npos)

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/pe_file.h"
-
-enum class LoaderKind : int32_t { Menu, Icon, Bitmap, Cursor, String };
+#include "tests/support/library_loaders.h"
+#include "tests/support/pe_layout.h"
 
 constexpr int MAX_CALL_NAME = 63;
 
@@ -20,7 +19,6 @@ struct LoaderCall {
     char name[MAX_CALL_NAME + 1];   // empty for a call by number
 };
 
-const char* LoaderKindName(LoaderKind kind);
 // "icon 7", "menu BAUM": the form of a call in reports and in the lists
 // kept beside a regression file.
 std::string DescribeCall(const LoaderCall& call);

@@ -14,6 +14,12 @@ constexpr uint16_t MENU_POPUP = 0x10;   // MF_POPUP
 constexpr uint16_t MENU_END = 0x80;     // MF_END
 constexpr uint16_t MENUEX_POPUP = 0x01;
 constexpr int MAX_MUTATIONS = 3;
+constexpr uint32_t INFO_HEADER_SIZE = 40;
+constexpr uint32_t CORE_HEADER_SIZE = 12;
+constexpr uint32_t STRINGS_PER_BLOCK = 16;
+// Sections a file may have beside its resource section (96 in all).
+constexpr uint32_t MAX_EXTRA_SECTIONS = 95;
+constexpr uint32_t PAGE = 0x1000;
 
 // splitmix64: small, fast, and the same on every platform.
 struct Random {
@@ -59,6 +65,8 @@ std::string LeafText(const LeafInfo& leaf)
 struct Change {
     std::vector<Patch> patches;
     uint64_t cut = UINT64_MAX;
+    bool relaid = false;
+    RelayoutSpec relayout;
     std::string text;
     std::vector<LoaderCall> focus;
 };
@@ -531,6 +539,199 @@ bool MutateSectionHeader(Context& c)
     return true;
 }
 
+// The sections themselves: their access, where they lie, how much of the
+// file they claim, how many there are.
+bool MutateSections(Context& c)
+{
+    if (c.layout().sections.empty()) return false;
+    const SectionInfo* resources = c.ResourceSection();
+    const SectionInfo* section = resources && c.rng.Chance(40) ? resources : &c.rng.Pick(c.layout().sections);
+    const std::string where = "section header at " + Hex(section->headerOffset);
+    switch (c.rng.Below(6)) {
+    case 0: {
+        // Access taken away (the view then has pages without access), or
+        // a form the system maps otherwise.
+        static const uint32_t FLAGS[] = {0, SECTION_INITIALIZED_DATA, SECTION_EXECUTE, SECTION_WRITE,
+                                         SECTION_EXECUTE | SECTION_WRITE, SECTION_READ};
+        uint32_t value = section->characteristics & ~(SECTION_READ | SECTION_WRITE | SECTION_EXECUTE);
+        value |= FLAGS[c.rng.Below(6)];
+        if (c.rng.Chance(20)) value = section->characteristics ^ (1u << c.rng.Below(32));
+        c.Set32(section->headerOffset + 36, value, where + ": Characteristics");
+        break;
+    }
+    case 1: {
+        // Overlapping another section, or the headers.
+        const SectionInfo& other = c.rng.Pick(c.layout().sections);
+        const uint32_t value = c.rng.Chance(30) ? 0 : other.virtualAddress + PAGE * c.rng.Below(2);
+        c.Set32(section->headerOffset + 12, value, where + ": VirtualAddress (overlapping)");
+        break;
+    }
+    case 2:
+        // Reaching into the next section.
+        c.Set32(section->headerOffset + 8, section->virtualSize + PAGE * (1 + c.rng.Below(4)), where + ": VirtualSize (overlapping)");
+        break;
+    case 3: {
+        // Raw data beyond the end of the file.
+        const uint32_t size = static_cast<uint32_t>(c.file().size());
+        if (c.rng.Chance(50) && section->rawPointer < size)
+            c.Set32(section->headerOffset + 16, size - section->rawPointer + 1 + c.rng.Below(0x10000), where + ": SizeOfRawData (past the file)");
+        else
+            c.Set32(section->headerOffset + 20, size + c.rng.Below(0x10000), where + ": PointerToRawData (past the file)");
+        break;
+    }
+    default: {
+        // Laid out anew: small sections with gaps before the resources (a
+        // view of many regions), one without access, or pages in the file.
+        if (!resources) return false;
+        RelayoutSpec spec;
+        const uint32_t kind = c.rng.Below(3);
+        if (kind == 0) {
+            const uint32_t count = 1 + c.rng.Below(MAX_EXTRA_SECTIONS);
+            for (uint32_t i = 0; i < count; ++i) {
+                static const uint32_t ACCESS[] = {SECTION_READ, SECTION_READ | SECTION_WRITE, SECTION_EXECUTE | SECTION_READ, 0};
+                spec.extras.push_back({SECTION_INITIALIZED_DATA | ACCESS[c.rng.Below(4)], 0x200, PAGE * c.rng.Below(3)});
+            }
+            c.change.text = "laid out anew behind " + std::to_string(count) + " small sections with gaps";
+        } else if (kind == 1) {
+            spec.extras.push_back({SECTION_INITIALIZED_DATA, PAGE * (1 + c.rng.Below(4)), 0});
+            c.change.text = "laid out anew behind a section without access";
+        } else {
+            spec.fileAlignment = PAGE;
+            c.change.text = "laid out anew with sections aligned to pages in the file";
+        }
+        c.change.relaid = true;
+        c.change.relayout = spec;
+        break;
+    }
+    }
+    return true;
+}
+
+// The header of a picture resource as the mutations below read it.
+struct DibHeader {
+    uint32_t at;  // file offset of the header
+    uint32_t size;
+    int32_t width;
+    int32_t height;
+    uint32_t bitCount;
+    uint32_t compression;
+    uint32_t colours;  // entries of the colour table
+};
+
+bool ReadDibHeader(const Context& c, const LeafInfo& leaf, DibHeader& h)
+{
+    h.at = leaf.dataOffset + (leaf.type.number == TYPE_CURSOR ? CURSOR_HOTSPOT_SIZE : 0);
+    if (uint64_t{h.at} + INFO_HEADER_SIZE > uint64_t{leaf.dataOffset} + leaf.dataSize) return false;
+    h.size = ReadU32(c.file(), h.at);
+    h.width = static_cast<int32_t>(ReadU32(c.file(), h.at + 4));
+    h.height = static_cast<int32_t>(ReadU32(c.file(), h.at + 8));
+    h.bitCount = ReadU16(c.file(), h.at + 14);
+    h.compression = ReadU32(c.file(), h.at + 16);
+    const uint32_t used = ReadU32(c.file(), h.at + 32);
+    h.colours = used ? used : (h.bitCount <= 8 ? 1u << h.bitCount : 0);
+    return h.size == INFO_HEADER_SIZE && h.compression == 0 && h.width > 0 && h.height > 0;
+}
+
+// Valid, in a rare form: a picture's 40-byte header made the 12-byte one
+// (16-bit sides, colours of three bytes), the bits behind it unchanged.
+bool MutateToCoreHeader(Context& c)
+{
+    const LeafInfo* leaf = PickLeaf(c, {TYPE_ICON, TYPE_CURSOR, TYPE_BITMAP}, true);
+    DibHeader h{};
+    if (!leaf || !ReadDibHeader(c, *leaf, h)) return false;
+    const bool fullTable = h.bitCount <= 8 ? h.colours == (1u << h.bitCount) : h.colours == 0;
+    if (h.width > 0xFFFF || h.height > 0xFFFF || !fullTable ||
+        (h.bitCount != 1 && h.bitCount != 4 && h.bitCount != 8 && h.bitCount != 24))
+        return false;
+    const uint32_t oldBits = h.at + INFO_HEADER_SIZE + 4 * h.colours;
+    const uint32_t end = leaf->dataOffset + leaf->dataSize;
+    if (oldBits > end || end > c.file().size()) return false;
+    c.Focus(*leaf);
+    std::vector<uint8_t> core;
+    auto u16 = [&core](uint32_t v) { core.push_back(static_cast<uint8_t>(v)); core.push_back(static_cast<uint8_t>(v >> 8)); };
+    u16(CORE_HEADER_SIZE);
+    u16(0);
+    u16(static_cast<uint32_t>(h.width));
+    u16(static_cast<uint32_t>(h.height));
+    u16(1);
+    u16(h.bitCount);
+    for (uint32_t i = 0; i < h.colours; ++i)
+        for (uint32_t b = 0; b < 3; ++b) core.push_back(c.file()[h.at + INFO_HEADER_SIZE + 4 * i + b]);
+    core.insert(core.end(), c.file().begin() + oldBits, c.file().begin() + end);
+    c.Put(h.at, core.data(), core.size());
+    c.Put32(leaf->entryOffset + 4, static_cast<uint32_t>(h.at - leaf->dataOffset + core.size()));
+    c.change.text = "picture of " + LeafText(*leaf) + ": a 12-byte header (valid)";
+    return true;
+}
+
+// Valid, in a rare form: a bitmap as wide as its bits allow at one or two
+// rows.
+bool MutateWideBitmap(Context& c)
+{
+    const LeafInfo* leaf = PickLeaf(c, {TYPE_BITMAP}, true);
+    DibHeader h{};
+    if (!leaf || !ReadDibHeader(c, *leaf, h) || !h.bitCount) return false;
+    const uint64_t stride = (uint64_t{static_cast<uint32_t>(h.width)} * h.bitCount + 31) / 32 * 4;
+    const uint64_t bits = stride * static_cast<uint32_t>(h.height);
+    const uint32_t rows = 1 + c.rng.Below(2);
+    const uint64_t width = bits / rows / 4 * 32 / h.bitCount;
+    if (width <= static_cast<uint32_t>(h.width) || width > 0x7FFFFFFF) return false;
+    c.Focus(*leaf);
+    c.Put32(h.at + 4, static_cast<uint32_t>(width));
+    c.Put32(h.at + 8, rows);
+    c.change.text = "bitmap " + LeafText(*leaf) + ": " + std::to_string(width) + " x " + std::to_string(rows) + " (valid)";
+    return true;
+}
+
+// Valid, in a rare form: a string block that ends right after one of its
+// entries.
+bool MutateStringBlockEnd(Context& c)
+{
+    const LeafInfo* leaf = PickLeaf(c, {TYPE_STRING}, true);
+    if (!leaf) return false;
+    const uint32_t keep = 1 + c.rng.Below(STRINGS_PER_BLOCK - 1);
+    uint64_t at = leaf->dataOffset;
+    for (uint32_t i = 0; i < keep; ++i) at += 2 + 2ull * ReadU16(c.file(), static_cast<uint32_t>(at));
+    if (at >= uint64_t{leaf->dataOffset} + leaf->dataSize) return false;
+    c.Focus(*leaf);
+    c.Set32(leaf->entryOffset + 4, static_cast<uint32_t>(at - leaf->dataOffset),
+            "string block of " + LeafText(*leaf) + ": ends after entry " + std::to_string(keep - 1) + " (valid), Size");
+    return true;
+}
+
+// Valid, in a rare form: a menu rewritten in its own bytes as popups
+// nested as deep as they fit, or as many items at one level as fit.
+bool MutateMenuShape(Context& c)
+{
+    const LeafInfo* leaf = PickLeaf(c, {TYPE_MENU}, true);
+    if (!leaf || uint64_t{leaf->dataOffset} + leaf->dataSize > c.file().size()) return false;
+    constexpr uint32_t POPUP_SIZE = 6;  // flags, "M", NUL
+    constexpr uint32_t ITEM_SIZE = 8;   // flags, id, "M", NUL
+    if (leaf->dataSize < 4 + ITEM_SIZE) return false;
+    const bool deep = c.rng.Chance(50);
+    const uint32_t room = leaf->dataSize - 4 - ITEM_SIZE;
+    const uint32_t count = deep ? room / POPUP_SIZE : room / ITEM_SIZE;
+    std::vector<uint8_t> menu;
+    auto u16 = [&menu](uint32_t v) { menu.push_back(static_cast<uint8_t>(v)); menu.push_back(static_cast<uint8_t>(v >> 8)); };
+    u16(0);
+    u16(0);
+    for (uint32_t i = 0; i < count; ++i) {
+        u16(deep ? MENU_POPUP | MENU_END : 0);
+        if (!deep) u16(100 + i);
+        u16('M');
+        u16(0);
+    }
+    u16(MENU_END);
+    u16(100 + count);
+    u16('M');
+    u16(0);
+    c.Focus(*leaf);
+    c.Put(leaf->dataOffset, menu.data(), menu.size());
+    c.change.text = "menu of " + LeafText(*leaf) + ": " + std::to_string(count) +
+                    (deep ? " popups nested, each ended (valid)" : " items and one more at one level (valid)");
+    return true;
+}
+
 bool MutateBytes(Context& c)
 {
     const SectionInfo* section = c.ResourceSection();
@@ -578,7 +779,8 @@ struct WeightedMutation {
 constexpr WeightedMutation MUTATIONS[] = {
     {MutateDirectoryCount, 6}, {MutateDirectoryEntry, 10}, {MutateDataEntry, 16}, {MutateGroup, 10},
     {MutatePictureHeader, 14}, {MutateMenu, 12}, {MutateStringBlock, 8}, {MutateSectionHeader, 10},
-    {MutateBytes, 10}, {MutateCut, 4},
+    {MutateSections, 8}, {MutateToCoreHeader, 3}, {MutateWideBitmap, 2}, {MutateStringBlockEnd, 2},
+    {MutateMenuShape, 2}, {MutateBytes, 10}, {MutateCut, 4},
 };
 
 Change MakeChange(const SeedFile& seed, uint64_t campaignSeed, uint64_t index, uint64_t k)
@@ -642,6 +844,10 @@ Mutant MutantSubset(const std::vector<SeedFile>& seeds, uint64_t campaignSeed, u
         Change change = MakeChange(seed, campaignSeed, index, k);
         for (Patch& p : change.patches) mutant.patches.push_back(std::move(p));
         mutant.length = std::min<uint64_t>(mutant.length, change.cut);
+        if (change.relaid) {
+            mutant.relaid = true;
+            mutant.relayout = change.relayout;
+        }
         mutant.description += "\n  " + change.text;
         mutant.focus.insert(mutant.focus.end(), change.focus.begin(), change.focus.end());
     }
@@ -661,5 +867,9 @@ std::vector<uint8_t> MutantBytes(const SeedFile& seed, const Mutant& mutant)
             if (p.offset + i < bytes.size()) bytes[p.offset + i] = p.bytes[i];
     }
     bytes.resize(static_cast<size_t>(std::min<uint64_t>(mutant.length, bytes.size())));
+    if (mutant.relaid) {
+        std::vector<uint8_t> relaid = RelayoutFile(bytes, mutant.relayout);
+        if (!relaid.empty()) return relaid;
+    }
     return bytes;
 }

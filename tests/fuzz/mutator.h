@@ -2,8 +2,11 @@
 // is its seed with one to three changes aimed at the structures the
 // resource loaders read (directories, data entries, icon and cursor
 // groups, picture headers, menu templates, string blocks, section
-// headers) or plain byte changes and cuts. The same (campaign seed, file
-// index) always gives the same file.
+// headers and the sections' layout) or plain byte changes and cuts; some
+// changes keep the resource valid in a rare form (12-byte picture headers,
+// a string block that ends early, menus nested deep or long, bitmaps far
+// wider than high). The same (campaign seed, file index) always gives the
+// same file.
 #pragma once
 
 #include <stdint.h>
@@ -12,7 +15,7 @@
 #include <vector>
 
 #include "tests/fuzz/loader_calls.h"
-#include "tests/fuzz/pe_file.h"
+#include "tests/support/pe_layout.h"
 
 struct SeedFile {
     std::string label;  // the file name, for reports
@@ -32,6 +35,10 @@ struct Mutant {
     size_t seed = 0;                  // index into the seed list
     std::vector<Patch> patches;       // applied in order
     uint64_t length = 0;              // the file is cut to this length
+    // Then laid out anew with these sections before the resources, when
+    // `relaid` (RelayoutFile).
+    bool relaid = false;
+    RelayoutSpec relayout;
     std::string description;          // one line per change
     std::vector<LoaderCall> focus;    // calls that reach the changed resources
 };

@@ -1,10 +1,16 @@
-// Build-time tool for the library's fixtures of damaged files: a copy of a
-// valid resource DLL with one kind of damage that has crashed or hung the
-// system's own loaders. A damage to one kind of resource also drops every
-// other kind from the file, so that nothing of the copy may load.
+// Build-time tool for the library's fixtures of damaged and unusual files:
+// a copy of a valid resource DLL with one change. Most changes are damage
+// that has crashed or hung the system's own loaders, or that the checks
+// must refuse; a damage to one kind of resource also drops every other
+// kind from the file, so that nothing of the copy may load. Some changes
+// keep the file valid in a form that is rare (marked "valid" below).
 //
 //   damaged_files <seed.dll> <out.dll> <damage>
-//   damaged_files deep-menu <out.bin> <depth>   an extended menu template nested depth levels
+//   damaged_files deep-menu <out.bin> <depth> [standard]
+//                        a menu template nested depth levels (extended, or standard)
+//   damaged_files long-menu <out.bin> <items> [open]
+//                        a standard menu template of that many items at one level ("open": the
+//                        last one lacks MF_END)
 //
 // Damages (every resource of the kind is damaged):
 //   data-outside-image   data entries point past the end of the image
@@ -15,14 +21,26 @@
 //   raw-size-cut-inside  ... ends halfway through the first bitmap's bits
 //   virtual-size-cut     the resource section's VirtualSize ends halfway through the first bitmap's bits
 //   directory-loop       every type entry leads back to the root directory
+//   directories-two      the optional header has two data directories, none for resources
+//   name-length-past-directory
+//                        only named resources left, each name's length word running past the directory
+//   name-entry-is-data   every entry of the name level marked as a data entry
+//   language-entry-is-directory
+//                        every entry of the language level marked as a directory
+//   language-directory-empty
+//                        every directory of the language level without entries
 //   menu-never-ends      the last item of each menu lost MF_END (one byte)
 //   menu-extended-word   each standard menu carries the extended version word
 //   menu-deep            each menu is the deeply nested extended menu of the seed (number 9999)
 //   string-past-block    the first entry of each string block is longer than its block
+//   string-block-short   (valid) each string block ends after its third entry (entries 0 to 2)
 //   icon-height-1, icon-height-minus-1, icon-header-12, icon-width-0
 //                        the header of every icon and cursor image
+//   cursor-cut-1, cursor-cut-4
+//                        each cursor image's data entry 1 or 4 bytes short (its hot spot counted)
 //   bitmap-width-huge, bitmap-height-huge
 //                        the header of every bitmap
+//   rle8-huge            every bitmap a 16384 x 16384 RLE8 one with a two-byte stream (end of bitmap)
 //   rle8-..., rle4-...   every bitmap rewritten as a small run-length encoded one (RunLengthBitmap),
 //                        intact (rle8-intact, rle4-intact: these load) or with one fault:
 //     size-past-resource   biSizeImage one byte past the end of the resource
@@ -34,26 +52,29 @@
 //     no-end               the stream ends in the last row, without end of bitmap
 //     top-down             a negative height
 //     size-zero            biSizeImage 0
+// Changes of the sections, each laying the file out anew (RelayoutFile):
+//   no-read-section      (valid) the sections before the resources lose every access flag
+//   many-sections        (valid) 95 small sections with gaps between them before the resources
+//   many-sections-far-root
+//                        ... and every type entry of the root leads far past the resources
+//   no-read-far-root-string, no-read-far-root-menu
+//                        only the string blocks (or menus) left, one section without access before
+//                        them, and the root's entries far past the resources (a 1,536-byte file
+//                        from a small seed)
+//   file-align-4k        (valid) only the menus left, sections aligned to 4 KB in the file too
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/pe_layout.h"
+
 namespace {
 
-constexpr uint32_t RT_CURSOR_TYPE = 1;
-constexpr uint32_t RT_BITMAP_TYPE = 2;
-constexpr uint32_t RT_ICON_TYPE = 3;
-constexpr uint32_t RT_MENU_TYPE = 4;
-constexpr uint32_t RT_STRING_TYPE = 6;
-constexpr uint32_t RT_GROUP_CURSOR_TYPE = 12;
-constexpr uint32_t RT_GROUP_ICON_TYPE = 14;
 constexpr uint32_t IS_DIRECTORY = 0x80000000;
 constexpr uint32_t DEEP_MENU_NUMBER = 9999;
 constexpr uint16_t MF_END_FLAG = 0x80;
@@ -64,6 +85,12 @@ constexpr uint32_t BI_RLE4_COMPRESSION = 2;
 constexpr int RLE_WIDTH = 13;  // rows of 16 pixels with their padding, at 4 and at 8 bits
 constexpr int RLE_ROWS = 4;
 constexpr uint32_t RLE_COLOURS = 4;
+constexpr uint32_t HUGE_RLE_SIDE = 16384;
+// Small sections, each followed by a gap, for twice as many view regions:
+// as many as a file may have beside its resource section (96 in all).
+constexpr int MANY_SECTIONS = 95;
+// Entries a shortened string block keeps: 0, 1 and 2.
+constexpr int SHORT_BLOCK_ENTRIES = 3;
 
 [[noreturn]] void Fail(const std::string& what)
 {
@@ -84,78 +111,30 @@ struct Image {
     }
 };
 
-struct Section {
-    size_t header;  // file offset of its section header
-    uint32_t virtualSize, address, rawSize, rawPointer;
-};
-
-// A data entry of the resource directory and what it describes.
-struct DataEntry {
-    size_t at;  // file offset of the IMAGE_RESOURCE_DATA_ENTRY
-    uint32_t type;
-    uint32_t name;  // the number, for numbered names
-    uint32_t rva, size;
-};
-
-struct Layout {
-    uint32_t sizeOfImage = 0;
-    std::vector<Section> sections;
-    Section resources{};
-    size_t root = 0;  // file offset of the root directory
-    std::vector<DataEntry> data;
-};
-
-size_t FileOffset(const Layout& layout, uint32_t rva)
+size_t FileOffset(const PeLayout& layout, uint32_t rva)
 {
-    for (const Section& s : layout.sections)
-        if (rva >= s.address && rva < s.address + s.rawSize) return s.rawPointer + (rva - s.address);
-    Fail("an address outside every section");
+    const uint32_t at = RvaToOffset(layout, rva, 1);
+    if (!at) Fail("an address outside every section");
+    return at;
 }
 
-void Walk(const Image& image, Layout& layout, uint32_t offset, int level, uint32_t type, uint32_t name)
+PeLayout Read(const Image& image)
 {
-    const size_t dir = layout.root + offset;
-    const uint32_t count = image.U16(dir + 12) + image.U16(dir + 14);
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t entry = dir + 16 + 8 * i;
-        const uint32_t id = image.U32(entry);
-        const uint32_t target = image.U32(entry + 4);
-        if (target & IS_DIRECTORY) {
-            Walk(image, layout, target & ~IS_DIRECTORY, level + 1, level == 0 ? id : type, level == 1 ? id : name);
-        } else {
-            const size_t at = layout.root + target;
-            layout.data.push_back({at, type, name, image.U32(at), image.U32(at + 4)});
-        }
-    }
-}
-
-Layout Read(const Image& image)
-{
-    Layout layout;
-    const size_t nt = image.U32(0x3C);
-    if (image.U32(nt) != 0x4550) Fail("no PE signature");
-    const uint32_t sectionCount = image.U16(nt + 6);
-    const size_t optional = nt + 24;
-    if (image.U16(optional) != 0x10B) Fail("not a 32-bit image");
-    layout.sizeOfImage = image.U32(optional + 56);
-    const uint32_t resourceRva = image.U32(optional + 96 + 2 * 8);
-    const size_t sections = optional + image.U16(nt + 20);
-    for (uint32_t i = 0; i < sectionCount; ++i) {
-        const size_t h = sections + 40 * i;
-        const Section s{h, image.U32(h + 8), image.U32(h + 12), image.U32(h + 16), image.U32(h + 20)};
-        layout.sections.push_back(s);
-        if (resourceRva >= s.address && resourceRva < s.address + s.virtualSize) layout.resources = s;
-    }
-    if (!layout.resources.header) Fail("no resource section");
-    layout.root = FileOffset(layout, resourceRva);
-    Walk(image, layout, 0, 0, 0, 0);
+    PeLayout layout = ReadPeLayout(image.bytes);
+    if (!layout.valid || layout.pe32Plus) Fail("not a 32-bit image");
+    if (layout.resourceSection < 0 || layout.leaves.empty()) Fail("no resources");
     return layout;
 }
 
-// Keeps only these types in the root directory (numbered types only).
-void KeepTypes(Image& image, const Layout& layout, const std::set<uint32_t>& types)
+const SectionInfo& ResourceSection(const PeLayout& layout)
 {
-    const size_t root = layout.root;
+    return layout.sections[static_cast<size_t>(layout.resourceSection)];
+}
+
+// Keeps only these types in the root directory (numbered types only).
+void KeepTypes(Image& image, const PeLayout& layout, const std::set<uint32_t>& types)
+{
+    const size_t root = layout.resourceRoot;
     if (image.U16(root + 12)) Fail("named types in the seed");
     const uint32_t count = image.U16(root + 14);
     uint32_t kept = 0;
@@ -171,9 +150,9 @@ void KeepTypes(Image& image, const Layout& layout, const std::set<uint32_t>& typ
 }
 
 // The file offset of a header in a picture resource (behind a cursor's hot spot).
-size_t PictureHeader(const Layout& layout, const DataEntry& entry)
+size_t PictureHeader(const PeLayout& layout, const LeafInfo& entry)
 {
-    return FileOffset(layout, entry.rva) + (entry.type == RT_CURSOR_TYPE ? 4 : 0);
+    return FileOffset(layout, entry.dataRva) + (entry.type.number == TYPE_CURSOR ? 4 : 0);
 }
 
 // The offset of the last top-level item of a standard menu template.
@@ -200,25 +179,50 @@ size_t LastTopLevelItem(const Image& image, size_t menu)
     }
 }
 
-// An extended menu template of `depth` nested popups, each level ended.
-std::vector<uint8_t> DeepMenu(int depth)
+// A menu template of `depth` nested popups, each the one item of its
+// level and each level ended: extended items, or standard ones.
+std::vector<uint8_t> DeepMenu(int depth, bool extended)
 {
     std::vector<uint8_t> out;
     auto u16 = [&](uint32_t v) { out.push_back(v & 0xFF); out.push_back((v >> 8) & 0xFF); };
     auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
-    u16(1);  // version
-    u16(4);  // offset to the items
-    u32(0);  // help id
+    u16(extended ? 1 : 0);  // version
+    u16(extended ? 4 : 0);  // offset to the items (extended: behind the help id)
+    if (extended) u32(0);   // help id
     for (int level = 0; level <= depth; ++level) {
         const bool innermost = level == depth;
-        u32(0);  // type
-        u32(0);  // state
-        u32(static_cast<uint32_t>(1000 + level));
-        u16(innermost ? MF_END_FLAG : (MF_END_FLAG | 0x01));  // the one item of its level; a popup but the last
-        u16('M');  // the text "M" and its NUL: 14 + 4 bytes, so the next field is aligned
+        if (extended) {
+            u32(0);  // type
+            u32(0);  // state
+            u32(static_cast<uint32_t>(1000 + level));
+            u16(innermost ? MF_END_FLAG : (MF_END_FLAG | 0x01));  // a popup but the last
+            u16('M');  // the text "M" and its NUL: 14 + 4 bytes, so the next field is aligned
+            u16(0);
+            while (out.size() % 4) u16(0);
+            if (!innermost) u32(0);  // help id of a popup
+        } else {
+            u16(innermost ? MF_END_FLAG : (MF_END_FLAG | MF_POPUP_FLAG));
+            if (innermost) u16(static_cast<uint32_t>(1000 + level));
+            u16('M');
+            u16(0);
+        }
+    }
+    return out;
+}
+
+// A standard menu template of `items` items at one level, numbered from
+// 1; the last one ends the menu unless `open`.
+std::vector<uint8_t> LongMenu(int items, bool open)
+{
+    std::vector<uint8_t> out;
+    auto u16 = [&](uint32_t v) { out.push_back(v & 0xFF); out.push_back((v >> 8) & 0xFF); };
+    u16(0);
+    u16(0);
+    for (int i = 1; i <= items; ++i) {
+        u16(i == items && !open ? MF_END_FLAG : 0);
+        u16(static_cast<uint32_t>(i));
+        for (char c : std::to_string(i)) u16(static_cast<uint8_t>(c));
         u16(0);
-        while (out.size() % 4) u16(0);
-        if (!innermost) u32(0);  // help id of a popup
     }
     return out;
 }
@@ -299,88 +303,173 @@ std::vector<uint8_t> RunLengthBitmap(int bits, const std::string& fault, uint32_
 
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Fail("cannot read " + path);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) Fail("cannot read " + path);
+    return bytes;
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) Fail("cannot write " + path);
+    if (!WriteWholeFile(path, bytes)) Fail("cannot write " + path);
 }
 
-bool IsIconImage(const DataEntry& entry)
+bool IsIconImage(const LeafInfo& entry)
 {
-    return entry.type == RT_ICON_TYPE || entry.type == RT_CURSOR_TYPE;
+    return entry.type.number == TYPE_ICON || entry.type.number == TYPE_CURSOR;
 }
 
-const std::set<uint32_t> ICON_TYPES = {RT_CURSOR_TYPE, RT_ICON_TYPE, RT_GROUP_CURSOR_TYPE, RT_GROUP_ICON_TYPE};
+const std::set<uint32_t> ICON_TYPES = {TYPE_CURSOR, TYPE_ICON, TYPE_GROUP_CURSOR, TYPE_GROUP_ICON};
 
-void Damage(Image& image, const Layout& layout, const std::string& damage)
+// A 16384 x 16384 RLE8 bitmap whose stream is only its end: a few bytes
+// that claim a quarter of a gigapixel.
+std::vector<uint8_t> HugeRunLengthBitmap()
+{
+    std::vector<uint8_t> out;
+    auto u16 = [&](uint32_t v) { out.push_back(v & 0xFF); out.push_back((v >> 8) & 0xFF); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    u32(INFO_HEADER_SIZE);
+    u32(HUGE_RLE_SIDE);
+    u32(HUGE_RLE_SIDE);
+    u16(1);
+    u16(8);
+    u32(BI_RLE8_COMPRESSION);
+    u32(2);  // biSizeImage: the stream
+    u32(0);
+    u32(0);
+    u32(2);
+    u32(0);
+    u32(0x000000);
+    u32(0xFFFFFF);
+    u16(0x0100);  // 0, 1: end of bitmap
+    return out;
+}
+
+// Every entry of the directories of one level.
+std::vector<size_t> EntriesOfLevel(const PeLayout& layout, int level)
+{
+    std::vector<size_t> entries;
+    for (const EntryInfo& entry : layout.entries)
+        if (entry.level == level) entries.push_back(entry.offset);
+    return entries;
+}
+
+// A directory far past the resources: no readable byte there.
+constexpr uint32_t FAR_DIRECTORY = IS_DIRECTORY | 0x7FFF0000;
+
+void PointRootFarAway(Image& image, const PeLayout& layout)
+{
+    for (size_t entry : EntriesOfLevel(layout, 0)) image.Set32(entry + 4, FAR_DIRECTORY);
+}
+
+// The file laid out anew around its resource section (see RelayoutFile).
+void Relayout(Image& image, const RelayoutSpec& spec)
+{
+    std::vector<uint8_t> bytes = RelayoutFile(image.bytes, spec);
+    if (bytes.empty()) Fail("the seed cannot be laid out anew");
+    image.bytes = std::move(bytes);
+}
+
+RelayoutSpec ManySections()
+{
+    RelayoutSpec spec;
+    for (int i = 0; i < MANY_SECTIONS; ++i)
+        spec.extras.push_back({SECTION_INITIALIZED_DATA | (i % 2 ? SECTION_READ : SECTION_READ | SECTION_WRITE),
+                               0x200, 0x1000});
+    return spec;
+}
+
+void Damage(Image& image, const PeLayout& layout, const std::string& damage)
 {
     auto eachOf = [&](auto wanted, auto change) {
-        for (const DataEntry& entry : layout.data)
+        for (const LeafInfo& entry : layout.leaves)
             if (wanted(entry)) change(entry);
     };
-    auto all = [](const DataEntry&) { return true; };
-    auto ofType = [](uint32_t type) { return [type](const DataEntry& e) { return e.type == type; }; };
-    const Section& rsrc = layout.resources;
-    const DataEntry* first = &layout.data.at(0);
-    for (const DataEntry& entry : layout.data)
-        if (entry.rva < first->rva) first = &entry;
-    const uint32_t firstData = first->rva;
+    auto all = [](const LeafInfo&) { return true; };
+    auto ofType = [](uint32_t type) { return [type](const LeafInfo& e) { return e.type.number == type; }; };
+    const SectionInfo& rsrc = ResourceSection(layout);
+    const LeafInfo* first = &layout.leaves.at(0);
+    for (const LeafInfo& entry : layout.leaves)
+        if (entry.dataRva < first->dataRva) first = &entry;
+    const uint32_t firstData = first->dataRva;
 
     if (damage == "data-outside-image") {
-        eachOf(all, [&](const DataEntry& e) { image.Set32(e.at, layout.sizeOfImage + 0x10000); });
+        eachOf(all, [&](const LeafInfo& e) { image.Set32(e.entryOffset, layout.sizeOfImage + 0x10000); });
     } else if (damage == "data-in-headers") {
-        eachOf(all, [&](const DataEntry& e) { image.Set32(e.at, 0); });
+        eachOf(all, [&](const LeafInfo& e) { image.Set32(e.entryOffset, 0); });
     } else if (damage == "data-size-wraps") {
-        eachOf(all, [&](const DataEntry& e) { image.Set32(e.at + 4, 0x100000010u - e.rva); });
+        eachOf(all, [&](const LeafInfo& e) { image.Set32(e.entryOffset + 4, 0x100000010u - e.dataRva); });
     } else if (damage == "count-enlarged") {
-        image.Set16(layout.root + 14, 0xFFFF);
+        image.Set16(layout.resourceRoot + 14, 0xFFFF);
     } else if (damage == "raw-size-cut") {
-        image.Set32(rsrc.header + 16, firstData - rsrc.address);
+        image.Set32(rsrc.headerOffset + 16, firstData - rsrc.virtualAddress);
     } else if (damage == "raw-size-cut-inside" || damage == "virtual-size-cut") {
         // What is left of the bitmap would still make a picture, but its
         // rest is zeros the file never held, or no part of the section.
-        const DataEntry* bitmap = nullptr;
-        for (const DataEntry& e : layout.data)
-            if (e.type == RT_BITMAP_TYPE && (!bitmap || e.rva < bitmap->rva)) bitmap = &e;
+        const LeafInfo* bitmap = nullptr;
+        for (const LeafInfo& e : layout.leaves)
+            if (e.type.number == TYPE_BITMAP && (!bitmap || e.dataRva < bitmap->dataRva)) bitmap = &e;
         if (!bitmap) Fail("the seed has no bitmap");
-        image.Set32(rsrc.header + (damage == "virtual-size-cut" ? 8 : 16), bitmap->rva + bitmap->size / 2 - rsrc.address);
-        KeepTypes(image, layout, {RT_BITMAP_TYPE});
+        image.Set32(rsrc.headerOffset + (damage == "virtual-size-cut" ? 8 : 16),
+                    bitmap->dataRva + bitmap->dataSize / 2 - rsrc.virtualAddress);
+        KeepTypes(image, layout, {TYPE_BITMAP});
     } else if (damage == "directory-loop") {
-        const uint32_t count = image.U16(layout.root + 12) + image.U16(layout.root + 14);
-        for (uint32_t i = 0; i < count; ++i) image.Set32(layout.root + 16 + 8 * i + 4, IS_DIRECTORY);
+        for (size_t entry : EntriesOfLevel(layout, 0)) image.Set32(entry + 4, IS_DIRECTORY);
+    } else if (damage == "directories-two") {
+        image.Set32(layout.directoryCountOffset, DIRECTORY_RESOURCE);
+    } else if (damage == "name-length-past-directory") {
+        // Each name claims more characters than the directory has left.
+        for (const EntryInfo& entry : layout.entries) {
+            const uint32_t name = image.U32(entry.offset);
+            if (entry.level != 1 || !(name & IS_DIRECTORY)) continue;
+            const uint32_t at = name & ~IS_DIRECTORY;
+            image.Set16(layout.resourceRoot + at, (rsrc.virtualSize - at) / 2 + 1);
+        }
+        for (const DirectoryInfo& directory : layout.directories)
+            if (directory.level == 1) image.Set16(directory.offset + 14, 0);  // the numbered ones go
+    } else if (damage == "name-entry-is-data") {
+        for (size_t entry : EntriesOfLevel(layout, 1)) image.Set32(entry + 4, image.U32(entry + 4) & ~IS_DIRECTORY);
+    } else if (damage == "language-entry-is-directory") {
+        for (size_t entry : EntriesOfLevel(layout, 2)) image.Set32(entry + 4, image.U32(entry + 4) | IS_DIRECTORY);
+    } else if (damage == "language-directory-empty") {
+        for (const DirectoryInfo& directory : layout.directories) {
+            if (directory.level != 2) continue;
+            image.Set16(directory.offset + 12, 0);
+            image.Set16(directory.offset + 14, 0);
+        }
     } else if (damage == "menu-never-ends") {
-        eachOf(ofType(RT_MENU_TYPE), [&](const DataEntry& e) {
-            const size_t menu = FileOffset(layout, e.rva);
+        eachOf(ofType(TYPE_MENU), [&](const LeafInfo& e) {
+            const size_t menu = FileOffset(layout, e.dataRva);
             if (image.U16(menu) != 0) return;  // the deep extended one
             const size_t last = LastTopLevelItem(image, menu);
             image.Set16(last, image.U16(last) & ~MF_END_FLAG);
         });
-        KeepTypes(image, layout, {RT_MENU_TYPE});
+        KeepTypes(image, layout, {TYPE_MENU});
     } else if (damage == "menu-extended-word") {
-        eachOf(ofType(RT_MENU_TYPE), [&](const DataEntry& e) {
-            const size_t menu = FileOffset(layout, e.rva);
+        eachOf(ofType(TYPE_MENU), [&](const LeafInfo& e) {
+            const size_t menu = FileOffset(layout, e.dataRva);
             if (image.U16(menu) == 0) image.Set16(menu, 1);
         });
-        KeepTypes(image, layout, {RT_MENU_TYPE});
+        KeepTypes(image, layout, {TYPE_MENU});
     } else if (damage == "menu-deep") {
-        const DataEntry* deep = nullptr;
-        for (const DataEntry& e : layout.data)
-            if (e.type == RT_MENU_TYPE && e.name == DEEP_MENU_NUMBER) deep = &e;
+        const LeafInfo* deep = nullptr;
+        for (const LeafInfo& e : layout.leaves)
+            if (e.type.number == TYPE_MENU && e.name.number == DEEP_MENU_NUMBER) deep = &e;
         if (!deep) Fail("the seed has no deep menu");
-        eachOf(ofType(RT_MENU_TYPE), [&](const DataEntry& e) {
-            image.Set32(e.at, deep->rva);
-            image.Set32(e.at + 4, deep->size);
+        eachOf(ofType(TYPE_MENU), [&](const LeafInfo& e) {
+            image.Set32(e.entryOffset, deep->dataRva);
+            image.Set32(e.entryOffset + 4, deep->dataSize);
         });
-        KeepTypes(image, layout, {RT_MENU_TYPE});
+        KeepTypes(image, layout, {TYPE_MENU});
     } else if (damage == "string-past-block") {
-        eachOf(ofType(RT_STRING_TYPE), [&](const DataEntry& e) { image.Set16(FileOffset(layout, e.rva), 0x7FFF); });
-        KeepTypes(image, layout, {RT_STRING_TYPE});
+        eachOf(ofType(TYPE_STRING), [&](const LeafInfo& e) { image.Set16(FileOffset(layout, e.dataRva), 0x7FFF); });
+        KeepTypes(image, layout, {TYPE_STRING});
+    } else if (damage == "string-block-short") {
+        eachOf(ofType(TYPE_STRING), [&](const LeafInfo& e) {
+            size_t at = FileOffset(layout, e.dataRva);
+            for (int entry = 0; entry < SHORT_BLOCK_ENTRIES; ++entry) at += 2 + 2 * image.U16(at);
+            image.Set32(e.entryOffset + 4, static_cast<uint32_t>(at - FileOffset(layout, e.dataRva)));
+        });
+        KeepTypes(image, layout, {TYPE_STRING});
     } else if (damage.rfind("icon-", 0) == 0) {
         size_t field = 8;  // biHeight
         uint32_t value = 0;
@@ -389,22 +478,57 @@ void Damage(Image& image, const Layout& layout, const std::string& damage)
         else if (damage == "icon-header-12") field = 0, value = 12;
         else if (damage == "icon-width-0") field = 4, value = 0;
         else Fail("unknown damage " + damage);
-        eachOf(IsIconImage, [&](const DataEntry& e) { image.Set32(PictureHeader(layout, e) + field, value); });
+        eachOf(IsIconImage, [&](const LeafInfo& e) { image.Set32(PictureHeader(layout, e) + field, value); });
         KeepTypes(image, layout, ICON_TYPES);
+    } else if (damage == "cursor-cut-1" || damage == "cursor-cut-4") {
+        const uint32_t cut = damage == "cursor-cut-1" ? 1 : 4;
+        eachOf(ofType(TYPE_CURSOR), [&](const LeafInfo& e) { image.Set32(e.entryOffset + 4, e.dataSize - cut); });
+        KeepTypes(image, layout, {TYPE_CURSOR, TYPE_GROUP_CURSOR});
     } else if (damage == "bitmap-width-huge" || damage == "bitmap-height-huge") {
         const size_t field = damage == "bitmap-width-huge" ? 4 : 8;
-        eachOf(ofType(RT_BITMAP_TYPE), [&](const DataEntry& e) { image.Set32(PictureHeader(layout, e) + field, 0x0FFFFFFF); });
-        KeepTypes(image, layout, {RT_BITMAP_TYPE});
+        eachOf(ofType(TYPE_BITMAP), [&](const LeafInfo& e) { image.Set32(PictureHeader(layout, e) + field, 0x0FFFFFFF); });
+        KeepTypes(image, layout, {TYPE_BITMAP});
+    } else if (damage == "rle8-huge") {
+        const std::vector<uint8_t> bitmap = HugeRunLengthBitmap();
+        eachOf(ofType(TYPE_BITMAP), [&](const LeafInfo& e) {
+            const size_t at = FileOffset(layout, e.dataRva);
+            image.Check(at, bitmap.size());
+            std::copy(bitmap.begin(), bitmap.end(), image.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+            image.Set32(e.entryOffset + 4, static_cast<uint32_t>(bitmap.size()));
+        });
+        KeepTypes(image, layout, {TYPE_BITMAP});
     } else if (damage.rfind("rle8-", 0) == 0 || damage.rfind("rle4-", 0) == 0) {
         const int bits = damage[3] == '8' ? 8 : 4;
         const std::string fault = damage.substr(5);
-        eachOf(ofType(RT_BITMAP_TYPE), [&](const DataEntry& e) {
-            const std::vector<uint8_t> bitmap = RunLengthBitmap(bits, fault, e.size);
-            const size_t at = FileOffset(layout, e.rva);
-            image.Check(at, e.size);
+        eachOf(ofType(TYPE_BITMAP), [&](const LeafInfo& e) {
+            const std::vector<uint8_t> bitmap = RunLengthBitmap(bits, fault, e.dataSize);
+            const size_t at = FileOffset(layout, e.dataRva);
+            image.Check(at, e.dataSize);
             std::copy(bitmap.begin(), bitmap.end(), image.bytes.begin() + static_cast<std::ptrdiff_t>(at));
         });
-        KeepTypes(image, layout, {RT_BITMAP_TYPE});
+        KeepTypes(image, layout, {TYPE_BITMAP});
+    } else if (damage == "no-read-section") {
+        for (size_t i = 0; i < layout.sections.size(); ++i) {
+            if (static_cast<int>(i) == layout.resourceSection) break;
+            const size_t characteristics = layout.sections[i].headerOffset + 36;
+            image.Set32(characteristics, image.U32(characteristics) & ~(SECTION_READ | SECTION_WRITE | SECTION_EXECUTE));
+        }
+    } else if (damage == "many-sections") {
+        Relayout(image, ManySections());
+    } else if (damage == "many-sections-far-root") {
+        PointRootFarAway(image, layout);
+        Relayout(image, ManySections());
+    } else if (damage == "no-read-far-root-string" || damage == "no-read-far-root-menu") {
+        KeepTypes(image, layout, {damage == "no-read-far-root-string" ? TYPE_STRING : TYPE_MENU});
+        PointRootFarAway(image, layout);
+        RelayoutSpec spec;
+        spec.extras.push_back({SECTION_INITIALIZED_DATA, 0x200, 0});
+        Relayout(image, spec);
+    } else if (damage == "file-align-4k") {
+        KeepTypes(image, layout, {TYPE_MENU});
+        RelayoutSpec spec;
+        spec.fileAlignment = 0x1000;
+        Relayout(image, spec);
     } else if (damage != "none") {
         Fail("unknown damage " + damage);
     }
@@ -414,13 +538,20 @@ void Damage(Image& image, const Layout& layout, const std::string& damage)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) Fail("usage: damaged_files <seed.dll> <out.dll> <damage>, or deep-menu <out.bin> <depth>");
-    if (std::string(argv[1]) == "deep-menu") {
-        WriteFile(argv[2], DeepMenu(std::stoi(argv[3])));
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "deep-menu" && (argc == 4 || argc == 5)) {
+        WriteFile(argv[2], DeepMenu(std::stoi(argv[3]), argc == 4));
         return 0;
     }
+    if (mode == "long-menu" && (argc == 4 || argc == 5)) {
+        WriteFile(argv[2], LongMenu(std::stoi(argv[3]), argc == 5));
+        return 0;
+    }
+    if (argc != 4)
+        Fail("usage: damaged_files <seed.dll> <out.dll> <damage>, deep-menu <out.bin> <depth> [standard], "
+             "or long-menu <out.bin> <items> [open]");
     Image image{ReadFile(argv[1])};
-    const Layout layout = Read(image);
+    const PeLayout layout = Read(image);
     Damage(image, layout, argv[3]);
     WriteFile(argv[2], image.bytes);
     return 0;

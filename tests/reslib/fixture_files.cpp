@@ -6,10 +6,15 @@
 //   fixture_files cursor RRGGBB out.cur   the same picture, hot spot 16,16
 //   fixture_files bitmap RRGGBB out.bmp   16 x 16, 24 bits per pixel
 //   fixture_files sizes  out.ico          16 x 16 (4 bits), 32 x 32 (8 bits) and 48 x 48 (32 bits, alpha)
+//   fixture_files coreicon RRGGBB out.ico, corecursor RRGGBB out.cur
+//                        the icon and cursor above with 12-byte headers (BITMAPCOREHEADER)
+//   fixture_files tall   ROWS out.ico    a 16 x ROWS icon of 1 bit per pixel
 //   fixture_files format BITS[:KIND] out.bmp
 //                        a 13 x 7 bitmap of BITS (1, 4, 8, 16, 24, 32) per pixel; KIND is
-//                        mono (1 bit, black and white), fields (16 or 32 bits, masks),
-//                        topdown (negative height), fewcolours (a short colour table) or
+//                        mono (1 bit, black and white), blackred (1 bit, black and red),
+//                        fields (16 or 32 bits, masks), topdown (negative height),
+//                        fewcolours (a short colour table), core (a 12-byte header and
+//                        colours of three bytes: 1, 4, 8 or 24 bits), wide (20000 x 2) or
 //                        rle (4 or 8 bits, run-length encoded: see RunLengthBitmap)
 //   fixture_files cut    in out N|half    the first N bytes of `in`, or its first half
 #include <cstdint>
@@ -33,6 +38,28 @@ constexpr int FORMAT_HEIGHT = 7;
 constexpr uint32_t BI_RLE8_COMPRESSION = 1;
 constexpr uint32_t BI_RLE4_COMPRESSION = 2;
 constexpr uint32_t BI_BITFIELDS_COMPRESSION = 3;
+constexpr uint32_t CORE_HEADER_SIZE = 12;
+constexpr int WIDE_WIDTH = 20000;
+constexpr int WIDE_HEIGHT = 2;
+constexpr int TALL_WIDTH = 16;
+
+// A BITMAPCOREHEADER: 16-bit sides, no compression, no colour count.
+void CoreHeader(Bytes& out, int width, int height, int bitCount)
+{
+    out.U32(CORE_HEADER_SIZE);
+    out.U16(static_cast<uint32_t>(width));
+    out.U16(static_cast<uint32_t>(height));
+    out.U16(1);
+    out.U16(static_cast<uint32_t>(bitCount));
+}
+
+// One colour of a core header's table: three bytes, blue first.
+void CoreColour(Bytes& out, uint32_t rgb)
+{
+    out.U8(rgb & 0xFF);
+    out.U8((rgb >> 8) & 0xFF);
+    out.U8((rgb >> 16) & 0xFF);
+}
 
 [[noreturn]] void Fail(const std::string& what)
 {
@@ -42,7 +69,7 @@ constexpr uint32_t BI_BITFIELDS_COMPRESSION = 3;
 
 // An image of `bitCount` bits per pixel whose pixels are all palette entry
 // 1 (or, above 8 bits, the colour itself), with an all-clear AND mask.
-picture_files::IconImage SolidIconImage(int size, int bitCount, uint32_t rgb)
+picture_files::IconImage SolidIconImage(int size, int bitCount, uint32_t rgb, bool core = false)
 {
     picture_files::IconImage image;
     image.width = size;
@@ -52,9 +79,14 @@ picture_files::IconImage SolidIconImage(int size, int bitCount, uint32_t rgb)
     image.colours = colours < 256 ? colours : 0;
     const uint32_t colourStride = picture_files::RowBytes(size, bitCount);
     const uint32_t maskStride = picture_files::RowBytes(size, 1);
-    picture_files::InfoHeader(image.bits, size, size * 2, bitCount, (colourStride + maskStride) * size,
-                              static_cast<uint32_t>(colours));
-    for (int i = 0; i < colours; ++i) picture_files::PaletteEntry(image.bits, i == 1 ? rgb : 0);
+    if (core) {
+        CoreHeader(image.bits, size, size * 2, bitCount);
+        for (int i = 0; i < colours; ++i) CoreColour(image.bits, i == 1 ? rgb : 0);
+    } else {
+        picture_files::InfoHeader(image.bits, size, size * 2, bitCount, (colourStride + maskStride) * size,
+                                  static_cast<uint32_t>(colours));
+        for (int i = 0; i < colours; ++i) picture_files::PaletteEntry(image.bits, i == 1 ? rgb : 0);
+    }
     for (int row = 0; row < size; ++row) {
         std::vector<uint8_t> line(colourStride, 0);
         for (int x = 0; x < size; ++x) {
@@ -74,9 +106,9 @@ picture_files::IconImage SolidIconImage(int size, int bitCount, uint32_t rgb)
     return image;
 }
 
-Bytes IconFile(uint32_t rgb, bool cursor)
+Bytes IconFile(uint32_t rgb, bool cursor, bool core = false)
 {
-    picture_files::IconImage image = SolidIconImage(ICON_SIZE, 4, rgb);
+    picture_files::IconImage image = SolidIconImage(ICON_SIZE, 4, rgb, core);
     image.hotSpotX = ICON_SIZE / 2;
     image.hotSpotY = ICON_SIZE / 2;
     return picture_files::IconFile({image}, cursor);
@@ -89,6 +121,23 @@ Bytes IconSizes()
     return picture_files::IconFile({SolidIconImage(16, 4, 0xFF0000), SolidIconImage(32, 8, 0x00C000),
                                     SolidIconImage(48, 32, 0x0000FF)},
                                    false);
+}
+
+// A narrow icon taller than any icon a screen shows: stripes of the two
+// colours, the mask clear on the left half.
+Bytes TallIcon(int rows)
+{
+    picture_files::IconImage image;
+    image.width = TALL_WIDTH;
+    image.height = rows;
+    image.bitCount = 1;
+    image.colours = 2;
+    picture_files::InfoHeader(image.bits, TALL_WIDTH, rows * 2, 1, 8u * static_cast<uint32_t>(rows), 2);
+    picture_files::PaletteEntry(image.bits, 0x000000);
+    picture_files::PaletteEntry(image.bits, 0x00C000);
+    for (int row = 0; row < rows; ++row) image.bits.U32(row % 2 ? 0x0000FFFFu : 0x0000F0F0u);
+    for (int row = 0; row < rows; ++row) image.bits.U32(0x000000FFu);
+    return picture_files::IconFile({image}, false);
 }
 
 Bytes BitmapFile(uint32_t rgb)
@@ -222,15 +271,22 @@ Bytes FormatBitmap(int bitCount, const std::string& kind)
         return RunLengthBitmap(bitCount);
     }
     const bool mono = kind == "mono";
+    const bool blackRed = kind == "blackred";
     const bool fields = kind == "fields";
     const bool fewColours = kind == "fewcolours";
-    const int height = kind == "topdown" ? -FORMAT_HEIGHT : FORMAT_HEIGHT;
-    const uint32_t stride = picture_files::RowBytes(FORMAT_WIDTH, bitCount);
+    const bool core = kind == "core";
+    const int width = kind == "wide" ? WIDE_WIDTH : FORMAT_WIDTH;
+    const int rows = kind == "wide" ? WIDE_HEIGHT : FORMAT_HEIGHT;
+    const int height = kind == "topdown" ? -rows : rows;
+    const uint32_t stride = picture_files::RowBytes(width, bitCount);
     uint32_t colours = bitCount <= 8 ? 1u << bitCount : 0;
     if (fewColours) colours = bitCount == 1 ? 2 : 3;
     Bytes header;
-    picture_files::InfoHeader(header, FORMAT_WIDTH, height, bitCount, stride * FORMAT_HEIGHT,
-                              fewColours ? colours : 0, fields ? BI_BITFIELDS_COMPRESSION : 0);
+    if (core)
+        CoreHeader(header, width, height, bitCount);
+    else
+        picture_files::InfoHeader(header, width, height, bitCount, stride * static_cast<uint32_t>(rows),
+                                  fewColours ? colours : 0, fields ? BI_BITFIELDS_COMPRESSION : 0);
     if (fields) {
         const bool wide = bitCount == 32;
         header.U32(wide ? 0x00FF0000 : 0xF800);  // 5-6-5 for 16 bits
@@ -238,13 +294,16 @@ Bytes FormatBitmap(int bitCount, const std::string& kind)
         header.U32(wide ? 0x000000FF : 0x001F);
     }
     for (uint32_t i = 0; i < colours; ++i) {
-        const uint32_t rgb = mono ? (i ? 0xFFFFFF : 0) : (i * 0x3B7 + 0x401020) * 0x10101 & 0xFFFFFF;
-        picture_files::PaletteEntry(header, rgb);
+        uint32_t rgb = (i * 0x3B7 + 0x401020) * 0x10101 & 0xFFFFFF;
+        if (mono) rgb = i ? 0xFFFFFF : 0;
+        if (blackRed) rgb = i ? 0xFF0000 : 0;
+        if (core) CoreColour(header, rgb);
+        else picture_files::PaletteEntry(header, rgb);
     }
     Bytes pixels;
-    for (int row = 0; row < FORMAT_HEIGHT; ++row) {
+    for (int row = 0; row < rows; ++row) {
         std::vector<uint8_t> line(stride, 0);
-        for (int x = 0; x < FORMAT_WIDTH; ++x) {
+        for (int x = 0; x < width; ++x) {
             const uint32_t value = static_cast<uint32_t>(x * 7 + row * 13) * 2654435761u >> 7;
             switch (bitCount) {
             case 1: line[x / 8] |= static_cast<uint8_t>((value & 1) << (7 - x % 8)); break;
@@ -276,10 +335,15 @@ void Write(const std::string& path, const Bytes& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || argc > 5) Fail("usage: icon|cursor|bitmap RRGGBB out, sizes out, format BITS[:KIND] out, or cut in out N|half");
+    if (argc < 3 || argc > 5) Fail("usage: icon|cursor|coreicon|corecursor|bitmap RRGGBB out, sizes out, tall ROWS out, "
+             "format BITS[:KIND] out, or cut in out N|half");
     const std::string kind = argv[1];
     if ((kind == "icon" || kind == "cursor") && argc == 4) {
         Write(argv[3], IconFile(Colour(argv[2]), kind == "cursor"));
+    } else if ((kind == "coreicon" || kind == "corecursor") && argc == 4) {
+        Write(argv[3], IconFile(Colour(argv[2]), kind == "corecursor", true));
+    } else if (kind == "tall" && argc == 4) {
+        Write(argv[3], TallIcon(std::stoi(argv[2])));
     } else if (kind == "bitmap" && argc == 4) {
         Write(argv[3], BitmapFile(Colour(argv[2])));
     } else if (kind == "sizes" && argc == 3) {

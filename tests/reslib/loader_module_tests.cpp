@@ -25,20 +25,20 @@ struct AnyLoader {
     bool (*load)(int32_t reportFlag, const char* fileName);
 };
 
-bool LoadedHandle(ResourceKind kind, int32_t reportFlag, const char* fileName)
+bool LoadedHandle(LoaderKind kind, int32_t reportFlag, const char* fileName)
 {
     void* handle = LoaderOf(kind).full(1, "", reportFlag, fileName);
-    if (kind == ResourceKind::Icon && handle && fileName && *fileName) DestroyIcon(static_cast<HICON>(handle));
-    if (kind == ResourceKind::Cursor && handle && fileName && *fileName) DestroyCursor(static_cast<HCURSOR>(handle));
-    if (kind != ResourceKind::Icon && kind != ResourceKind::Cursor) ReleaseHandle(kind, handle);
+    if (kind == LoaderKind::Icon && handle && fileName && *fileName) DestroyIcon(static_cast<HICON>(handle));
+    if (kind == LoaderKind::Cursor && handle && fileName && *fileName) DestroyCursor(static_cast<HCURSOR>(handle));
+    if (kind != LoaderKind::Icon && kind != LoaderKind::Cursor) ReleaseHandle(kind, handle);
     return handle != nullptr;
 }
 
 const AnyLoader FIVE_LOADERS[] = {
-    {"menu", [](int32_t report, const char* file) { return LoadedHandle(ResourceKind::Menu, report, file); }},
-    {"icon", [](int32_t report, const char* file) { return LoadedHandle(ResourceKind::Icon, report, file); }},
-    {"bitmap", [](int32_t report, const char* file) { return LoadedHandle(ResourceKind::Bitmap, report, file); }},
-    {"cursor", [](int32_t report, const char* file) { return LoadedHandle(ResourceKind::Cursor, report, file); }},
+    {"menu", [](int32_t report, const char* file) { return LoadedHandle(LoaderKind::Menu, report, file); }},
+    {"icon", [](int32_t report, const char* file) { return LoadedHandle(LoaderKind::Icon, report, file); }},
+    {"bitmap", [](int32_t report, const char* file) { return LoadedHandle(LoaderKind::Bitmap, report, file); }},
+    {"cursor", [](int32_t report, const char* file) { return LoadedHandle(LoaderKind::Cursor, report, file); }},
     {"string",
      [](int32_t report, const char* file) {
          char* start = WorkCursor;

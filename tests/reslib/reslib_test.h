@@ -32,13 +32,13 @@ constexpr char EXTERNAL_MODULE_REPORT[] =
 // NO_PICTURE when it cannot be drawn.
 COLORREF IconCentre(HICON icon);
 COLORREF BitmapCentre(HBITMAP bitmap);
-COLORREF PictureCentre(ResourceKind kind, void* handle);
+COLORREF PictureCentre(LoaderKind kind, void* handle);
 SIZE BitmapSize(HBITMAP bitmap);
 // All pixels, 32 bits each, for comparing two pictures.
 std::vector<DWORD> IconPixels(HICON icon);
 std::vector<DWORD> BitmapPixels(HBITMAP bitmap);
 std::string MenuItemText(HMENU menu, int position);
-void ReleaseHandle(ResourceKind kind, void* handle);
+void ReleaseHandle(LoaderKind kind, void* handle);
 
 std::string Quoted(const char* text);
 

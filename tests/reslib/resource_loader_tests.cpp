@@ -28,7 +28,7 @@ namespace {
 // for a named file, the system calls that built a handle from the file's
 // bytes, with the image those bytes lie in as the instance.
 struct WindowsLoad {
-    ResourceKind kind;
+    LoaderKind kind;
     HINSTANCE instance;
     bool byName;
     uintptr_t number;  // the identifier, when it was one
@@ -51,7 +51,7 @@ decltype(&LoadMenuIndirectA) RealLoadMenuIndirect;
 decltype(&CreateDIBitmap) RealCreateDIBitmap;
 decltype(&SetDIBits) RealSetDIBits;
 
-void Record(ResourceKind kind, HINSTANCE instance, LPCSTR name)
+void Record(LoaderKind kind, HINSTANCE instance, LPCSTR name)
 {
     if (GetCurrentThreadId() != TestThread) return;
     if (IS_INTRESOURCE(name)) {
@@ -67,7 +67,7 @@ HINSTANCE ImageBase(HMODULE module)
     return reinterpret_cast<HINSTANCE>(reinterpret_cast<uintptr_t>(module) & ~uintptr_t{3});
 }
 
-void RecordBytes(ResourceKind kind, const void* bytes)
+void RecordBytes(LoaderKind kind, const void* bytes)
 {
     if (GetCurrentThreadId() != TestThread) return;
     MEMORY_BASIC_INFORMATION info{};
@@ -78,54 +78,54 @@ void RecordBytes(ResourceKind kind, const void* bytes)
 
 HICON WINAPI RecordingLoadIcon(HINSTANCE instance, LPCSTR name)
 {
-    Record(ResourceKind::Icon, instance, name);
+    Record(LoaderKind::Icon, instance, name);
     return RealLoadIcon(instance, name);
 }
 HCURSOR WINAPI RecordingLoadCursor(HINSTANCE instance, LPCSTR name)
 {
-    Record(ResourceKind::Cursor, instance, name);
+    Record(LoaderKind::Cursor, instance, name);
     return RealLoadCursor(instance, name);
 }
 HBITMAP WINAPI RecordingLoadBitmap(HINSTANCE instance, LPCSTR name)
 {
-    Record(ResourceKind::Bitmap, instance, name);
+    Record(LoaderKind::Bitmap, instance, name);
     return RealLoadBitmap(instance, name);
 }
 HMENU WINAPI RecordingLoadMenu(HINSTANCE instance, LPCSTR name)
 {
-    Record(ResourceKind::Menu, instance, name);
+    Record(LoaderKind::Menu, instance, name);
     return RealLoadMenu(instance, name);
 }
 // Icons and cursors of a named file come unshared, through LoadImageA.
 HANDLE WINAPI RecordingLoadImage(HINSTANCE instance, LPCSTR name, UINT type, int width, int height, UINT flags)
 {
-    if (type == IMAGE_ICON) Record(ResourceKind::Icon, instance, name);
-    if (type == IMAGE_CURSOR) Record(ResourceKind::Cursor, instance, name);
-    if (type == IMAGE_BITMAP) Record(ResourceKind::Bitmap, instance, name);
+    if (type == IMAGE_ICON) Record(LoaderKind::Icon, instance, name);
+    if (type == IMAGE_CURSOR) Record(LoaderKind::Cursor, instance, name);
+    if (type == IMAGE_BITMAP) Record(LoaderKind::Bitmap, instance, name);
     return RealLoadImage(instance, name, type, width, height, flags);
 }
 HICON WINAPI RecordingCreateIconFromResource(PBYTE bits, DWORD size, BOOL icon, DWORD version, int width,
                                              int height, UINT flags)
 {
-    RecordBytes(icon ? ResourceKind::Icon : ResourceKind::Cursor, bits);
+    RecordBytes(icon ? LoaderKind::Icon : LoaderKind::Cursor, bits);
     return RealCreateIconFromResource(bits, size, icon, version, width, height, flags);
 }
 HMENU WINAPI RecordingLoadMenuIndirect(const MENUTEMPLATEA* menu)
 {
-    RecordBytes(ResourceKind::Menu, menu);
+    RecordBytes(LoaderKind::Menu, menu);
     return RealLoadMenuIndirect(menu);
 }
 HBITMAP WINAPI RecordingCreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                                        const BITMAPINFO* info, UINT usage)
 {
-    RecordBytes(ResourceKind::Bitmap, bits);
+    RecordBytes(LoaderKind::Bitmap, bits);
     return RealCreateDIBitmap(dc, header, init, bits, info, usage);
 }
 // A monochrome bitmap gets its bits this way.
 int WINAPI RecordingSetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
                               const BITMAPINFO* info, UINT usage)
 {
-    RecordBytes(ResourceKind::Bitmap, bits);
+    RecordBytes(LoaderKind::Bitmap, bits);
     return RealSetDIBits(dc, bitmap, start, lines, bits, info, usage);
 }
 HMODULE WINAPI RecordingLoadLibraryEx(LPCSTR file, HANDLE reserved, DWORD flags)
@@ -143,14 +143,14 @@ BOOL CALLBACK FirstNumberedResource(HMODULE, LPCSTR, LPSTR name, LONG_PTR found)
 }
 
 // What the system itself gives for a number of a system range.
-void* SystemResource(ResourceKind kind, int32_t number)
+void* SystemResource(LoaderKind kind, int32_t number)
 {
     const LPCSTR id = MAKEINTRESOURCEA(number);
     switch (kind) {
-    case ResourceKind::Icon: return RealLoadIcon(nullptr, id);
-    case ResourceKind::Cursor: return RealLoadCursor(nullptr, id);
-    case ResourceKind::Bitmap: return RealLoadBitmap(nullptr, id);
-    case ResourceKind::Menu: break;
+    case LoaderKind::Icon: return RealLoadIcon(nullptr, id);
+    case LoaderKind::Cursor: return RealLoadCursor(nullptr, id);
+    case LoaderKind::Bitmap: return RealLoadBitmap(nullptr, id);
+    case LoaderKind::Menu: break;
     }
     return nullptr;
 }
@@ -223,21 +223,21 @@ TEST_F(ResourceLoaderTest, OwnModuleGivesItsResourcesByNumberAndByName)
 TEST_F(ResourceLoaderTest, SystemRangesAtBothEndsComeFromTheSystem)
 {
     struct Case {
-        ResourceKind kind;
+        LoaderKind kind;
         int32_t number;
         bool system;
     };
     const Case cases[] = {
-        {ResourceKind::Icon, 32511, false},   {ResourceKind::Icon, 32512, true},
-        {ResourceKind::Icon, 32517, true},    {ResourceKind::Icon, 32518, false},
-        {ResourceKind::Cursor, 32511, false}, {ResourceKind::Cursor, 32512, true},
-        {ResourceKind::Cursor, 32516, true},  {ResourceKind::Cursor, 32517, false},
-        {ResourceKind::Cursor, 32641, false}, {ResourceKind::Cursor, 32642, true},
-        {ResourceKind::Cursor, 32646, true},  {ResourceKind::Cursor, 32647, false},
-        {ResourceKind::Cursor, 32648, true},  {ResourceKind::Cursor, 32663, true},
-        {ResourceKind::Cursor, 32664, false}, {ResourceKind::Bitmap, 32733, false},
-        {ResourceKind::Bitmap, 32734, true},  {ResourceKind::Bitmap, 32767, true},
-        {ResourceKind::Bitmap, 32768, false}, {ResourceKind::Menu, 32512, false},
+        {LoaderKind::Icon, 32511, false},   {LoaderKind::Icon, 32512, true},
+        {LoaderKind::Icon, 32517, true},    {LoaderKind::Icon, 32518, false},
+        {LoaderKind::Cursor, 32511, false}, {LoaderKind::Cursor, 32512, true},
+        {LoaderKind::Cursor, 32516, true},  {LoaderKind::Cursor, 32517, false},
+        {LoaderKind::Cursor, 32641, false}, {LoaderKind::Cursor, 32642, true},
+        {LoaderKind::Cursor, 32646, true},  {LoaderKind::Cursor, 32647, false},
+        {LoaderKind::Cursor, 32648, true},  {LoaderKind::Cursor, 32663, true},
+        {LoaderKind::Cursor, 32664, false}, {LoaderKind::Bitmap, 32733, false},
+        {LoaderKind::Bitmap, 32734, true},  {LoaderKind::Bitmap, 32767, true},
+        {LoaderKind::Bitmap, 32768, false}, {LoaderKind::Menu, 32512, false},
     };
     // The fixture file has every one of these numbers, in its own colour.
     for (const Case& c : cases) {
@@ -249,7 +249,7 @@ TEST_F(ResourceLoaderTest, SystemRangesAtBothEndsComeFromTheSystem)
         if (c.system) {
             EXPECT_EQ(Loads[0].instance, nullptr) << what;
             void* expected = SystemResource(c.kind, c.number);
-            if (c.kind == ResourceKind::Bitmap) {
+            if (c.kind == LoaderKind::Bitmap) {
                 EXPECT_NE(handle, nullptr) << what;
                 EXPECT_EQ(BitmapPixels(static_cast<HBITMAP>(handle)), BitmapPixels(static_cast<HBITMAP>(expected)))
                     << what;
@@ -262,7 +262,7 @@ TEST_F(ResourceLoaderTest, SystemRangesAtBothEndsComeFromTheSystem)
             EXPECT_TRUE(Loads[0].fromBytes) << what;
             EXPECT_NE(Loads[0].instance, nullptr) << what;
             EXPECT_EQ(Loads[0].instance, ImageBase(Mapped.back())) << what;
-            if (c.kind == ResourceKind::Menu) {
+            if (c.kind == LoaderKind::Menu) {
                 EXPECT_EQ(MenuItemText(static_cast<HMENU>(handle), 0), "Eintrag A") << what;
             } else {
                 EXPECT_EQ(PictureCentre(c.kind, handle), COLOUR_A_NUMBER) << what;
@@ -296,22 +296,22 @@ TEST_F(ResourceLoaderTest, NumberZeroIsANumberNotAName)
 TEST_F(ResourceLoaderTest, NegativeNumbersSelectByNameWithoutRegardToCase)
 {
     struct Case {
-        ResourceKind kind;
+        LoaderKind kind;
         int32_t number;
         const char* name;
     };
     const Case cases[] = {
-        {ResourceKind::Icon, -1, "picture"},
-        {ResourceKind::Icon, INT32_MIN, "PiCtUrE"},
-        {ResourceKind::Cursor, -7, "pointer"},
-        {ResourceKind::Bitmap, -1, "image"},
-        {ResourceKind::Menu, -1, "baum"},
+        {LoaderKind::Icon, -1, "picture"},
+        {LoaderKind::Icon, INT32_MIN, "PiCtUrE"},
+        {LoaderKind::Cursor, -7, "pointer"},
+        {LoaderKind::Bitmap, -1, "image"},
+        {LoaderKind::Menu, -1, "baum"},
     };
     for (const Case& c : cases) {
         const Loader& loader = LoaderOf(c.kind);
         void* handle = loader.full(c.number, c.name, 0, fileA_.c_str());
         const std::string what = std::string(loader.name) + " " + c.name;
-        if (c.kind == ResourceKind::Menu) {
+        if (c.kind == LoaderKind::Menu) {
             EXPECT_EQ(MenuItemText(static_cast<HMENU>(handle), 0), "Baum A") << what;
         } else {
             EXPECT_EQ(PictureCentre(c.kind, handle), COLOUR_A_NAME) << what;
@@ -322,9 +322,9 @@ TEST_F(ResourceLoaderTest, NegativeNumbersSelectByNameWithoutRegardToCase)
     }
     // The own module is asked for the name as the caller wrote it.
     const Case own[] = {
-        {ResourceKind::Icon, -1, "icon_1"},
-        {ResourceKind::Bitmap, INT32_MIN, "Bitmap_1"},
-        {ResourceKind::Menu, -5, "menu_1"},
+        {LoaderKind::Icon, -1, "icon_1"},
+        {LoaderKind::Bitmap, INT32_MIN, "Bitmap_1"},
+        {LoaderKind::Menu, -5, "menu_1"},
     };
     for (const Case& c : own) {
         const Loader& loader = LoaderOf(c.kind);
@@ -352,9 +352,9 @@ TEST_F(ResourceLoaderTest, MissingResourceReportsItsNumberOrName)
         {-3, nullptr, ""},
     };
     std::vector<std::string> expected;
-    for (const Loader& loader : LOADERS) {
+    for (const Loader& loader : HandleLoaders()) {
         for (const Case& c : cases) {
-            if (loader.kind == ResourceKind::Bitmap && c.number == 0x7FFF) continue;  // a system bitmap
+            if (loader.kind == LoaderKind::Bitmap && c.number == 0x7FFF) continue;  // a system bitmap
             for (const char* file : {EMPTY_TEXT, fileA_.c_str()}) {
                 EXPECT_EQ(loader.full(c.number, c.name, 1, file), nullptr)
                     << loader.name << " " << c.number << " " << Quoted(c.name) << " " << file;
@@ -384,7 +384,7 @@ TEST_F(ResourceLoaderTest, MissingResourceReportsItsNumberOrName)
 TEST_F(ResourceLoaderTest, NumbersAboveTheIdentifierRangeAreNeverHandedToWindows)
 {
     std::vector<std::string> expected;
-    for (const Loader& loader : LOADERS) {
+    for (const Loader& loader : HandleLoaders()) {
         for (int32_t number : {65536, 70000, INT32_MAX}) {
             EXPECT_EQ(loader.full(number, "picture", 1, fileA_.c_str()), nullptr) << loader.name << " " << number;
             expected.push_back(std::string(loader.reportPrefix) + std::to_string(number) + MISSING_RESOURCE_SUFFIX);
@@ -406,7 +406,7 @@ TEST_F(ResourceLoaderTest, NumbersAboveTheIdentifierRangeAreNeverHandedToWindows
 TEST_F(ResourceLoaderTest, ReportFlagZeroShowsNothingWhateverFails)
 {
     const std::string missing = FixturePath("missing.dll");
-    for (const Loader& loader : LOADERS) {
+    for (const Loader& loader : HandleLoaders()) {
         EXPECT_EQ(loader.full(7, "", 0, fileA_.c_str()), nullptr) << loader.name;
         EXPECT_EQ(loader.full(-1, "fehlt", 0, fileA_.c_str()), nullptr) << loader.name;
         EXPECT_EQ(loader.full(1, "", 0, missing.c_str()), nullptr) << loader.name;
@@ -425,7 +425,7 @@ TEST_F(ResourceLoaderTest, FilesThatDoNotLoadGiveOneErrorBoxAndLoadNothing)
         ++calls;
     }
     // Every loader, and a system number: nothing is loaded without a module.
-    for (const Loader& loader : LOADERS) {
+    for (const Loader& loader : HandleLoaders()) {
         EXPECT_EQ(loader.full(32512, "", 1, FixturePath("missing.dll").c_str()), nullptr) << loader.name;
         ++calls;
     }
@@ -530,17 +530,17 @@ TEST_F(ResourceLoaderTest, HandlesOutliveTheFileTheyCameFrom)
 TEST_F(ResourceLoaderTest, TwoFilesWithTheSameNumbersGiveEachFilesOwnPictures)
 {
     struct Picture {
-        ResourceKind kind;
+        LoaderKind kind;
         int32_t number;
         const char* name;
         COLORREF a;
         COLORREF b;
     };
     const Picture pictures[] = {
-        {ResourceKind::Icon, 1, "", COLOUR_A_NUMBER, COLOUR_B_NUMBER},
-        {ResourceKind::Icon, -1, "picture", COLOUR_A_NAME, COLOUR_B_NAME},
-        {ResourceKind::Cursor, 1, "", COLOUR_A_NUMBER, COLOUR_B_NUMBER},
-        {ResourceKind::Bitmap, -1, "image", COLOUR_A_NAME, COLOUR_B_NAME},
+        {LoaderKind::Icon, 1, "", COLOUR_A_NUMBER, COLOUR_B_NUMBER},
+        {LoaderKind::Icon, -1, "picture", COLOUR_A_NAME, COLOUR_B_NAME},
+        {LoaderKind::Cursor, 1, "", COLOUR_A_NUMBER, COLOUR_B_NUMBER},
+        {LoaderKind::Bitmap, -1, "image", COLOUR_A_NAME, COLOUR_B_NAME},
     };
     for (const Picture& p : pictures) {
         const Loader& loader = LoaderOf(p.kind);

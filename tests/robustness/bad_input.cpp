@@ -16,8 +16,6 @@ using namespace vantrel;
 
 namespace {
 
-constexpr char STRING_LOADER_NAME[] = "LoadStringResource";
-constexpr char STRING_REPORT_PREFIX[] = "Der angegeben String >>";
 constexpr const char* FILE_NAMES[] = {
     "own (null)",      "own (empty)", "missing",         "directory",     "empty file",  "not a PE",
     "cut after DOS header", "cut after headers", "cut in half", "fixture A", "fixture B", "code fixture",
@@ -52,18 +50,18 @@ const char* const CRAFTED_NAMES[] = {
     "#65536",  "#-1",    "#",       "#4294967297", "%s%s%s%s%n", "%ld", "con", "..\\..\\fixture_a.dll",
     "\xFF\xFE\xFD", "\x81\x8D\x8F\x90\x9D", "\r\n\t", "Gr\xFC\xDF\x65" /* "Grüße" */, "&Datei"};
 struct KnownResource {
-    LibraryLoader loader;
+    LoaderKind loader;
     int32_t number;
     const char* name;
 };
 const KnownResource KNOWN_RESOURCES[] = {
-    {LibraryLoader::Icon, 1, ""},           {LibraryLoader::Icon, -1, "icon_1"},     {LibraryLoader::Icon, -1, "picture"},
-    {LibraryLoader::Icon, 32512, ""},       {LibraryLoader::Bitmap, 1, ""},          {LibraryLoader::Bitmap, -1, "bitmap_1"},
-    {LibraryLoader::Bitmap, -7, "image"},   {LibraryLoader::Bitmap, 32767, ""},      {LibraryLoader::Menu, -1, "menu_1"},
-    {LibraryLoader::Menu, INT32_MIN, "baum"}, {LibraryLoader::Menu, 0, ""},          {LibraryLoader::Menu, 1, ""},
-    {LibraryLoader::Cursor, 1, ""},         {LibraryLoader::Cursor, -1, "pointer"},  {LibraryLoader::Cursor, 32649, ""},
-    {LibraryLoader::String, 1, ""},         {LibraryLoader::String, 2, ""},          {LibraryLoader::String, 100, ""},
-    {LibraryLoader::String, 200, ""},       {LibraryLoader::String, 65535, ""},
+    {LoaderKind::Icon, 1, ""},           {LoaderKind::Icon, -1, "icon_1"},     {LoaderKind::Icon, -1, "picture"},
+    {LoaderKind::Icon, 32512, ""},       {LoaderKind::Bitmap, 1, ""},          {LoaderKind::Bitmap, -1, "bitmap_1"},
+    {LoaderKind::Bitmap, -7, "image"},   {LoaderKind::Bitmap, 32767, ""},      {LoaderKind::Menu, -1, "menu_1"},
+    {LoaderKind::Menu, INT32_MIN, "baum"}, {LoaderKind::Menu, 0, ""},          {LoaderKind::Menu, 1, ""},
+    {LoaderKind::Cursor, 1, ""},         {LoaderKind::Cursor, -1, "pointer"},  {LoaderKind::Cursor, 32649, ""},
+    {LoaderKind::String, 1, ""},         {LoaderKind::String, 2, ""},          {LoaderKind::String, 100, ""},
+    {LoaderKind::String, 200, ""},       {LoaderKind::String, 65535, ""},
 };
 constexpr char HELD_TEXT[] = "Vom Aufrufer gehalten: Gr\xFC\xDF" "e";
 constexpr char HELD_BELOW_CURSOR[] = "Gehalten vor dem Cursor";
@@ -117,9 +115,9 @@ std::string Shown(const std::string& text)
     return "\"" + shown + "\" (" + std::to_string(text.size()) + ")";
 }
 
-const char* LoaderName(LibraryLoader loader)
+const char* LoaderName(LoaderKind loader)
 {
-    return loader == LibraryLoader::String ? STRING_LOADER_NAME : LOADERS[static_cast<int>(loader)].function;
+    return LoaderOf(loader).function;
 }
 
 std::string DescribeCall(const BadCall& call)
@@ -128,7 +126,7 @@ std::string DescribeCall(const BadCall& call)
     std::snprintf(text, sizeof text, "%s%s(number %ld, ", LoaderName(call.loader), call.shortForm ? " (short)" : "",
                   static_cast<long>(call.number));
     std::string out = text;
-    if (call.loader == LibraryLoader::String) {
+    if (call.loader == LoaderKind::String) {
         out += "maximum length " + std::to_string(call.maximumLength);
     } else {
         out += "name " + (call.nullName ? std::string("null") : Shown(call.name));
@@ -188,25 +186,25 @@ Holder HolderOf(FileKind file)
 enum class Presence { Absent, Present, Unknown };
 
 struct Held {
-    LibraryLoader loader;
+    LoaderKind loader;
     Holder holder;
     std::vector<int32_t> numbers;
     std::vector<const char*> names;
 };
 
 const Held HELD[] = {
-    {LibraryLoader::Icon, Holder::Own, {1}, {"ICON_1"}},
-    {LibraryLoader::Bitmap, Holder::Own, {1}, {"BITMAP_1"}},
-    {LibraryLoader::Menu, Holder::Own, {}, {"MENU_1"}},
-    {LibraryLoader::Cursor, Holder::Own, {}, {}},
-    {LibraryLoader::Icon, Holder::Fixture, {0, 1, 32511, 32518}, {"PICTURE"}},
-    {LibraryLoader::Cursor, Holder::Fixture, {1, 32511, 32517, 32641, 32647, 32664}, {"POINTER"}},
-    {LibraryLoader::Bitmap, Holder::Fixture, {1, 32733, 32768}, {"IMAGE"}},
-    {LibraryLoader::Menu, Holder::Fixture, {0, 1, 32512}, {"BAUM"}},
+    {LoaderKind::Icon, Holder::Own, {1}, {"ICON_1"}},
+    {LoaderKind::Bitmap, Holder::Own, {1}, {"BITMAP_1"}},
+    {LoaderKind::Menu, Holder::Own, {}, {"MENU_1"}},
+    {LoaderKind::Cursor, Holder::Own, {}, {}},
+    {LoaderKind::Icon, Holder::Fixture, {0, 1, 32511, 32518}, {"PICTURE"}},
+    {LoaderKind::Cursor, Holder::Fixture, {1, 32511, 32517, 32641, 32647, 32664}, {"POINTER"}},
+    {LoaderKind::Bitmap, Holder::Fixture, {1, 32733, 32768}, {"IMAGE"}},
+    {LoaderKind::Menu, Holder::Fixture, {0, 1, 32512}, {"BAUM"}},
 };
 
 struct SystemRange {
-    LibraryLoader loader;
+    LoaderKind loader;
     int32_t first;
     int32_t last;
     std::vector<int32_t> present;  // what this Wine gives; the others may or may not exist
@@ -214,11 +212,11 @@ struct SystemRange {
 };
 
 const SystemRange SYSTEM_RANGES[] = {
-    {LibraryLoader::Icon, 32512, 32517, {32512, 32517}, {}},
-    {LibraryLoader::Bitmap, 32734, 32767, {32734, 32767}, {}},
-    {LibraryLoader::Cursor, 32512, 32516, {32512}, {}},
-    {LibraryLoader::Cursor, 32642, 32646, {32642, 32646}, {}},
-    {LibraryLoader::Cursor, 32648, 32663, {32648, 32649, 32659, 32660, 32661, 32662}, {32663}},
+    {LoaderKind::Icon, 32512, 32517, {32512, 32517}, {}},
+    {LoaderKind::Bitmap, 32734, 32767, {32734, 32767}, {}},
+    {LoaderKind::Cursor, 32512, 32516, {32512}, {}},
+    {LoaderKind::Cursor, 32642, 32646, {32642, 32646}, {}},
+    {LoaderKind::Cursor, 32648, 32663, {32648, 32649, 32659, 32660, 32661, 32662}, {32663}},
 };
 
 bool Contains(const std::vector<int32_t>& numbers, int32_t number)
@@ -299,14 +297,13 @@ std::optional<std::string> ExpectedText(const BadCall& call, int32_t room)
 // The report a failed call shows, as far as the work area's room let it be built.
 std::string ExpectedReport(const BadCall& call, int32_t room)
 {
-    std::string text = call.loader == LibraryLoader::String ? STRING_REPORT_PREFIX
-                                                            : LOADERS[static_cast<int>(call.loader)].reportPrefix;
-    if (call.loader == LibraryLoader::String || call.number >= 0) {
+    std::string text = LoaderOf(call.loader).reportPrefix;
+    if (call.loader == LoaderKind::String || call.number >= 0) {
         text += std::to_string(call.number);
     } else if (!call.nullName) {
         text += call.name;
     }
-    const std::string suffix = call.loader == LibraryLoader::String ? MISSING_STRING_SUFFIX : MISSING_RESOURCE_SUFFIX;
+    const std::string suffix = call.loader == LoaderKind::String ? MISSING_STRING_SUFFIX : MISSING_RESOURCE_SUFFIX;
     // A long name is cut so that the whole report fits a box.
     text = text.substr(0, BOX_TEXT_LIMIT - suffix.size()) + suffix;
     return text.substr(0, static_cast<size_t>(room));
@@ -317,20 +314,20 @@ std::string ExpectedReport(const BadCall& call, int32_t room)
 namespace {
 
 // A live object of the loader's kind, released as its owner, the caller, does.
-std::string CheckAndRelease(LibraryLoader loader, void* handle)
+std::string CheckAndRelease(LoaderKind loader, void* handle)
 {
     std::string out;
     switch (loader) {
-    case LibraryLoader::Menu:
+    case LoaderKind::Menu:
         if (!IsMenu(static_cast<HMENU>(handle))) out = "the handle is no menu";
         DestroyMenu(static_cast<HMENU>(handle));
         break;
-    case LibraryLoader::Bitmap:
+    case LoaderKind::Bitmap:
         if (GetObjectType(handle) != OBJ_BITMAP) out = "the handle is no bitmap";
         DeleteObject(handle);
         break;
-    case LibraryLoader::Icon:
-    case LibraryLoader::Cursor: {
+    case LoaderKind::Icon:
+    case LoaderKind::Cursor: {
         ICONINFO info{};
         if (GetIconInfo(static_cast<HICON>(handle), &info)) {
             if (info.hbmMask) DeleteObject(info.hbmMask);
@@ -338,14 +335,14 @@ std::string CheckAndRelease(LibraryLoader loader, void* handle)
         } else {
             out = "the handle is no icon or cursor";
         }
-        if (loader == LibraryLoader::Icon) {
+        if (loader == LoaderKind::Icon) {
             DestroyIcon(static_cast<HICON>(handle));
         } else {
             DestroyCursor(static_cast<HCURSOR>(handle));
         }
         break;
     }
-    case LibraryLoader::String:
+    case LoaderKind::String:
         break;
     }
     return out;
@@ -421,7 +418,7 @@ void BadInputTest::TearDown()
 BadCall BadInputTest::MakeCall(std::mt19937& random, Reporting reporting) const
 {
     BadCall call;
-    call.loader = static_cast<LibraryLoader>(Between(random, 0, 4));
+    call.loader = static_cast<LoaderKind>(Between(random, 0, 4));
     call.number = Chance(random, 0.7) ? Pick(random, EDGE_NUMBERS)
                   : Chance(random, 0.5) ? static_cast<int32_t>(random())
                                         : static_cast<int32_t>(Between(random, -10, 70000));
@@ -485,7 +482,7 @@ BadCall BadInputTest::MakeCall(std::mt19937& random, Reporting reporting) const
     }
     const int32_t room = WORK_AREA_SIZE - 1 - call.cursorOffset;
     const bool nameFits = !call.nullName && static_cast<int64_t>(call.name.size()) < room;
-    call.nameAtCursor = call.loader != LibraryLoader::String && nameFits && Chance(random, 0.05);
+    call.nameAtCursor = call.loader != LoaderKind::String && nameFits && Chance(random, 0.05);
     const int64_t fileRoom = room - (call.nameAtCursor ? static_cast<int64_t>(call.name.size()) + 1 : 0);
     call.fileAtCursor = !call.fileName.empty() && static_cast<int64_t>(call.fileName.size()) < fileRoom &&
                         Chance(random, 0.05);
@@ -527,7 +524,7 @@ std::string BadInputTest::RunCall(const BadCall& call)
     std::snprintf(CurrentCall, sizeof CurrentCall, "%s", DescribeCall(call).c_str());
     void* handle = nullptr;
     std::string text;
-    if (call.loader == LibraryLoader::String) {
+    if (call.loader == LoaderKind::String) {
         char* result = call.shortForm
                            ? LoadStringResource(WorkCursor, call.number, call.maximumLength, call.reportFlag)
                            : LoadStringResource(WorkCursor, call.number, call.maximumLength, call.reportFlag, file);
@@ -566,7 +563,7 @@ std::string BadInputTest::RunCall(const BadCall& call)
 
     // The result.
     bool failed = false;
-    if (call.loader == LibraryLoader::String) {
+    if (call.loader == LoaderKind::String) {
         failed = text.empty();
         const std::optional<std::string> expected = ExpectedText(call, room);
         if (expected && text != *expected)
@@ -627,7 +624,7 @@ void BadInputTest::RunCalls(int64_t count, Reporting reporting, const char* figu
         ++figures_.calls;
         ++figures_.perLoader[static_cast<int>(call.loader)];
         ++figures_.perFile[static_cast<int>(call.file)];
-        if (call.loader != LibraryLoader::String) {
+        if (call.loader != LoaderKind::String) {
             if (call.nullName) ++figures_.nullNames;
             if (!call.nullName && call.name.empty()) ++figures_.emptyNames;
             if (call.name.size() > 2000) ++figures_.longNames;
@@ -653,7 +650,7 @@ void BadInputTest::RunCalls(int64_t count, Reporting reporting, const char* figu
     std::string text = "seed " + std::to_string(seed) + ", " + std::to_string(f.calls) + " calls in " +
                        std::to_string(GetTickCount() - started) + " ms (";
     for (int i = 0; i < 5; ++i)
-        text += std::string(i ? ", " : "") + LoaderName(static_cast<LibraryLoader>(i)) + " " + std::to_string(f.perLoader[i]);
+        text += std::string(i ? ", " : "") + LoaderName(static_cast<LoaderKind>(i)) + " " + std::to_string(f.perLoader[i]);
     text += "); files:";
     for (int i = 0; i < static_cast<int>(FileKind::Count); ++i)
         text += std::string(i ? "," : "") + " " + FILE_NAMES[i] + " " + std::to_string(f.perFile[i]);

@@ -27,13 +27,10 @@
 
 #include "vantrel/reslib.h"
 #include "tests/support/box_watcher.h"
+#include "tests/support/library_loaders.h"
 #include "tests/support/runtime_fixture.h"
 
 using namespace vantrel;
-
-// The five loaders under test: the handle loaders in the order of
-// LOADERS, then the string loader.
-enum class LibraryLoader { Menu, Icon, Bitmap, Cursor, String };
 
 enum class FileKind {
     OwnNull,       // a null file name: the program's own module
@@ -58,7 +55,7 @@ enum class FileKind {
 };
 
 struct BadCall {
-    LibraryLoader loader = LibraryLoader::Menu;
+    LoaderKind loader = LoaderKind::Menu;
     bool shortForm = false;
     int32_t number = 0;
     bool nullName = false;

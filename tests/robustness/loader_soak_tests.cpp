@@ -12,34 +12,22 @@
 #include "tests/reslib/reslib_fixtures.h"
 #include "tests/robustness/census.h"
 #include "tests/robustness/run_counts.h"
+#include "tests/support/library_loaders.h"
 #include "tests/support/runtime_fixture.h"
 
 using namespace vantrel;
 
 namespace {
 
-enum class Kind { Menu, Icon, Bitmap, Cursor, String };
-
 // One loader call of a soak, with what it must give.
 struct SoakCall {
-    Kind kind;
+    LoaderKind kind;
     int32_t number;
     const char* name;
     int32_t fileIndex;  // -1: the own module (short form); else into the test's files
     bool loads;
     const char* text;   // the string loader's
 };
-
-void Release(Kind kind, void* handle)
-{
-    switch (kind) {
-    case Kind::Menu: DestroyMenu(static_cast<HMENU>(handle)); break;
-    case Kind::Icon: DestroyIcon(static_cast<HICON>(handle)); break;
-    case Kind::Bitmap: DeleteObject(handle); break;
-    case Kind::Cursor: DestroyCursor(static_cast<HCURSOR>(handle)); break;
-    case Kind::String: break;
-    }
-}
 
 class LoaderSoakTest : public RuntimeFixture {
 protected:
@@ -49,22 +37,10 @@ protected:
         const char* file = call.fileIndex < 0 ? nullptr : files_[call.fileIndex].c_str();
         char* start = WorkCursor;
         void* handle = nullptr;
-        switch (call.kind) {
-        case Kind::Menu:
-            handle = file ? LoadMenuResource(call.number, call.name, 0, file) : LoadMenuResource(call.number, call.name, 0);
-            break;
-        case Kind::Icon:
-            handle = file ? LoadIconResource(call.number, call.name, 0, file) : LoadIconResource(call.number, call.name, 0);
-            break;
-        case Kind::Bitmap:
-            handle = file ? LoadBitmapResource(call.number, call.name, 0, file)
-                          : LoadBitmapResource(call.number, call.name, 0);
-            break;
-        case Kind::Cursor:
-            handle = file ? LoadCursorResource(call.number, call.name, 0, file)
-                          : LoadCursorResource(call.number, call.name, 0);
-            break;
-        case Kind::String: {
+        const Loader& loader = LoaderOf(call.kind);
+        if (call.kind != LoaderKind::String) {
+            handle = file ? loader.full(call.number, call.name, 0, file) : loader.own(call.number, call.name, 0);
+        } else {
             StringVariable kept = nullptr;
             StringAssignFromWork(&kept, file ? LoadStringResource(WorkCursor, call.number, 0, 0, file)
                                              : LoadStringResource(WorkCursor, call.number, 0, 0));
@@ -72,12 +48,10 @@ protected:
             const std::string got = kept ? kept : "(null)";
             StringFree(kept);
             if (!same) return "text \"" + got + "\", expected \"" + call.text + "\"";
-            break;
         }
-        }
-        if (call.kind != Kind::String && (handle != nullptr) != call.loads)
+        if (call.kind != LoaderKind::String && (handle != nullptr) != call.loads)
             return handle ? "a handle where none may come" : "no handle";
-        if (handle) Release(call.kind, handle);
+        if (handle) loader.destroy(handle);
         if (WorkCursor != start) return "the work cursor moved";
         if (ModuleTable.records[LOADER_MODULE_SLOT].module) return "slot 1 holds a module";
         return "";
@@ -117,22 +91,22 @@ protected:
 TEST_F(LoaderSoakTest, OwnModuleCallsLeaveNothingBehind)
 {
     const std::vector<SoakCall> calls = {
-        {Kind::Icon, 1, "", -1, true, nullptr},
-        {Kind::Icon, -1, "icon_1", -1, true, nullptr},
-        {Kind::Icon, 32512, "", -1, true, nullptr},
-        {Kind::Icon, 7, "", -1, false, nullptr},
-        {Kind::Bitmap, 1, "", -1, true, nullptr},
-        {Kind::Bitmap, -1, "bitmap_1", -1, true, nullptr},
-        {Kind::Bitmap, 32767, "", -1, true, nullptr},
-        {Kind::Bitmap, -1, "fehlt", -1, false, nullptr},
-        {Kind::Menu, -1, "menu_1", -1, true, nullptr},
-        {Kind::Menu, 1, "", -1, false, nullptr},
-        {Kind::Cursor, 32512, "", -1, true, nullptr},
-        {Kind::Cursor, 32649, "", -1, true, nullptr},
-        {Kind::Cursor, -1, "pointer", -1, false, nullptr},
-        {Kind::String, 1, nullptr, -1, true, "Vantrel DEMO Stringeintrag Nr. 1"},
-        {Kind::String, 2, nullptr, -1, true, "Vantrel DEMO Stringeintrag Nr. 2"},
-        {Kind::String, 3, nullptr, -1, false, ""},
+        {LoaderKind::Icon, 1, "", -1, true, nullptr},
+        {LoaderKind::Icon, -1, "icon_1", -1, true, nullptr},
+        {LoaderKind::Icon, 32512, "", -1, true, nullptr},
+        {LoaderKind::Icon, 7, "", -1, false, nullptr},
+        {LoaderKind::Bitmap, 1, "", -1, true, nullptr},
+        {LoaderKind::Bitmap, -1, "bitmap_1", -1, true, nullptr},
+        {LoaderKind::Bitmap, 32767, "", -1, true, nullptr},
+        {LoaderKind::Bitmap, -1, "fehlt", -1, false, nullptr},
+        {LoaderKind::Menu, -1, "menu_1", -1, true, nullptr},
+        {LoaderKind::Menu, 1, "", -1, false, nullptr},
+        {LoaderKind::Cursor, 32512, "", -1, true, nullptr},
+        {LoaderKind::Cursor, 32649, "", -1, true, nullptr},
+        {LoaderKind::Cursor, -1, "pointer", -1, false, nullptr},
+        {LoaderKind::String, 1, nullptr, -1, true, "Vantrel DEMO Stringeintrag Nr. 1"},
+        {LoaderKind::String, 2, nullptr, -1, true, "Vantrel DEMO Stringeintrag Nr. 2"},
+        {LoaderKind::String, 3, nullptr, -1, false, ""},
     };
     Soak(calls, RunCount("OWN_LOADER_CALLS", 20000, 1000000), "own-module loader calls");
 }
@@ -140,22 +114,22 @@ TEST_F(LoaderSoakTest, OwnModuleCallsLeaveNothingBehind)
 TEST_F(LoaderSoakTest, CallsOnNamedFilesLeaveNothingBehind)
 {
     const std::vector<SoakCall> calls = {
-        {Kind::Icon, 1, "", 0, true, nullptr},
-        {Kind::Icon, -1, "picture", 1, true, nullptr},
-        {Kind::Cursor, 1, "", 1, true, nullptr},
-        {Kind::Cursor, -1, "pointer", 0, true, nullptr},
-        {Kind::Cursor, 32512, "", 0, true, nullptr},
-        {Kind::Bitmap, 1, "", 0, true, nullptr},
-        {Kind::Bitmap, -1, "image", 1, true, nullptr},
-        {Kind::Menu, 1, "", 1, true, nullptr},
-        {Kind::Menu, -1, "baum", 0, true, nullptr},
-        {Kind::String, 1, nullptr, 0, true, "Datei A: Eintrag eins"},
-        {Kind::String, 100, nullptr, 1, true, "Datei B: Eintrag hundert"},
-        {Kind::Icon, 7, "", 1, false, nullptr},
-        {Kind::Icon, 1, "", 2, false, nullptr},
-        {Kind::String, 1, nullptr, 2, false, ""},
-        {Kind::Icon, -1, "", 3, false, nullptr},
-        {Kind::Cursor, 32512, "", 3, true, nullptr},
+        {LoaderKind::Icon, 1, "", 0, true, nullptr},
+        {LoaderKind::Icon, -1, "picture", 1, true, nullptr},
+        {LoaderKind::Cursor, 1, "", 1, true, nullptr},
+        {LoaderKind::Cursor, -1, "pointer", 0, true, nullptr},
+        {LoaderKind::Cursor, 32512, "", 0, true, nullptr},
+        {LoaderKind::Bitmap, 1, "", 0, true, nullptr},
+        {LoaderKind::Bitmap, -1, "image", 1, true, nullptr},
+        {LoaderKind::Menu, 1, "", 1, true, nullptr},
+        {LoaderKind::Menu, -1, "baum", 0, true, nullptr},
+        {LoaderKind::String, 1, nullptr, 0, true, "Datei A: Eintrag eins"},
+        {LoaderKind::String, 100, nullptr, 1, true, "Datei B: Eintrag hundert"},
+        {LoaderKind::Icon, 7, "", 1, false, nullptr},
+        {LoaderKind::Icon, 1, "", 2, false, nullptr},
+        {LoaderKind::String, 1, nullptr, 2, false, ""},
+        {LoaderKind::Icon, -1, "", 3, false, nullptr},
+        {LoaderKind::Cursor, 32512, "", 3, true, nullptr},
     };
     Soak(calls, RunCount("FILE_LOADER_CALLS", 1000, 100000), "loader calls on named files");
 }

@@ -12,36 +12,99 @@ void* AsPointer(Handle handle)
     return static_cast<void*>(handle);
 }
 
+// The library's system numbers: icons IDI_APPLICATION..IDI_WINLOGO,
+// bitmaps OBM_*, and its three cursor ranges.
+constexpr NumberRange ICON_SYSTEM_RANGES[] = {{32512, 32517}};
+constexpr NumberRange BITMAP_SYSTEM_RANGES[] = {{32734, 32767}};
+constexpr NumberRange CURSOR_SYSTEM_RANGES[] = {{32512, 32516}, {32642, 32646}, {32648, 32663}};
+
 }  // namespace
 
-const Loader LOADERS[4] = {
-    {"menu", "LoadMenuResource", ResourceKind::Menu,
+const Loader LOADERS[LOADER_COUNT] = {
+    {LoaderKind::Menu, "menu", "LoadMenuResource", "Das angegeben Menu >>",
      [](int32_t n, const char* name, int32_t report, const char* file) {
          return AsPointer(LoadMenuResource(n, name, report, file));
      },
      [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadMenuResource(n, name, report)); },
-     "Das angegeben Menu >>"},
-    {"icon", "LoadIconResource", ResourceKind::Icon,
+     [](HMODULE module, LPCSTR name) { return AsPointer(LoadMenuA(module, name)); },
+     [](void* handle) { DestroyMenu(static_cast<HMENU>(handle)); }, nullptr, 0, 4},
+    {LoaderKind::Icon, "icon", "LoadIconResource", "Das angegeben Icon >>",
      [](int32_t n, const char* name, int32_t report, const char* file) {
          return AsPointer(LoadIconResource(n, name, report, file));
      },
      [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadIconResource(n, name, report)); },
-     "Das angegeben Icon >>"},
-    {"bitmap", "LoadBitmapResource", ResourceKind::Bitmap,
+     [](HMODULE module, LPCSTR name) { return LoadImageA(module, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE); },
+     [](void* handle) { DestroyIcon(static_cast<HICON>(handle)); }, ICON_SYSTEM_RANGES, 1, 14},
+    {LoaderKind::Bitmap, "bitmap", "LoadBitmapResource", "Das angegeben Bitmap >>",
      [](int32_t n, const char* name, int32_t report, const char* file) {
          return AsPointer(LoadBitmapResource(n, name, report, file));
      },
      [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadBitmapResource(n, name, report)); },
-     "Das angegeben Bitmap >>"},
-    {"cursor", "LoadCursorResource", ResourceKind::Cursor,
+     [](HMODULE module, LPCSTR name) { return AsPointer(LoadBitmapA(module, name)); },
+     [](void* handle) { DeleteObject(static_cast<HGDIOBJ>(handle)); }, BITMAP_SYSTEM_RANGES, 1, 2},
+    {LoaderKind::Cursor, "cursor", "LoadCursorResource", "Der angegebe Cursor >>",
      [](int32_t n, const char* name, int32_t report, const char* file) {
          return AsPointer(LoadCursorResource(n, name, report, file));
      },
      [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadCursorResource(n, name, report)); },
-     "Der angegebe Cursor >>"},
+     [](HMODULE module, LPCSTR name) { return LoadImageA(module, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE); },
+     [](void* handle) { DestroyCursor(static_cast<HCURSOR>(handle)); }, CURSOR_SYSTEM_RANGES, 3, 12},
+    {LoaderKind::String, "string", "LoadStringResource", "Der angegeben String >>", nullptr, nullptr, nullptr,
+     nullptr, nullptr, 0, 6},
 };
 
-const Loader& LoaderOf(ResourceKind kind)
+const Loader& LoaderOf(LoaderKind kind)
 {
     return LOADERS[static_cast<int>(kind)];
+}
+
+LoaderList HandleLoaders()
+{
+    return {LOADERS, LOADERS + HANDLE_LOADER_COUNT};
+}
+
+bool IsSystemNumber(LoaderKind kind, int32_t number)
+{
+    const Loader& loader = LoaderOf(kind);
+    for (int32_t i = 0; i < loader.systemRangeCount; ++i)
+        if (number >= loader.systemRanges[i].first && number <= loader.systemRanges[i].last) return true;
+    return false;
+}
+
+Loaded LibraryLoad(LoaderKind kind, int32_t number, const char* name, int32_t reportFlag, const char* fileName,
+                   int32_t maximumLength)
+{
+    Loaded loaded;
+    if (kind != LoaderKind::String) {
+        loaded.handle = LoaderOf(kind).full(number, name, reportFlag, fileName);
+        return loaded;
+    }
+    char* start = WorkCursor;
+    loaded.text = LoadStringResource(start, number, maximumLength, reportFlag, fileName);
+    WorkCursor = start;
+    return loaded;
+}
+
+Loaded PlainLoad(LoaderKind kind, HMODULE module, int32_t number, const char* name, int32_t maximumLength)
+{
+    Loaded loaded;
+    if (kind != LoaderKind::String) {
+        loaded.handle = LoaderOf(kind).plain(module, number >= 0 ? MAKEINTRESOURCEA(number) : name);
+        return loaded;
+    }
+    std::string buffer(static_cast<size_t>(maximumLength) + 1, '\0');
+    LoadStringA(module, static_cast<UINT>(number), &buffer[0], maximumLength + 1);
+    loaded.text = buffer.c_str();
+    return loaded;
+}
+
+void ReleaseLoaded(LoaderKind kind, Loaded& loaded)
+{
+    if (loaded.handle && kind != LoaderKind::String) LoaderOf(kind).destroy(loaded.handle);
+    loaded.handle = nullptr;
+}
+
+HMODULE MapResourceFile(const char* path)
+{
+    return LoadLibraryExA(path, nullptr, LIBRARY_FILE_MAPPING);
 }

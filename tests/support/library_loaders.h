@@ -1,19 +1,73 @@
-// The library's four handle loaders as one table, for tests that call each
-// of them alike: by number or name, from a named file or the own module.
+// The library's five loaders as one table, for every suite that calls each
+// of them alike: by number or name, from a named file or the own module,
+// with the plain Windows call each stands for beside it. The handle loaders
+// come first, in the order of LoaderKind; the string loader last.
 #pragma once
 
+#include <windows.h>
 #include <stdint.h>
 
-enum class ResourceKind { Menu, Icon, Bitmap, Cursor };
+#include <string>
+
+enum class LoaderKind : int32_t { Menu, Icon, Bitmap, Cursor, String };
+constexpr int LOADER_COUNT = 5;
+constexpr int HANDLE_LOADER_COUNT = 4;
+
+struct NumberRange {
+    int32_t first;
+    int32_t last;
+};
 
 struct Loader {
-    const char* name;      // "menu", for messages
-    const char* function;  // "LoadMenuResource"
-    ResourceKind kind;
+    LoaderKind kind;
+    const char* name;          // "menu", for messages and the lists of calls
+    const char* function;      // "LoadMenuResource"
+    const char* reportPrefix;  // the report's text before the number or name
+    // The handle loaders' full and short forms (null for the string loader).
     void* (*full)(int32_t number, const char* name, int32_t reportFlag, const char* fileName);
     void* (*own)(int32_t number, const char* name, int32_t reportFlag);
-    const char* reportPrefix;  // the report's text before the name
+    // The plain call on a module, unshared (LoadImageA for icons and
+    // cursors, whose LoadIconA and LoadCursorA keep an image for good).
+    void* (*plain)(HMODULE module, LPCSTR name);
+    // How a handle of the kind is released (null for strings).
+    void (*destroy)(void* handle);
+    // The numbers the library takes from the system.
+    const NumberRange* systemRanges;
+    int32_t systemRangeCount;
+    UINT resourceType;  // what FindResourceA looks for: RT_GROUP_ICON for icons, RT_STRING for strings
 };
-// In the order of ResourceKind.
-extern const Loader LOADERS[4];
-const Loader& LoaderOf(ResourceKind kind);
+
+extern const Loader LOADERS[LOADER_COUNT];
+const Loader& LoaderOf(LoaderKind kind);
+
+// The four that give handles: for (const Loader& loader : HandleLoaders()).
+struct LoaderList {
+    const Loader* first;
+    const Loader* last;
+    const Loader* begin() const { return first; }
+    const Loader* end() const { return last; }
+};
+LoaderList HandleLoaders();
+
+bool IsSystemNumber(LoaderKind kind, int32_t number);
+
+// What one call gave: a handle, or a text from the string loader.
+struct Loaded {
+    void* handle = nullptr;
+    std::string text;
+    bool Any() const { return handle || !text.empty(); }
+};
+
+// One call of the library's full form (the string loader with this maximum
+// length), the work cursor back where it was.
+Loaded LibraryLoad(LoaderKind kind, int32_t number, const char* name, int32_t reportFlag, const char* fileName,
+                   int32_t maximumLength);
+// The same resource through the plain call on a module mapped as the
+// library maps a file (MapResourceFile).
+Loaded PlainLoad(LoaderKind kind, HMODULE module, int32_t number, const char* name, int32_t maximumLength);
+// Releases a handle of a named file or of the plain route (never shared).
+void ReleaseLoaded(LoaderKind kind, Loaded& loaded);
+
+// A file mapped as the library maps one: data file, image layout.
+constexpr DWORD LIBRARY_FILE_MAPPING = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
+HMODULE MapResourceFile(const char* path);

@@ -1,16 +1,12 @@
 # Workers for tools/fuzz (sourced after setup.sh): each has its own Xvfb
 # and its own Wine prefix with its own server, so that no X server or
-# wineserver is shared by the parallel runs.
+# wineserver is shared by the parallel runs. Displays and the environment
+# are setup.sh's (start_xvfb, wine_env).
 # shellcheck shell=bash
 
 FUZZ_ROOT="$REPO_ROOT/build/fuzz"
 FUZZ_TEMPLATE="$FUZZ_ROOT/prefix-template"
-FUZZ_XVFB_PIDS=()
 FUZZ_PREFIXES=()
-
-fuzz_wine_env() {
-  export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-}
 
 # One prefix made with wineboot, once; the workers' prefixes are hard-linked
 # copies of it (a prefix is over a gigabyte) with their own registry files.
@@ -20,7 +16,7 @@ fuzz_template() {
   rm -rf "$FUZZ_TEMPLATE"
   mkdir -p "$FUZZ_ROOT"
   (
-    fuzz_wine_env "$FUZZ_TEMPLATE"
+    wine_env "$FUZZ_TEMPLATE"
     wineboot -i </dev/null >/dev/null 2>&1
     # A crash the child's own filter cannot catch must not start a debugger.
     wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
@@ -40,47 +36,19 @@ fuzz_prefix() {
   printf '%s\n' "$prefix"
 }
 
-# Starts Xvfb on a display it picks itself; sets FUZZ_DISPLAY to it.
-fuzz_display() {
-  local fifo
-  fifo="$(mktemp -u)"
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
-  FUZZ_XVFB_PIDS+=($!)
-  local number
-  if ! read -r -t 20 number <"$fifo"; then
-    rm -f "$fifo"
-    log "Xvfb did not start"
-    exit 1
-  fi
-  rm -f "$fifo"
-  FUZZ_DISPLAY=":$number"
-}
-
 # Run it in the background for several prefixes at once; the caller adds
 # the prefix to FUZZ_PREFIXES (a background job's own change would be lost).
 fuzz_start_server() {
-  fuzz_wine_env "$1"
+  wine_env "$1"
   wineserver -p </dev/null >/dev/null 2>&1
   wine wineboot </dev/null >/dev/null 2>&1
 }
 
 fuzz_stop_started() {
-  local prefix pid
+  local prefix
   for prefix in "${FUZZ_PREFIXES[@]}"; do
     WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
   done
   FUZZ_PREFIXES=()
-  for pid in "${FUZZ_XVFB_PIDS[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  FUZZ_XVFB_PIDS=()
-}
-
-# A Unix path as the Windows programs see it (drive Z: is the root).
-windows_path() {
-  local path
-  path="$(realpath -m "$1")"
-  printf 'Z:%s\n' "${path//\//\\}"
+  stop_started
 }

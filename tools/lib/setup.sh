@@ -54,22 +54,21 @@ build_preset() {
   cmake --build --preset "$preset"
 }
 
-STARTED_XVFB_PID=""
+STARTED_XVFB_PIDS=()
 STARTED_WINESERVER=""
 
-# A private Xvfb when there is no display; records its pid for stop_started.
-# Xvfb picks a free display itself and writes its number once it is ready
-# (-displayfd): choosing by lock files races with other X servers and fails
-# in a chroot that shares the machine's abstract sockets.
-ensure_display() {
-  [[ -n "${DISPLAY:-}" ]] && return 0
-  local number_file
+# Starts an Xvfb of its own and sets STARTED_DISPLAY to it; records its pid
+# for stop_started. Xvfb picks a free display itself and writes its number
+# once it is ready (-displayfd): choosing by lock files races with other X
+# servers and fails in a chroot that shares the machine's abstract sockets.
+start_xvfb() {
+  local size="$1" number_file number="" waited=0 pid
   number_file="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 </dev/null &
-  STARTED_XVFB_PID=$!
-  local waited=0 number=""
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 </dev/null &
+  pid=$!
+  STARTED_XVFB_PIDS+=("$pid")
   until number="$(tr -dc '0-9' <"$number_file")" && [[ -n "$number" ]]; do
-    if ((waited >= 100)) || ! kill -0 "$STARTED_XVFB_PID" 2>/dev/null; then
+    if ((waited >= 200)) || ! kill -0 "$pid" 2>/dev/null; then
       rm -f "$number_file"
       log "Xvfb did not start"
       exit 1
@@ -78,7 +77,14 @@ ensure_display() {
     waited=$((waited + 1))
   done
   rm -f "$number_file"
-  export DISPLAY=":${number}"
+  STARTED_DISPLAY=":${number}"
+}
+
+# A private Xvfb when there is no display.
+ensure_display() {
+  [[ -n "${DISPLAY:-}" ]] && return 0
+  start_xvfb 1024x768x24
+  export DISPLAY="$STARTED_DISPLAY"
 }
 
 # The Wine environment of every script and of each test program ctest runs:
@@ -133,15 +139,21 @@ ensure_prefix() {
   wine wineboot </dev/null >/dev/null 2>&1
 }
 
+# A Unix path as the Windows programs of the prefix see it.
+windows_path_of() {
+  winepath -w "$1" 2>/dev/null
+}
+
 # Stops only what this script started.
 stop_started() {
   if [[ -n "$STARTED_WINESERVER" ]]; then
     WINEPREFIX="$STARTED_WINESERVER" wineserver -k >/dev/null 2>&1 || true
     STARTED_WINESERVER=""
   fi
-  if [[ -n "$STARTED_XVFB_PID" ]]; then
-    kill "$STARTED_XVFB_PID" 2>/dev/null || true
-    wait "$STARTED_XVFB_PID" 2>/dev/null || true
-    STARTED_XVFB_PID=""
-  fi
+  local pid
+  for pid in "${STARTED_XVFB_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  STARTED_XVFB_PIDS=()
 }

@@ -1,6 +1,9 @@
-// Where the structures of a PE file's resources lie, read from the file's
-// bytes with every read bounded: the mutator aims at them, and the runner
-// takes the list of resources a file holds from it.
+// Where the parts of a PE file lie, read from the file's bytes with every
+// read bounded: headers, sections, data directories, imports and the
+// resource tree. The one reader of the tests' and tools' files: the
+// build-time fixture makers (on the build machine), the fuzz mutator and
+// the size benchmark (in the Windows build) all take their layout here.
+// Plain C++, no Windows headers.
 #pragma once
 
 #include <stdint.h>
@@ -17,6 +20,20 @@ constexpr uint32_t TYPE_STRING = 6;
 constexpr uint32_t TYPE_GROUP_CURSOR = 12;
 constexpr uint32_t TYPE_GROUP_ICON = 14;
 
+// Data directories by slot.
+constexpr uint32_t DIRECTORY_IMPORT = 1;
+constexpr uint32_t DIRECTORY_RESOURCE = 2;
+constexpr uint32_t DIRECTORY_BASE_RELOCATION = 5;
+
+// Section characteristics.
+constexpr uint32_t SECTION_CODE = 0x00000020;
+constexpr uint32_t SECTION_INITIALIZED_DATA = 0x00000040;
+constexpr uint32_t SECTION_EXECUTE = 0x20000000;
+constexpr uint32_t SECTION_READ = 0x40000000;
+constexpr uint32_t SECTION_WRITE = 0x80000000;
+
+constexpr uint32_t SECTION_HEADER_SIZE = 40;
+
 // A type or resource name: a number, or a text when `text` is not empty.
 struct ResourceKey {
     uint32_t number = 0;
@@ -30,6 +47,12 @@ struct SectionInfo {
     uint32_t virtualSize;
     uint32_t rawPointer;
     uint32_t rawSize;
+    uint32_t characteristics;
+};
+
+struct DataDirectory {
+    uint32_t rva;
+    uint32_t size;
 };
 
 struct DirectoryInfo {
@@ -60,10 +83,19 @@ struct PeLayout {
     uint32_t ntOffset = 0;            // "PE\0\0"
     uint32_t optionalOffset = 0;
     uint32_t sizeOfImageOffset = 0;
-    uint32_t resourceDirectoryOffset = 0;  // file offset of data directory [2]
+    uint32_t directoryCountOffset = 0;     // NumberOfRvaAndSizes
+    uint32_t resourceDirectoryOffset = 0;  // file offset of data directory [2], 0 when there is none
     uint32_t resourceRva = 0;
     uint32_t resourceRoot = 0;             // file offset of the root directory
     int resourceSection = -1;
+    uint16_t characteristics = 0;          // of the file header
+    uint16_t dllCharacteristics = 0;
+    uint32_t sectionAlignment = 0;
+    uint32_t fileAlignment = 0;
+    uint32_t sizeOfImage = 0;
+    uint32_t sizeOfHeaders = 0;
+    uint32_t sectionTable = 0;             // file offset of the first section header
+    std::vector<DataDirectory> dataDirectories;
     std::vector<SectionInfo> sections;
     std::vector<DirectoryInfo> directories;
     std::vector<EntryInfo> entries;
@@ -74,9 +106,32 @@ struct PeLayout {
 // number of entries and never the same directory twice.
 PeLayout ReadPeLayout(const std::vector<uint8_t>& file);
 
-// The file offset of an RVA inside some section's raw data, or 0.
+// The file offset of [rva, rva + size) inside some section's raw data, or 0.
 uint32_t RvaToOffset(const PeLayout& layout, uint32_t rva, uint32_t size);
 
+// The names of the DLLs the import directory names, in file order.
+std::vector<std::string> ImportedDlls(const PeLayout& layout, const std::vector<uint8_t>& file);
+
+// A section that RelayoutFile puts before the resource section.
+struct ExtraSection {
+    uint32_t characteristics;
+    uint32_t virtualSize;
+    uint32_t gapAfter;  // address space left unmapped behind it
+};
+
+struct RelayoutSpec {
+    std::vector<ExtraSection> extras;
+    uint32_t fileAlignment = 0x200;
+};
+
+// The file laid out anew: its own headers, the extra sections (each with
+// one file-alignment unit of zero bytes), then its resource section, whose
+// data entries move with it. Every other section and data directory is
+// dropped, and the entry point with them. Empty when the file has no
+// resource section.
+std::vector<uint8_t> RelayoutFile(const std::vector<uint8_t>& file, const RelayoutSpec& spec);
+
+// Little-endian reads that give 0 outside the file.
 uint16_t ReadU16(const std::vector<uint8_t>& file, uint32_t offset);
 uint32_t ReadU32(const std::vector<uint8_t>& file, uint32_t offset);
 

@@ -1,0 +1,726 @@
+#include "reslib/resource_checks.h"
+
+namespace vantrel {
+
+namespace {
+
+// ---- Layouts of the formats ---------------------------------------------
+
+constexpr uint16_t DOS_SIGNATURE = 0x5A4D;  // "MZ"
+constexpr uint32_t DOS_HEADER_SIZE = 64;
+constexpr uint32_t DOS_NT_OFFSET_AT = 0x3C;  // e_lfanew
+constexpr uint32_t NT_SIGNATURE = 0x00004550;  // "PE\0\0"
+constexpr uint32_t NT_FILE_HEADER_END = 4 + 20;
+constexpr uint32_t FILE_SECTION_COUNT_AT = 4 + 2;
+constexpr uint32_t FILE_OPTIONAL_SIZE_AT = 4 + 16;
+constexpr uint16_t OPTIONAL_MAGIC_32 = 0x10B;
+constexpr uint16_t OPTIONAL_MAGIC_64 = 0x20B;
+constexpr uint32_t OPTIONAL_HEADERS_SIZE_AT = 60;  // SizeOfHeaders, in both forms
+constexpr uint32_t OPTIONAL_32_DIRECTORY_COUNT_AT = 92;
+constexpr uint32_t OPTIONAL_32_DIRECTORIES_AT = 96;
+constexpr uint32_t OPTIONAL_64_DIRECTORY_COUNT_AT = 108;
+constexpr uint32_t OPTIONAL_64_DIRECTORIES_AT = 112;
+constexpr uint32_t DATA_DIRECTORY_SIZE = 8;
+constexpr uint32_t RESOURCE_DIRECTORY_SLOT = 2;  // after export and import
+constexpr uint32_t SECTION_HEADER_SIZE = 40;
+constexpr uint32_t SECTION_VIRTUAL_SIZE_AT = 8;
+constexpr uint32_t SECTION_ADDRESS_AT = 12;
+constexpr uint32_t SECTION_RAW_SIZE_AT = 16;
+constexpr uint32_t SECTION_RAW_POINTER_AT = 20;
+constexpr uint32_t SECTION_CHARACTERISTICS_AT = 36;
+constexpr uint32_t SECTION_MEMORY_READ = 0x40000000;  // IMAGE_SCN_MEM_READ
+// The 4 GB of RVAs: a range ending past it wraps.
+constexpr uint64_t RVA_SPACE = 0x100000000ull;
+
+constexpr uint32_t DIRECTORY_SIZE = 16;
+constexpr uint32_t DIRECTORY_NAMED_COUNT_AT = 12;
+constexpr uint32_t DIRECTORY_NUMBERED_COUNT_AT = 14;
+constexpr uint32_t DIRECTORY_ENTRY_SIZE = 8;
+constexpr uint32_t ENTRY_IS_DIRECTORY = 0x80000000;
+constexpr uint32_t ENTRY_OFFSET_MASK = 0x7FFFFFFF;
+constexpr uint32_t ENTRY_NUMBER_MASK = 0xFFFF;
+constexpr uint32_t DATA_ENTRY_SIZE = 16;
+constexpr uint32_t NAME_LENGTH_SIZE = 2;
+
+constexpr uint32_t ICON_GROUP_HEADER_SIZE = 6;
+constexpr uint32_t ICON_GROUP_ENTRY_SIZE = 14;
+constexpr uint16_t ICON_GROUP_ICON = 1;
+constexpr uint16_t ICON_GROUP_CURSOR = 2;
+constexpr uint32_t CURSOR_HOT_SPOT_SIZE = 4;
+
+constexpr uint32_t CORE_HEADER_SIZE = 12;  // BITMAPCOREHEADER
+constexpr uint32_t INFO_HEADER_SIZE = 40;  // BITMAPINFOHEADER
+constexpr uint32_t V4_HEADER_SIZE = 108;   // BITMAPV4HEADER
+constexpr uint32_t V5_HEADER_SIZE = 124;   // BITMAPV5HEADER
+constexpr uint32_t BITFIELD_MASKS_SIZE = 12;
+constexpr uint32_t RGB_QUAD_SIZE = 4;
+constexpr uint32_t RGB_TRIPLE_SIZE = 3;
+constexpr uint32_t MAX_COLOUR_TABLE = 256;
+constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_RLE8 = 1;
+constexpr uint32_t BI_RLE4 = 2;
+constexpr uint32_t BI_BITFIELDS = 3;
+// The escapes of a run-length stream: a zero count, then one of these (or
+// the length of an absolute run).
+constexpr uint8_t RLE_END_OF_LINE = 0;
+constexpr uint8_t RLE_END_OF_BITMAP = 1;
+constexpr uint8_t RLE_DELTA = 2;
+constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr uint32_t PNG_CHUNK_HEAD_SIZE = 8;  // length and type
+constexpr uint32_t PNG_HEADER_CHUNK_SIZE = 13;
+constexpr uint32_t PNG_CHUNK_CRC_SIZE = 4;
+
+constexpr uint16_t MENU_STANDARD = 0;
+constexpr uint16_t MENU_EXTENDED = 1;
+constexpr uint32_t MENU_HEADER_SIZE = 4;
+constexpr uint16_t MENU_POPUP = 0x10;  // MF_POPUP
+constexpr uint16_t MENU_END = 0x80;    // MF_END
+constexpr uint16_t MENUEX_POPUP = 0x01;
+constexpr uint32_t MENUEX_ITEM_HEAD_SIZE = 14;  // type, state, id, flags
+constexpr uint32_t MENUEX_FLAGS_AT = 12;
+constexpr uint32_t MENUEX_HELP_ID_SIZE = 4;
+
+constexpr uint32_t STRINGS_PER_BLOCK = 16;
+
+// ---- Bounds the checks keep ----------------------------------------------
+
+// The side of an icon or cursor image; the system makes nothing larger.
+constexpr int32_t MAX_ICON_SIDE = 1024;
+// The pixels of a run-length picture, whose few bytes can claim a huge one
+// that the display driver then fails to make (16 M, 64 MB as a screen
+// bitmap). A plain picture is bounded by its own bytes.
+constexpr uint64_t MAX_RUN_LENGTH_PIXELS = 0x1000000;
+// The system parses a menu template recursively, one call per nested
+// popup, on the caller's stack: under Wine about 130 bytes a level, so an
+// extended template 17,000 deep overflows a 2 MB stack. This depth stays
+// inside a 1 MB stack even at several times that cost a level.
+constexpr uint32_t MAX_MENU_DEPTH = 1024;
+
+// ---- Reading bytes ---------------------------------------------------------
+
+// True when [offset, offset + length) lies inside `size` bytes, without any
+// sum that could wrap: the one bounds test of every read.
+bool Inside(uint64_t size, uint64_t offset, uint64_t length)
+{
+    return offset <= size && length <= size - offset;
+}
+
+uint16_t Word(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+uint32_t Dword(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+uint32_t BigEndianDword(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+}
+
+// The caller's test, never asked for a range that wraps.
+bool ViewReadable(const ImageView& view, uint64_t rva, uint64_t size)
+{
+    if (!size) return true;  // nothing is read
+    return Inside(RVA_SPACE, rva, size) && view.readable(view.context, static_cast<uint32_t>(rva),
+                                                         static_cast<uint32_t>(size));
+}
+
+// ---- Which parts of the image may be read ----------------------------------
+
+// A part of the image that is read from the file: the header bytes, or a
+// readable section as far as the file backs it. Past min(VirtualSize,
+// SizeOfRawData) a section is zero-filled memory, not the file.
+struct ImagePart {
+    uint64_t start;
+    uint64_t end;
+    bool qualifies;
+};
+
+constexpr int64_t HEADER_PART = -1;
+
+ImagePart PartOf(const ImageHeaders& headers, int64_t index)
+{
+    if (index == HEADER_PART) return {0, headers.headerSize, headers.headerSize != 0};
+    const uint8_t* section =
+        headers.view.base + headers.sectionTable + static_cast<uint64_t>(index) * SECTION_HEADER_SIZE;
+    const uint32_t virtualSize = Dword(section + SECTION_VIRTUAL_SIZE_AT);
+    const uint32_t address = Dword(section + SECTION_ADDRESS_AT);
+    const uint32_t rawSize = Dword(section + SECTION_RAW_SIZE_AT);
+    const uint32_t rawPointer = Dword(section + SECTION_RAW_POINTER_AT);
+    const uint32_t characteristics = Dword(section + SECTION_CHARACTERISTICS_AT);
+    // A virtual size of 0 maps the raw size.
+    const uint32_t mapped = virtualSize ? virtualSize : rawSize;
+    const uint32_t backed = mapped < rawSize ? mapped : rawSize;
+    const bool qualifies = rawPointer != 0 && backed != 0 && (characteristics & SECTION_MEMORY_READ) != 0;
+    return {address, static_cast<uint64_t>(address) + backed, qualifies};
+}
+
+// How far the bytes from `rva` on may be read as the headers say: to the
+// end of the part holding it, run on into each following section of the
+// table that starts where the part before it ends. 0 when no qualifying
+// part holds `rva`. A run never passes another part that holds `rva`, so
+// the whole search is one pass over the table.
+uint64_t ReadableRun(const ImageHeaders& headers, uint32_t rva)
+{
+    const int64_t count = headers.sectionCount;
+    uint64_t longest = 0;
+    for (int64_t index = HEADER_PART; index < count; ++index) {
+        const ImagePart part = PartOf(headers, index);
+        if (!part.qualifies || rva < part.start || rva >= part.end) continue;
+        uint64_t end = part.end;
+        while (index + 1 < count) {
+            const ImagePart next = PartOf(headers, index + 1);
+            if (!next.qualifies || next.start != end) break;
+            end = next.end;
+            ++index;
+        }
+        if (end - rva > longest) longest = end - rva;
+    }
+    return longest;
+}
+
+// ---- The resource directory ------------------------------------------------
+
+struct Directory {
+    uint32_t entries;  // offset of the first entry
+    uint32_t named;
+    uint32_t numbered;
+};
+
+const uint8_t* ResourceArea(const ImageHeaders& headers)
+{
+    return headers.view.base + headers.resourceRva;
+}
+
+bool ReadDirectory(const ImageHeaders& headers, uint32_t offset, Directory& directory)
+{
+    if (!Inside(headers.resourceSize, offset, DIRECTORY_SIZE)) return false;
+    const uint8_t* header = ResourceArea(headers) + offset;
+    const uint32_t named = Word(header + DIRECTORY_NAMED_COUNT_AT);
+    const uint32_t numbered = Word(header + DIRECTORY_NUMBERED_COUNT_AT);
+    const uint64_t entries = static_cast<uint64_t>(offset) + DIRECTORY_SIZE;
+    if (!Inside(headers.resourceSize, entries, (static_cast<uint64_t>(named) + numbered) * DIRECTORY_ENTRY_SIZE))
+        return false;
+    directory = {static_cast<uint32_t>(entries), named, numbered};
+    return true;
+}
+
+// How the system orders the name it looks for against a name of the
+// directory: as wcsncmp over the directory name's length, a shorter one
+// of equal characters ordered after.
+int CompareName(const ResourceKey& key, const uint8_t* name, uint32_t length)
+{
+    for (uint32_t i = 0; i < length; ++i) {
+        const int wanted = i < key.length ? key.text[i] : 0;
+        const int found = Word(name + 2 * static_cast<uint64_t>(i));
+        if (wanted != found) return wanted - found;
+        if (!wanted) break;
+    }
+    return key.length == length ? 0 : 1;
+}
+
+enum class Search { Found, Missing, Malformed };
+
+// The entry for `key` in a directory, searched as the system searches it:
+// a binary search over the named or the numbered entries. Gives its
+// target's offset; an entry of the other kind than `wantDirectory` is a
+// malformed path.
+Search FindEntry(const ImageHeaders& headers, const Directory& directory, const ResourceKey& key,
+                 bool wantDirectory, uint32_t& target)
+{
+    const uint8_t* area = ResourceArea(headers);
+    // At most 2 x 65535 entries: the indexes fit 32 bits.
+    int32_t low = key.text ? 0 : static_cast<int32_t>(directory.named);
+    int32_t high = static_cast<int32_t>(key.text ? directory.named : directory.named + directory.numbered) - 1;
+    while (low <= high) {
+        const int32_t middle = low + (high - low) / 2;
+        const uint8_t* entry = area + directory.entries + static_cast<uint64_t>(middle) * DIRECTORY_ENTRY_SIZE;
+        const uint32_t name = Dword(entry);
+        const uint32_t pointsTo = Dword(entry + 4);
+        int order = 0;
+        if (key.text) {
+            const uint32_t at = name & ENTRY_OFFSET_MASK;
+            if (!Inside(headers.resourceSize, at, NAME_LENGTH_SIZE)) return Search::Malformed;
+            const uint32_t length = Word(area + at);
+            if (!Inside(headers.resourceSize, static_cast<uint64_t>(at) + NAME_LENGTH_SIZE, 2ull * length))
+                return Search::Malformed;
+            order = CompareName(key, area + at + NAME_LENGTH_SIZE, length);
+        } else {
+            order = static_cast<int>(key.number) - static_cast<int>(name & ENTRY_NUMBER_MASK);
+        }
+        if (!order) {
+            if (((pointsTo & ENTRY_IS_DIRECTORY) != 0) != wantDirectory) return Search::Malformed;
+            target = pointsTo & ENTRY_OFFSET_MASK;
+            return Search::Found;
+        }
+        if (order < 0) high = middle - 1;
+        else low = middle + 1;
+    }
+    return Search::Missing;
+}
+
+// One level of the path: its directory, then the entry for `key`.
+Search FindLevel(const ImageHeaders& headers, uint32_t& offset, const ResourceKey& key)
+{
+    Directory directory;
+    if (!ReadDirectory(headers, offset, directory)) return Search::Malformed;
+    return FindEntry(headers, directory, key, true, offset);
+}
+
+// The language level: the first of `languages` the directory has, else
+// its first entry that is data.
+Search FindLanguage(const ImageHeaders& headers, uint32_t offset, const uint16_t* languages, uint32_t languageCount,
+                    uint32_t& target)
+{
+    Directory directory;
+    if (!ReadDirectory(headers, offset, directory)) return Search::Malformed;
+    for (uint32_t i = 0; i < languageCount; ++i) {
+        const Search search = FindEntry(headers, directory, NumberKey(languages[i]), false, target);
+        if (search != Search::Missing) return search;
+    }
+    const uint32_t count = directory.named + directory.numbered;
+    if (!count) return Search::Missing;
+    const uint8_t* entries = ResourceArea(headers) + directory.entries;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t pointsTo = Dword(entries + static_cast<uint64_t>(i) * DIRECTORY_ENTRY_SIZE + 4);
+        if (!(pointsTo & ENTRY_IS_DIRECTORY)) {
+            target = pointsTo;
+            return Search::Found;
+        }
+    }
+    return Search::Malformed;
+}
+
+ResourceLookup Missing(Search search, ResourceLookup missing)
+{
+    return search == Search::Missing ? missing : ResourceLookup::Malformed;
+}
+
+// ---- Pictures ----------------------------------------------------------------
+
+// What a device-independent bitmap's header says, once checked. Offsets
+// count from the header.
+struct DibLayout {
+    int32_t width;
+    int32_t rows;  // of the colour bits (an icon's mask has as many)
+    uint32_t headerSize;
+    uint32_t bitCount;
+    uint32_t colourTable;
+    uint32_t colourCount;
+    uint32_t bits;
+    uint32_t bitsSize;
+};
+
+// Bytes of one row, padded to 32 bits. With a width below 2^31 and at most
+// 32 bits a pixel this is below 2^33, and times rows below 2^31 it cannot
+// wrap 64 bits.
+uint64_t RowBytes(int32_t width, uint32_t bitCount)
+{
+    return (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
+}
+
+bool ValidBitCount(uint32_t bitCount)
+{
+    return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
+}
+
+// A bottom-up run-length stream (BI_RLE8, BI_RLE4) walked as the system's
+// decoder walks it: pairs of a count and a colour, or a zero count and an
+// escape (end of line, end of bitmap, a delta dx dy, or an absolute run
+// padded to 16 bits). The system reads biSizeImage bytes whatever the
+// stream says, and gives up drawing a row the data ends in: the stream
+// must end with end of bitmap, or with the end of the last line, inside
+// them. The system cuts a run at the width, but a run is taken only as
+// far as the row's padding, which is the row's own bytes in any buffer; a
+// delta may not leave the picture.
+bool CheckRunLengths(const uint8_t* stream, uint32_t size, int32_t width, int32_t rows, uint32_t bitCount)
+{
+    // The row's pixels with its padding, at 8 or 4 bits a pixel.
+    const uint64_t rowEnd = RowBytes(width, bitCount) * (bitCount == 8 ? 1 : 2);
+    uint64_t x = 0;
+    int64_t y = 0;
+    uint64_t at = 0;
+    for (;;) {
+        if (!Inside(size, at, 2)) return false;
+        const uint8_t count = stream[at];
+        const uint8_t code = stream[at + 1];
+        at += 2;
+        if (count) {
+            if (x + count > rowEnd) return false;
+            x += count;
+            continue;
+        }
+        if (code == RLE_END_OF_LINE) {
+            x = 0;
+            if (++y == rows) return true;
+        } else if (code == RLE_END_OF_BITMAP) {
+            return true;
+        } else if (code == RLE_DELTA) {
+            if (!Inside(size, at, 2)) return false;
+            const uint8_t dx = stream[at];
+            const uint8_t dy = stream[at + 1];
+            at += 2;
+            if (x + dx > static_cast<uint64_t>(width) || y + dy >= rows) return false;
+            x += dx;
+            y += dy;
+        } else {
+            const uint64_t bytes = bitCount == 8 ? code : (code + 1u) / 2;
+            const uint64_t padded = (bytes + 1) & ~uint64_t{1};
+            if (x + code > rowEnd || !Inside(size, at, padded)) return false;
+            x += code;
+            at += padded;
+        }
+    }
+}
+
+// The header (BITMAPCOREHEADER, BITMAPINFOHEADER or a later size) and
+// everything the system reads behind it: colour table or masks, colour
+// bits and, for an icon or cursor, the mask bits. An icon's height counts
+// colour and mask rows. Only a bitmap may be run-length encoded: the
+// system refuses compressed icon and cursor images.
+bool CheckDib(const uint8_t* dib, uint32_t size, bool iconImage, DibLayout& layout)
+{
+    if (!Inside(size, 0, 4)) return false;
+    const uint32_t headerSize = Dword(dib);
+    if (headerSize != CORE_HEADER_SIZE && headerSize != INFO_HEADER_SIZE && headerSize != V4_HEADER_SIZE &&
+        headerSize != V5_HEADER_SIZE)
+        return false;
+    if (!Inside(size, 0, headerSize)) return false;
+
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t planes = 0;
+    uint32_t bitCount = 0;
+    uint32_t compression = BI_RGB;
+    uint32_t imageSize = 0;
+    uint32_t coloursUsed = 0;
+    if (headerSize == CORE_HEADER_SIZE) {
+        width = Word(dib + 4);
+        height = Word(dib + 6);
+        planes = Word(dib + 8);
+        bitCount = Word(dib + 10);
+    } else {
+        width = static_cast<int32_t>(Dword(dib + 4));
+        height = static_cast<int32_t>(Dword(dib + 8));
+        planes = Word(dib + 12);
+        bitCount = Word(dib + 14);
+        compression = Dword(dib + 16);
+        imageSize = Dword(dib + 20);
+        coloursUsed = Dword(dib + 32);
+    }
+    if (planes != 1 || !ValidBitCount(bitCount)) return false;
+    const bool bitFields = compression == BI_BITFIELDS;
+    const bool runLengths =
+        !iconImage && ((compression == BI_RLE8 && bitCount == 8) || (compression == BI_RLE4 && bitCount == 4));
+    if (compression != BI_RGB && !runLengths && !(bitFields && (bitCount == 16 || bitCount == 32))) return false;
+
+    if (width <= 0) return false;
+    int32_t rows = 0;
+    if (iconImage) {
+        // Colour rows and mask rows: an even, positive height.
+        if (height <= 0 || height % 2) return false;
+        rows = height / 2;
+        if (width > MAX_ICON_SIDE || rows > MAX_ICON_SIDE) return false;
+    } else {
+        // A top-down picture cannot be run-length encoded.
+        if (height == 0 || height == INT32_MIN || (runLengths && height < 0)) return false;
+        rows = height < 0 ? -height : height;
+        if (runLengths && static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) > MAX_RUN_LENGTH_PIXELS)
+            return false;
+    }
+
+    // Where the system finds the colour bits: behind the header, the masks
+    // of a plain header with bit fields, and the colour table.
+    uint32_t colours = bitCount <= 8 ? 1u << bitCount : 0;
+    if (coloursUsed) colours = coloursUsed < MAX_COLOUR_TABLE ? coloursUsed : MAX_COLOUR_TABLE;
+    const uint32_t entrySize = headerSize == CORE_HEADER_SIZE ? RGB_TRIPLE_SIZE : RGB_QUAD_SIZE;
+    uint32_t tableAt = headerSize;
+    if (bitFields && headerSize == INFO_HEADER_SIZE) tableAt = INFO_HEADER_SIZE + BITFIELD_MASKS_SIZE;
+    const uint64_t bitsAt = static_cast<uint64_t>(tableAt) + static_cast<uint64_t>(colours) * entrySize;
+    uint64_t bitsSize = 0;
+    if (runLengths) {
+        if (!imageSize || !Inside(size, bitsAt, imageSize)) return false;
+        if (!CheckRunLengths(dib + bitsAt, imageSize, width, rows, bitCount)) return false;
+        bitsSize = imageSize;
+    } else {
+        bitsSize = RowBytes(width, bitCount) * static_cast<uint64_t>(rows);
+        if (iconImage) bitsSize += RowBytes(width, 1) * static_cast<uint64_t>(rows);
+        if (!Inside(size, bitsAt, bitsSize)) return false;
+    }
+
+    layout = {width, rows, headerSize, bitCount, tableAt, colours, static_cast<uint32_t>(bitsAt),
+              static_cast<uint32_t>(bitsSize)};
+    return true;
+}
+
+bool IsPng(const uint8_t* image, uint32_t size)
+{
+    if (!Inside(size, 0, sizeof(PNG_SIGNATURE))) return false;
+    for (uint32_t i = 0; i < sizeof(PNG_SIGNATURE); ++i)
+        if (image[i] != PNG_SIGNATURE[i]) return false;
+    return true;
+}
+
+// A PNG image of an icon or cursor: signature and a sane header chunk.
+bool CheckPng(const uint8_t* png, uint32_t size)
+{
+    if (!Inside(size, 0, sizeof(PNG_SIGNATURE) + PNG_CHUNK_HEAD_SIZE + PNG_HEADER_CHUNK_SIZE + PNG_CHUNK_CRC_SIZE))
+        return false;
+    const uint8_t* chunk = png + sizeof(PNG_SIGNATURE);
+    if (BigEndianDword(chunk) != PNG_HEADER_CHUNK_SIZE) return false;
+    if (chunk[4] != 'I' || chunk[5] != 'H' || chunk[6] != 'D' || chunk[7] != 'R') return false;
+    const uint32_t width = BigEndianDword(chunk + 8);
+    const uint32_t height = BigEndianDword(chunk + 12);
+    const uint8_t depth = chunk[16];
+    const uint8_t colourType = chunk[17];
+    if (!width || !height || width > MAX_ICON_SIDE || height > MAX_ICON_SIDE) return false;
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return false;
+    if (colourType != 0 && colourType != 2 && colourType != 3 && colourType != 4 && colourType != 6) return false;
+    return chunk[18] == 0 && chunk[19] == 0 && chunk[20] <= 1;
+}
+
+// As the system loads a bitmap resource: one bit a pixel and two colours,
+// black then white (whatever the fourth byte of a quad), gives a
+// monochrome bitmap; any other is a bitmap of the screen's format.
+bool IsMonochrome(const uint8_t* dib, uint32_t size, const DibLayout& layout)
+{
+    if (layout.bitCount != 1) return false;
+    const uint32_t entrySize = layout.headerSize == CORE_HEADER_SIZE ? RGB_TRIPLE_SIZE : RGB_QUAD_SIZE;
+    if (!Inside(size, layout.colourTable, 2ull * entrySize)) return false;
+    const uint8_t* black = dib + layout.colourTable;
+    const uint8_t* white = black + entrySize;
+    return black[0] == 0 && black[1] == 0 && black[2] == 0 && white[0] == 0xFF && white[1] == 0xFF &&
+           white[2] == 0xFF;
+}
+
+// ---- Menus -------------------------------------------------------------------
+
+uint64_t AlignUp(uint64_t offset, uint64_t alignment)
+{
+    return (offset + alignment - 1) & ~(alignment - 1);
+}
+
+// The text of an item, NUL-terminated inside the template; gives the
+// offset behind the NUL.
+bool SkipText(const uint8_t* menu, uint32_t size, uint64_t& at)
+{
+    for (;;) {
+        if (!Inside(size, at, 2)) return false;
+        const uint16_t character = Word(menu + at);
+        at += 2;
+        if (!character) return true;
+    }
+}
+
+}  // namespace
+
+// ---- The image --------------------------------------------------------------
+
+bool OpenImage(const ImageView& view, ImageHeaders& headers)
+{
+    headers = {view, 0, 0, 0, 0, 0};
+    const uint8_t* base = view.base;
+    if (!ViewReadable(view, 0, DOS_HEADER_SIZE) || Word(base) != DOS_SIGNATURE) return false;
+    const uint32_t nt = Dword(base + DOS_NT_OFFSET_AT);
+    if (!ViewReadable(view, nt, NT_FILE_HEADER_END) || Dword(base + nt) != NT_SIGNATURE) return false;
+    const uint32_t sectionCount = Word(base + nt + FILE_SECTION_COUNT_AT);
+    const uint32_t optionalSize = Word(base + nt + FILE_OPTIONAL_SIZE_AT);
+    const uint64_t optional = static_cast<uint64_t>(nt) + NT_FILE_HEADER_END;
+    if (optionalSize < 2 || !ViewReadable(view, optional, optionalSize)) return false;
+    const uint8_t* optionalHeader = base + optional;
+
+    // 32-bit and 64-bit files alike: only where the directories lie differs.
+    uint32_t countAt = 0;
+    uint32_t directoriesAt = 0;
+    const uint16_t magic = Word(optionalHeader);
+    if (magic == OPTIONAL_MAGIC_32) {
+        countAt = OPTIONAL_32_DIRECTORY_COUNT_AT;
+        directoriesAt = OPTIONAL_32_DIRECTORIES_AT;
+    } else if (magic == OPTIONAL_MAGIC_64) {
+        countAt = OPTIONAL_64_DIRECTORY_COUNT_AT;
+        directoriesAt = OPTIONAL_64_DIRECTORIES_AT;
+    } else {
+        return false;
+    }
+    const uint32_t resourceAt = directoriesAt + RESOURCE_DIRECTORY_SLOT * DATA_DIRECTORY_SIZE;
+    if (optionalSize < resourceAt + DATA_DIRECTORY_SIZE) return false;
+    const uint32_t headerSize = Dword(optionalHeader + OPTIONAL_HEADERS_SIZE_AT);
+    const uint32_t directoryCount = Dword(optionalHeader + countAt);
+    const uint32_t resourceRva = Dword(optionalHeader + resourceAt);
+    const uint32_t resourceSize = Dword(optionalHeader + resourceAt + 4);
+    if (directoryCount <= RESOURCE_DIRECTORY_SLOT || !resourceRva) return false;
+
+    const uint64_t sections = optional + optionalSize;
+    if (!ViewReadable(view, sections, static_cast<uint64_t>(sectionCount) * SECTION_HEADER_SIZE)) return false;
+    headers.headerSize = headerSize;
+    headers.sectionTable = static_cast<uint32_t>(sections);
+    headers.sectionCount = sectionCount;
+
+    // The directory: as far as the header says, and as far as it may be read.
+    const uint64_t run = ReadableRun(headers, resourceRva);
+    const uint64_t area = resourceSize < run ? resourceSize : run;
+    if (area < DIRECTORY_SIZE || !ViewReadable(view, resourceRva, area)) return false;
+    headers.resourceRva = resourceRva;
+    headers.resourceSize = static_cast<uint32_t>(area);
+    return true;
+}
+
+bool ImageRangeReadable(const ImageHeaders& headers, uint32_t rva, uint32_t size)
+{
+    return size && size <= ReadableRun(headers, rva) && ViewReadable(headers.view, rva, size);
+}
+
+// ---- Keys ---------------------------------------------------------------------
+
+ResourceKey NumberKey(uint16_t number)
+{
+    return {nullptr, 0, number};
+}
+
+ResourceKey NameKey(const uint16_t* text, uint32_t length)
+{
+    return {text, length, 0};
+}
+
+bool ParseResourceNumber(const char* text, uint16_t& number)
+{
+    while (*text && static_cast<unsigned char>(*text) <= ' ') ++text;
+    const bool minus = *text == '-';
+    if (*text == '+' || *text == '-') ++text;
+    uint32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<uint32_t>(*text - '0');
+    if (minus) value = 0 - value;
+    if (value > 0xFFFF) return false;
+    number = static_cast<uint16_t>(value);
+    return true;
+}
+
+// ---- The directory walk ---------------------------------------------------------
+
+ResourceLookup FindResourceData(const ImageHeaders& headers, const ResourceKey& type, const ResourceKey& name,
+                                const uint16_t* languages, uint32_t languageCount, ResourceLocation& location)
+{
+    uint32_t offset = 0;
+    Search search = FindLevel(headers, offset, type);
+    if (search != Search::Found) return Missing(search, ResourceLookup::TypeMissing);
+    search = FindLevel(headers, offset, name);
+    if (search != Search::Found) return Missing(search, ResourceLookup::NameMissing);
+    search = FindLanguage(headers, offset, languages, languageCount, offset);
+    if (search != Search::Found) return Missing(search, ResourceLookup::LanguageMissing);
+
+    if (!Inside(headers.resourceSize, offset, DATA_ENTRY_SIZE)) return ResourceLookup::Malformed;
+    const uint8_t* data = ResourceArea(headers) + offset;
+    const uint32_t rva = Dword(data);
+    const uint32_t size = Dword(data + 4);
+    if (!ImageRangeReadable(headers, rva, size)) return ResourceLookup::Malformed;
+    location = {rva, size};
+    return ResourceLookup::Found;
+}
+
+// ---- Checks of one resource's copy ------------------------------------------------
+
+bool CheckIconGroup(const uint8_t* data, uint32_t size)
+{
+    if (!Inside(size, 0, ICON_GROUP_HEADER_SIZE)) return false;
+    const uint16_t reserved = Word(data);
+    const uint16_t type = Word(data + 2);
+    const uint32_t count = Word(data + 4);
+    if (reserved != 0 || (type != ICON_GROUP_ICON && type != ICON_GROUP_CURSOR) || !count) return false;
+    return Inside(size, ICON_GROUP_HEADER_SIZE, static_cast<uint64_t>(count) * ICON_GROUP_ENTRY_SIZE);
+}
+
+bool CheckIconImage(const uint8_t* data, uint32_t size, bool cursor)
+{
+    // A cursor's image starts with its hot spot, counted in its size.
+    if (cursor) {
+        if (!Inside(size, 0, CURSOR_HOT_SPOT_SIZE)) return false;
+        data += CURSOR_HOT_SPOT_SIZE;
+        size -= CURSOR_HOT_SPOT_SIZE;
+    }
+    if (IsPng(data, size)) return CheckPng(data, size);
+    DibLayout layout;
+    return CheckDib(data, size, true, layout);
+}
+
+bool CheckBitmap(const uint8_t* data, uint32_t size, BitmapLayout& layout)
+{
+    DibLayout dib;
+    if (!CheckDib(data, size, false, dib)) return false;
+    layout = {dib.width,       dib.rows, dib.headerSize, dib.bitCount, dib.colourTable,
+              dib.colourCount, dib.bits, dib.bitsSize,   IsMonochrome(data, size, dib)};
+    return true;
+}
+
+// Walked as the system walks it, without recursion: standard items (flags,
+// an id unless a popup, a text) or extended ones (type, state, id, flags,
+// a text, a help id for a popup), each level ended by an item with MF_END.
+// Every item takes bytes, so the walk ends by the template's size.
+bool CheckMenuTemplate(const uint8_t* data, uint32_t size)
+{
+    if (!Inside(size, 0, MENU_HEADER_SIZE)) return false;
+    const uint16_t version = Word(data);
+    const uint16_t itemsAt = Word(data + 2);
+    if (version != MENU_STANDARD && version != MENU_EXTENDED) return false;
+    const bool extended = version == MENU_EXTENDED;
+    uint64_t at = MENU_HEADER_SIZE + static_cast<uint64_t>(itemsAt);
+    // Whether the popup item of each open level ended its own level.
+    bool endsParent[MAX_MENU_DEPTH] = {};
+    uint32_t depth = 0;
+    for (;;) {
+        bool popup = false;
+        bool last = false;
+        if (extended) {
+            if (!Inside(size, at, MENUEX_ITEM_HEAD_SIZE)) return false;
+            const uint16_t flags = Word(data + at + MENUEX_FLAGS_AT);
+            popup = flags & MENUEX_POPUP;
+            last = flags & MENU_END;
+            at = AlignUp(at + MENUEX_ITEM_HEAD_SIZE, 2);
+        } else {
+            if (!Inside(size, at, 2)) return false;
+            const uint16_t flags = Word(data + at);
+            popup = flags & MENU_POPUP;
+            last = flags & MENU_END;
+            at += popup ? 2 : 4;
+        }
+        if (!SkipText(data, size, at)) return false;
+        if (extended) at = AlignUp(at, 4);
+        if (popup) {
+            if (extended) {
+                if (!Inside(size, at, MENUEX_HELP_ID_SIZE)) return false;
+                at += MENUEX_HELP_ID_SIZE;
+            }
+            if (depth == MAX_MENU_DEPTH) return false;
+            endsParent[depth++] = last;
+            continue;
+        }
+        // An ended level may end the levels around it.
+        while (last) {
+            if (depth == 0) return true;
+            last = endsParent[--depth];
+        }
+    }
+}
+
+bool FindStringEntry(const uint8_t* data, uint32_t size, uint32_t index, uint32_t& textOffset, uint32_t& length)
+{
+    if (index >= STRINGS_PER_BLOCK) return false;
+    uint64_t at = 0;
+    for (uint32_t i = 0;; ++i) {
+        if (!Inside(size, at, 2)) return false;
+        const uint32_t entryLength = Word(data + at);
+        if (!Inside(size, at + 2, 2ull * entryLength)) return false;
+        if (i == index) {
+            textOffset = static_cast<uint32_t>(at + 2);
+            length = entryLength;
+            return true;
+        }
+        at += 2 + 2ull * entryLength;
+    }
+}
+
+}  // namespace vantrel

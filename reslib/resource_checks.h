@@ -1,0 +1,134 @@
+// The checks of a named file's resources, as pure code over bytes: where a
+// resource lies in a file mapped as an image, and whether the bytes the
+// system's loaders will parse are sound. No system calls, no library: the
+// same code runs in the program and, under sanitizers, on the build host.
+//
+// Two kinds of input. The image view (headers, directory, data entries) is
+// read in place, each field once into a local that is tested and then used,
+// and every range only after it was found readable: from the headers (the
+// header bytes, and each readable section's part that the file backs) and
+// by the caller's test of exactly that range. The bytes of one resource are
+// checked over a private copy that the caller made; only that copy may
+// reach the system.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace vantrel {
+
+// The caller's test of one range of the image view, [rva, rva + size):
+// true when every byte of it can be read. Never asked for a range that
+// wraps.
+typedef bool (*ImageRangeTest)(const void* context, uint32_t rva, uint32_t size);
+
+// A file mapped as an image: its bytes from the image base on, laid out at
+// their RVAs, as a data-file image mapping lays them out.
+struct ImageView {
+    const uint8_t* base;
+    ImageRangeTest readable;
+    const void* context;
+};
+
+// What the headers of an image say, once checked. Filled by OpenImage.
+struct ImageHeaders {
+    ImageView view;
+    uint32_t headerSize;    // SizeOfHeaders: the header bytes that may be read
+    uint32_t sectionTable;  // RVA of the first section header
+    uint32_t sectionCount;
+    // The resource directory as far as it is declared and readable, tested:
+    // every offset inside the directory counts from its start.
+    uint32_t resourceRva;
+    uint32_t resourceSize;
+};
+
+// Reads and checks the DOS, NT and optional headers (32- or 64-bit) and the
+// section table. False when the view is no image, or has no resource
+// directory (none declared, too few data directories for its slot, or one
+// that cannot be read).
+bool OpenImage(const ImageView& view, ImageHeaders& headers);
+
+// True when [rva, rva + size) may be read: it lies in the header bytes or
+// in the file-backed part of a readable section (running on into the next
+// section only where the two parts meet and both qualify), and the
+// caller's test passes for exactly that range. An empty range is not: it
+// holds nothing to hand on.
+bool ImageRangeReadable(const ImageHeaders& headers, uint32_t rva, uint32_t size);
+
+// A type, name or language as the directory is searched for it: a number,
+// or a name given in UTF-16 already upper-cased as the system compares it.
+struct ResourceKey {
+    const uint16_t* text;  // null for a number
+    uint32_t length;       // characters of text, without a terminator
+    uint16_t number;
+};
+
+ResourceKey NumberKey(uint16_t number);
+ResourceKey NameKey(const uint16_t* text, uint32_t length);
+
+// "#123" read as FindResourceA reads it: `text` is what follows the "#"
+// (blanks, a sign, then decimal digits up to the first other character,
+// modulo 2^32). False when the value is no 16-bit identifier.
+bool ParseResourceNumber(const char* text, uint16_t& number);
+
+enum class ResourceLookup {
+    Found,
+    TypeMissing,
+    NameMissing,
+    LanguageMissing,
+    Malformed,  // the directory on the path, or the data entry, fails a check
+};
+
+// Where a resource's bytes are in the image; tested readable.
+struct ResourceLocation {
+    uint32_t rva;
+    uint32_t size;
+};
+
+// Type, then name, then language, as FindResourceA searches: a binary
+// search over the named or the numbered entries of each level, each entry
+// of the kind its level needs. The language is the first of `languages`
+// the directory has, else the directory's first entry.
+ResourceLookup FindResourceData(const ImageHeaders& headers, const ResourceKey& type, const ResourceKey& name,
+                                const uint16_t* languages, uint32_t languageCount, ResourceLocation& location);
+
+// ---- Checks over a private copy of one resource's bytes -----------------
+
+// An icon or cursor group directory: reserved 0, type 1 (icon) or 2
+// (cursor), a count above 0, every entry inside.
+bool CheckIconGroup(const uint8_t* data, uint32_t size);
+
+// One icon or cursor image (a cursor's with its 4-byte hot spot first): a
+// device-independent bitmap of an icon's form with its colour and mask
+// bits, or a PNG image with a sane header chunk.
+bool CheckIconImage(const uint8_t* data, uint32_t size, bool cursor);
+
+// What a bitmap resource's header says, once checked. Offsets count from
+// the start of the resource.
+struct BitmapLayout {
+    int32_t width;
+    int32_t rows;         // picture height, positive also for a top-down one
+    uint32_t headerSize;  // 12 (BITMAPCOREHEADER), 40, 108 or 124
+    uint32_t bitCount;
+    uint32_t colourTable;  // offset of the colour table (or bit field masks)
+    uint32_t colourCount;  // entries of the table: RGBTRIPLE for a 12-byte header, else RGBQUAD
+    uint32_t bits;         // offset of the colour bits
+    uint32_t bitsSize;     // bytes of the colour bits the system reads
+    bool monochrome;       // 1 bit, two colours, black then white
+};
+
+// A bitmap resource: the header forms above, colour table and bits inside,
+// a run-length stream walked whole inside its size and the picture.
+bool CheckBitmap(const uint8_t* data, uint32_t size, BitmapLayout& layout);
+
+// A menu template, standard or extended, walked whole as the system walks
+// it. Extended items align relative to `data`, which must be 4-aligned as
+// the template is in the image.
+bool CheckMenuTemplate(const uint8_t* data, uint32_t size);
+
+// Entry `index` (0 to 15) of a string block: every entry up to and
+// including it inside the block. Gives the byte offset of its characters
+// and its length in characters.
+bool FindStringEntry(const uint8_t* data, uint32_t size, uint32_t index, uint32_t& textOffset, uint32_t& length);
+
+}  // namespace vantrel

@@ -1,0 +1,53 @@
+// What the checks promise, asserted by every fuzz target: a resource they
+// pass is one that the system's own parse reads inside its bytes, and every
+// range they hand on lies inside the input and inside what may be read.
+// The parses here are written the way the system parses (recursively, to
+// the end of each structure), apart from the checks, so that a check that
+// passes too much, or refuses what the system reads safely, shows.
+// A broken promise prints what it saw and aborts: a finding.
+#pragma once
+
+#include <stdint.h>
+
+#include "reslib/resource_checks.h"
+#include "tests/fuzz/host/poisoned_image.h"
+
+namespace host_checks {
+
+[[noreturn]] void BrokenPromise(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+#define PROMISE(condition, ...)                         \
+    do {                                                \
+        if (!(condition)) ::host_checks::BrokenPromise(__VA_ARGS__); \
+    } while (0)
+
+// The nesting the checks allow a menu, which the system parses recursively.
+constexpr uint32_t MENU_DEPTH_ALLOWED = 1024;
+
+// Each kind's check over a private copy, and its promises.
+void IconGroupPromises(const uint8_t* data, uint32_t size);
+void IconImagePromises(const uint8_t* data, uint32_t size, bool cursor);
+void BitmapPromises(const uint8_t* data, uint32_t size);
+void MenuPromises(const uint8_t* data, uint32_t size);
+void StringBlockPromises(const uint8_t* data, uint32_t size);
+
+// The check of the kind a resource type names, over a private copy of its
+// bytes, as the Windows layer would run it. Types without a check are left.
+void ResourcePromises(uint16_t type, const uint8_t* data, uint32_t size);
+
+// The image's headers and every resource the directory leads to, looked
+// up by each type and name the harness finds in it (by its own reading),
+// each found resource's bytes checked as their type says.
+void ImagePromises(const PoisonedImage& image);
+
+// The system's reading of a menu template, a string block and a
+// run-length stream, each bounded by the bytes given. Exposed for the
+// unit tests, which pin them against hand-built resources.
+struct MenuParse {
+    bool inside;    // every item read inside the template, every level ended
+    uint32_t depth;  // the deepest nesting of popups seen
+};
+MenuParse ParseMenuAsSystem(const uint8_t* data, uint32_t size);
+bool RunLengthsEndInside(const uint8_t* stream, uint32_t size, int32_t width, int32_t rows, uint32_t bitCount);
+
+}  // namespace host_checks
