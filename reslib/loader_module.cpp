@@ -2,6 +2,7 @@
 
 #include "vantrel/reslib.h"
 #include "runtime/module_table.h"
+#include "runtime/work_area.h"
 
 namespace vantrel {
 
@@ -52,10 +53,18 @@ DWORD LoadFailureReason(DWORD fallback)
     return reason ? reason : fallback;
 }
 
+DWORD MissingResourceReason(HMODULE module, LPCSTR type, LPCSTR name, DWORD whenFound)
+{
+    SetLastError(ERROR_SUCCESS);
+    return FindResourceA(module, name, type) ? whenFound : LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
 void ReportMissingResource(const char* prefix, const char* name, int32_t number, const char* suffix)
 {
     char* saved = WorkCursor;
-    char* text = WorkCursor;
+    // With the cursor outside the work area nothing can be built there:
+    // the prefix alone says what is missing.
+    const char* text = InWorkArea(WorkCursor) ? WorkCursor : prefix;
     WorkAppendText(prefix);
     if (name) {
         // A long name is cut, so that the report stays one a box can show

@@ -64,6 +64,11 @@ void ReleaseLoaderModule(bool namesFile);
 // The reason a Windows call or reader left when it gave nothing (the
 // thread's last error, cleared before the call), else `fallback`.
 DWORD LoadFailureReason(DWORD fallback);
+// Why a module gave no resource: what FindResourceA finds missing (the
+// type, the name or the language), else `whenFound`, for one that is there
+// but was not made. The system's loaders do not say it alike: Wine's
+// LoadIconA tells a missing number as a missing type.
+DWORD MissingResourceReason(HMODULE module, LPCSTR type, LPCSTR name, DWORD whenFound);
 
 // The four kinds of handle-giving loader.
 enum LoaderKindId { MENU_RESOURCE, ICON_RESOURCE, BITMAP_RESOURCE, CURSOR_RESOURCE, LOADER_KIND_COUNT };
@@ -82,7 +87,7 @@ struct FileReader {
 // form has a reader of files and the file name is not empty: the short
 // forms, which take no file name, have no reader either.
 struct LoadRoute {
-    ResourceLoad own;        // null: the kind's plain Windows call
+    ResourceLoad own;        // null: the kind's plain Windows call (LoadIconA ...)
     const FileReader* file;  // null for the short forms
     int32_t width;           // icons and cursors; 0: the system's size
     int32_t height;

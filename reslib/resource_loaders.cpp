@@ -18,17 +18,24 @@ struct NumberRange {
 };
 
 struct LoaderKind {
-    ResourceLoad load;
+    uint16_t resourceType;  // of the resource the plain call looks for (RT_...)
     const NumberRange* systemRanges;  // loaded with a null instance
     int32_t systemRangeCount;
     const char* reportPrefix;
 };
 
-// The plain calls, at the system's size.
-void* WindowsLoadMenu(HINSTANCE instance, LPCSTR name, int32_t, int32_t) { return LoadMenuA(instance, name); }
-void* WindowsLoadIcon(HINSTANCE instance, LPCSTR name, int32_t, int32_t) { return LoadIconA(instance, name); }
-void* WindowsLoadBitmap(HINSTANCE instance, LPCSTR name, int32_t, int32_t) { return LoadBitmapA(instance, name); }
-void* WindowsLoadCursor(HINSTANCE instance, LPCSTR name, int32_t, int32_t) { return LoadCursorA(instance, name); }
+// The plain call of each kind, at the system's size.
+void* WindowsLoad(LoaderKindId kind, HINSTANCE instance, LPCSTR name)
+{
+    switch (kind) {
+    case MENU_RESOURCE: return LoadMenuA(instance, name);
+    case ICON_RESOURCE: return LoadIconA(instance, name);
+    case BITMAP_RESOURCE: return LoadBitmapA(instance, name);
+    case CURSOR_RESOURCE:
+    case LOADER_KIND_COUNT: break;
+    }
+    return LoadCursorA(instance, name);
+}
 
 constexpr NumberRange ICON_SYSTEM_RANGES[] = {
     {32512, 32517},  // IDI_APPLICATION .. IDI_WINLOGO
@@ -50,13 +57,22 @@ constexpr int32_t RangeCount(const NumberRange (&)[Count])
 
 constexpr char MISSING_RESOURCE_SUFFIX[] = "<< existiert nicht!";
 
-constexpr LoaderKind MENU_LOADER = {WindowsLoadMenu, nullptr, 0, "Das angegeben Menu >>"};
-constexpr LoaderKind ICON_LOADER = {WindowsLoadIcon, ICON_SYSTEM_RANGES, RangeCount(ICON_SYSTEM_RANGES),
+// The resource types as numbers, which RT_MENU and the like are not.
+constexpr uint16_t MENU_TYPE = 4;           // RT_MENU
+constexpr uint16_t GROUP_ICON_TYPE = 14;    // RT_GROUP_ICON
+constexpr uint16_t BITMAP_TYPE = 2;         // RT_BITMAP
+constexpr uint16_t GROUP_CURSOR_TYPE = 12;  // RT_GROUP_CURSOR
+
+constexpr LoaderKind MENU_LOADER = {MENU_TYPE, nullptr, 0, "Das angegeben Menu >>"};
+constexpr LoaderKind ICON_LOADER = {GROUP_ICON_TYPE, ICON_SYSTEM_RANGES, RangeCount(ICON_SYSTEM_RANGES),
                                     "Das angegeben Icon >>"};
-constexpr LoaderKind BITMAP_LOADER = {WindowsLoadBitmap, BITMAP_SYSTEM_RANGES,
+constexpr LoaderKind BITMAP_LOADER = {BITMAP_TYPE, BITMAP_SYSTEM_RANGES,
                                       RangeCount(BITMAP_SYSTEM_RANGES), "Das angegeben Bitmap >>"};
-constexpr LoaderKind CURSOR_LOADER = {WindowsLoadCursor, CURSOR_SYSTEM_RANGES,
+constexpr LoaderKind CURSOR_LOADER = {GROUP_CURSOR_TYPE, CURSOR_SYSTEM_RANGES,
                                       RangeCount(CURSOR_SYSTEM_RANGES), "Der angegebe Cursor >>"};
+
+constexpr const LoaderKind* LOADER_KINDS[] = {&MENU_LOADER, &ICON_LOADER, &BITMAP_LOADER, &CURSOR_LOADER};
+static_assert(sizeof(LOADER_KINDS) / sizeof(LOADER_KINDS[0]) == LOADER_KIND_COUNT, "one row per kind");
 
 bool InSystemRange(const LoaderKind& kind, int32_t number)
 {
@@ -66,8 +82,43 @@ bool InSystemRange(const LoaderKind& kind, int32_t number)
     return false;
 }
 
-constexpr const LoaderKind* LOADER_KINDS[] = {&MENU_LOADER, &ICON_LOADER, &BITMAP_LOADER, &CURSOR_LOADER};
-static_assert(sizeof(LOADER_KINDS) / sizeof(LOADER_KINDS[0]) == LOADER_KIND_COUNT, "one row per kind");
+// One resource of the module a call found; `reason` stays as it is when
+// it loaded. The reader of a file and the system say why a load failed;
+// for the own module, what is missing is looked up (for one that is there,
+// the system's reason, else that it did not hold together).
+[[gnu::noinline]] void* LoadFromModule(LoaderKindId kindId, const LoadRoute& route, const FileReader* file,
+                                       HMODULE module, int32_t number, const char* name, const char* nameCopy,
+                                       DWORD& reason)
+{
+    const LoaderKind& kind = *LOADER_KINDS[kindId];
+    if (number > MAX_RESOURCE_NUMBER || (number < 0 && TextLength(nameCopy) > MAX_RESOURCE_NAME_LENGTH)) {
+        // Not an integer identifier (as a pointer it would be a wild name),
+        // or a name Windows may take for none at all.
+        reason = ERROR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    if (number < 0 && name && !nameCopy) {
+        reason = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
+    // A null name reads as the empty text; null itself would mean number 0.
+    const LPCSTR id = number >= 0 ? MAKEINTRESOURCEA(number) : nameCopy ? nameCopy : EMPTY_TEXT;
+    ResourceLoad load = route.own;
+    HMODULE from = module;
+    if (number >= 0 && InSystemRange(kind, number)) {
+        from = nullptr;
+    } else if (file) {
+        load = file->load;
+    }
+    SetLastError(ERROR_SUCCESS);
+    void* handle = load ? load(from, id, route.width, route.height) : WindowsLoad(kindId, from, id);
+    if (!handle) {
+        reason = LoadFailureReason(ERROR_INVALID_DATA);
+        if (from && !file) reason = MissingResourceReason(from, MAKEINTRESOURCEA(kind.resourceType), id, reason);
+    }
+    return handle;
+}
+
 
 }  // namespace
 
@@ -77,7 +128,6 @@ void* LoadResourceOfKind(LoaderKindId kindId, const LoadRoute& route, int32_t nu
     // The work area, the module table and the heaps are the set-up
     // thread's: a call of another thread touches none of them.
     if (!OnRuntimeThread()) return nullptr;
-    const LoaderKind& kind = *LOADER_KINDS[kindId];
     // Own copies: the caller's texts may lie in the work area, where a
     // report is built.
     StringVariable nameCopy = nullptr;
@@ -90,26 +140,9 @@ void* LoadResourceOfKind(LoaderKindId kindId, const LoadRoute& route, int32_t nu
     const FileReader* file = route.file && NamesFile(fileName) ? route.file : nullptr;
     // System numbers are only taken once a module was found, own or external.
     if (HMODULE module = ChooseLoaderModule(file ? file->open : nullptr, fileCopy, reportFlag, reason)) {
-        // A null name reads as the empty text; null itself would mean number 0.
-        const char* byName = nameCopy ? nameCopy : EMPTY_TEXT;
-        const ResourceLoad own = route.own ? route.own : kind.load;
-        if (number > MAX_RESOURCE_NUMBER || (number < 0 && TextLength(byName) > MAX_RESOURCE_NAME_LENGTH)) {
-            // Not an integer identifier (as a pointer it would be a wild
-            // name), or a name Windows may take for none at all.
-            reason = ERROR_INVALID_PARAMETER;
-        } else if (number < 0 && name && !nameCopy) {
-            reason = ERROR_NOT_ENOUGH_MEMORY;
-        } else {
-            const bool system = number >= 0 && InSystemRange(kind, number);
-            const ResourceLoad load = file && !system ? file->load : own;
-            SetLastError(ERROR_SUCCESS);
-            handle = load(system ? nullptr : module, number >= 0 ? MAKEINTRESOURCEA(number) : byName, route.width,
-                          route.height);
-            // Found (the system says what it did not find) but not made.
-            if (!handle) reason = LoadFailureReason(ERROR_INVALID_DATA);
-        }
+        handle = LoadFromModule(kindId, route, file, module, number, name, nameCopy, reason);
         if (!handle && reportFlag)
-            ReportMissingResource(kind.reportPrefix, number >= 0 ? nullptr : byName, number,
+            ReportMissingResource(LOADER_KINDS[kindId]->reportPrefix, number >= 0 ? nullptr : nameCopy ? nameCopy : EMPTY_TEXT, number,
                                   MISSING_RESOURCE_SUFFIX);
     }
     // After any report box: the box is shown while the file is still mapped.

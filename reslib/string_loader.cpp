@@ -40,15 +40,6 @@ static int32_t OwnEntryLength(HMODULE module, UINT number)
     return LoadStringW(module, number, reinterpret_cast<LPWSTR>(&entry), 0);
 }
 
-// Why the own module gave no entry: the system's reason when it lacks the
-// entry's block, else the block lacks the entry (or holds it empty).
-static DWORD MissingOwnEntryReason(HMODULE module, UINT number)
-{
-    SetLastError(ERROR_SUCCESS);
-    FindResourceA(module, MAKEINTRESOURCEA((number >> STRINGS_PER_BLOCK_SHIFT) + 1), RT_STRING);
-    return LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
-}
-
 // One string load. The short form's instance (MayNameFile false) is the
 // own module's path alone, without the tests for a file name.
 template <bool MayNameFile>
@@ -101,7 +92,11 @@ static char* LoadEntry(char* destination, int32_t number, int32_t maximumLength,
             length = LengthUpTo(entry, written);
             if (!namesFile) {
                 entryExists = length > 0 || (!maximumLength && OwnEntryLength(module, id));
-                if (!entryExists) reason = MissingOwnEntryReason(module, id);
+                // A block without the entry, or with it empty, lacks it.
+                if (!entryExists)
+                    reason = MissingResourceReason(module, RT_STRING,
+                                                   MAKEINTRESOURCEA((id >> STRINGS_PER_BLOCK_SHIFT) + 1),
+                                                   ERROR_RESOURCE_NAME_NOT_FOUND);
             }
         }
         if (reportFlag && !entryExists) {

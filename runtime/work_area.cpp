@@ -108,7 +108,7 @@ int32_t StringNewCopy(StringVariable* variable, const char* text)
     auto* block = static_cast<char*>(HeapAlloc(MainHeap, 0, length + 2));
     *variable = block;
     if (!block) return 0;
-    for (SIZE_T i = 0; i <= length; ++i) block[i] = text[i];
+    memcpy(block, text, length + 1);
     return static_cast<int32_t>(length + 1);
 }
 

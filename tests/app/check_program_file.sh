@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Checks the built program file: PE32, Intel 80386, Windows GUI subsystem,
-# importing only Windows system DLLs; relocations kept, DYNAMIC_BASE and
-# NX_COMPAT set, and not large-address-aware (the runtime takes an id for a
-# record address only below 2 GB). Every other program in the folder given
-# third (the test programs among them) is checked for the last rule alone.
+# Checks the program file as it ships, stripped: PE32, Intel 80386,
+# Windows GUI subsystem, importing only Windows system DLLs, within 36 KiB
+# with its relocations kept, DYNAMIC_BASE and NX_COMPAT set, and not
+# large-address-aware (the runtime takes an id for a record address only
+# below 2 GB). Every other program in the folder given third (the test
+# programs among them) is checked for the last rule alone.
 #
-#   check_program_file.sh PROGRAM OBJDUMP [PROGRAM_FOLDER]
+#   check_program_file.sh PROGRAM OBJDUMP [PROGRAM_FOLDER [STRIP]]
 set -euo pipefail
-exe="$1"
+built="$1"
 objdump="${2:-i686-w64-mingw32-objdump}"
 folder="${3:-}"
+strip="${4:-i686-w64-mingw32-strip}"
+size_limit=$((36 * 1024))
 
 fail() { echo "check_program_file: $*" >&2; exit 1; }
+
+exe="$(mktemp --suffix=.exe)"
+trap 'rm -f "$exe"' EXIT
+"$strip" -o "$exe" "$built" || fail "could not strip $built"
+size="$(stat -c %s "$exe")"
+((size <= size_limit)) || fail "the stripped program is $size bytes, more than $size_limit (36 KiB)"
 
 # The file header's Characteristics lines, up to the first blank line after them.
 characteristics() {
@@ -54,11 +63,11 @@ others=0
 if [[ -n "$folder" ]]; then
   for other in "$folder"/*.exe; do
     [[ -e "$other" ]] || continue  # the folder holds no program
-    [[ "$other" -ef "$exe" ]] && continue
+    [[ "$other" -ef "$built" ]] && continue
     not_large_address_aware "$other"
     others=$((others + 1))
   done
   ((others > 0)) || fail "no other program in $folder"
 fi
-echo "ok: PE32 GUI i386, relocations, DYNAMIC_BASE, NX_COMPAT, below 2 GB (and $others other programs);" \
+echo "ok: PE32 GUI i386, $size bytes stripped, relocations, DYNAMIC_BASE, NX_COMPAT, below 2 GB (and $others other programs);" \
   "imports: $(tr '\n' ' ' <<<"$imports")"

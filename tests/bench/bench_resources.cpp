@@ -11,6 +11,7 @@ using namespace vantrel;
 namespace {
 
 constexpr int ICON_NUMBER = 1;
+constexpr int SIZED_ICON_SIDE = 16;
 constexpr int STRING_NUMBER = 1;
 constexpr int STRING_MAXIMUM_LENGTH = 100;
 // The icon taken from the external file: its first group icon.
@@ -69,6 +70,28 @@ void RunOwnIconCase()
         },
         ShortPlan());
     AddPairRow("1", "own icon: LoadIconResource(1, \"\", 0) vs LoadIconA(module, 1)", result, 1.05, "");
+
+    // At a size, each image is made afresh and is the caller's: both sides
+    // destroy what they load.
+    const PairResult sized = MeasurePair(
+        [](int count) {
+            for (int i = 0; i < count; ++i) {
+                HICON icon = LoadIconResource(ICON_NUMBER, EMPTY_TEXT, 0, EMPTY_TEXT, SIZED_ICON_SIDE, SIZED_ICON_SIDE);
+                Sink = reinterpret_cast<uintptr_t>(icon);
+                DestroyIcon(icon);
+            }
+        },
+        [own](int count) {
+            for (int i = 0; i < count; ++i) {
+                HANDLE icon = LoadImageA(own, MAKEINTRESOURCEA(ICON_NUMBER), IMAGE_ICON, SIZED_ICON_SIDE,
+                                         SIZED_ICON_SIDE, LR_DEFAULTSIZE);
+                Sink = reinterpret_cast<uintptr_t>(icon);
+                DestroyIcon(static_cast<HICON>(icon));
+            }
+        },
+        ShortPlan());
+    AddPairRow("1", "own icon at 16 x 16: LoadIconResource(1, \"\", 0, \"\", 16, 16) vs LoadImageA(module, 1, 16, 16)",
+               sized, 1.05, "each image made and destroyed");
 }
 
 void RunOwnStringCase()

@@ -190,8 +190,11 @@ TEST_F(LoaderModuleTest, NamedFileWhoseNameCannotBeCopiedNeverReadsTheOwnModule)
             ASSERT_NE(callers, nullptr);
             OwnModuleQueries = 0;
             FailingSize = file.size() + 2;  // a copy takes length + 2 bytes
-            EXPECT_FALSE(loader.load(report, file.c_str())) << loader.name << " report " << report;
+            const bool loaded = loader.load(report, file.c_str());
+            const DWORD reason = GetLastError();
             FailingSize = 0;
+            EXPECT_FALSE(loaded) << loader.name << " report " << report;
+            EXPECT_EQ(reason, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << loader.name << " report " << report;
             EXPECT_EQ(OwnModuleQueries, 0) << loader.name << " asked for the own module";
             EXPECT_EQ(Slot1(), nullptr) << loader.name;
             EXPECT_FALSE(IsMapped(callers)) << loader.name;
@@ -207,6 +210,26 @@ TEST_F(LoaderModuleTest, NamedFileWhoseNameCannotBeCopiedNeverReadsTheOwnModule)
         EXPECT_EQ(box.flags, static_cast<UINT>(MB_ICONERROR));
     }
     EXPECT_EQ(TakeBoxes().size(), expected) << DescribeBoxes();
+}
+
+// When the copy of a name cannot be made, the call loads nothing (not by
+// some other name), for want of memory, from the own module and from a
+// file alike, through the short forms too.
+TEST_F(LoaderModuleTest, NameThatCannotBeCopiedLoadsNothingForWantOfMemory)
+{
+    const char name[] = "ICON_1";
+    for (const Loader& loader : HandleLoaders()) {
+        for (const char* file : {static_cast<const char*>(nullptr), EMPTY_TEXT, fileA_.c_str()}) {
+            FailingSize = sizeof(name) + 1;  // a copy takes length + 2 bytes
+            SetLastError(0);
+            void* handle = file ? loader.full(-1, name, 0, file) : loader.own(-1, name, 0);
+            const DWORD reason = GetLastError();
+            FailingSize = 0;
+            EXPECT_EQ(handle, nullptr) << loader.function << " from " << Quoted(file);
+            EXPECT_EQ(reason, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << loader.function << " from " << Quoted(file);
+        }
+    }
+    EXPECT_EQ(Slot1(), nullptr);
 }
 
 }  // namespace

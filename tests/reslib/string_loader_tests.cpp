@@ -326,6 +326,40 @@ TEST_F(StringLoaderTest, NoRoomLeftGivesTheEntryCutAndNoFalseReport)
     for (const BoxRecord& box : seen) EXPECT_EQ(box.caption, "Info");
 }
 
+// The work cursor at the very end of the work area, one past its last
+// byte: no entry fits, nothing is written at or past the end (with the own
+// module and with a file, with and without the report), and the caller
+// keeps the empty text. The area is a block of the test's own here, with
+// guard bytes behind it.
+TEST_F(StringLoaderTest, CursorAtTheEndOfTheWorkAreaWritesNothingPastIt)
+{
+    constexpr size_t GUARD_BYTES = 64;
+    std::vector<char> block(WORK_AREA_SIZE + GUARD_BYTES, 'G');
+    block[WORK_AREA_SIZE - 1] = '\0';
+    char* const area = StringWorkArea;
+    StringWorkArea = block.data();
+    const std::string guard(GUARD_BYTES, 'G');
+    for (const char* file : {EMPTY_TEXT, fileA_.c_str()}) {
+        for (int32_t report : {0, 1}) {
+            WorkCursor = StringWorkArea + WORK_AREA_SIZE;
+            SetLastError(0);
+            StringAssignFromWork(&kept, LoadStringResource(WorkCursor, 1, 0, report, file));
+            const DWORD reason = GetLastError();
+            EXPECT_EQ(std::string(block.data() + WORK_AREA_SIZE, GUARD_BYTES), guard)
+                << "written past the work area, file " << Quoted(file) << ", report " << report;
+            EXPECT_EQ(block[WORK_AREA_SIZE - 1], '\0') << "the area's last byte, file " << Quoted(file);
+            EXPECT_EQ(kept, nullptr) << Quoted(kept);
+            EXPECT_EQ(reason, static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << Quoted(file);
+        }
+    }
+    StringWorkArea = area;
+    WorkCursor = cursorAtStart_;
+    const auto& seen = TakeBoxes();
+    ASSERT_EQ(seen.size(), 2u) << DescribeBoxes();
+    for (const BoxRecord& box : seen) EXPECT_EQ(box.text, "Der angegeben String >>");
+    EXPECT_EQ(Slot1(), nullptr);
+}
+
 TEST_F(StringLoaderTest, FileThatDoesNotLoadGivesTheEmptyTextAndOneErrorBox)
 {
     const std::string missing = FixturePath("cut_half.dll");

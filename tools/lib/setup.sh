@@ -20,6 +20,9 @@ VANTREL_PACKAGES=(
 
 log() { printf '%s: %s\n' "${0##*/}" "$*" >&2; }
 
+# How many cores the builds and the test runs take: VANTREL_JOBS, else all.
+JOBS="${VANTREL_JOBS:-$(nproc)}"
+
 missing_packages() {
   local pkg status
   for pkg in "${VANTREL_PACKAGES[@]}" "$@"; do
@@ -47,11 +50,14 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-# Configures and builds one preset (debug or release).
+# Configures and builds one preset (debug or release): everything, or only
+# the targets named after it.
 build_preset() {
-  local preset="$1"
+  local preset="$1" targets=()
+  shift
+  (($#)) && targets=(--target "$@")
   cmake --preset "$preset" -S "$REPO_ROOT" >/dev/null
-  cmake --build --preset "$preset"
+  cmake --build --preset "$preset" -j "$JOBS" "${targets[@]}"
 }
 
 STARTED_XVFB_PIDS=()
