@@ -56,10 +56,11 @@ constexpr uint32_t BITFIELD_MASKS_SIZE = 12;
 constexpr uint32_t RGB_QUAD_SIZE = 4;
 constexpr uint32_t RGB_TRIPLE_SIZE = 3;
 constexpr uint32_t MAX_COLOUR_TABLE = 256;
-constexpr uint32_t BI_RGB = 0;
-constexpr uint32_t BI_RLE8 = 1;
-constexpr uint32_t BI_RLE4 = 2;
-constexpr uint32_t BI_BITFIELDS = 3;
+// biCompression: BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS.
+constexpr uint32_t COMPRESSION_NONE = 0;
+constexpr uint32_t COMPRESSION_RLE8 = 1;
+constexpr uint32_t COMPRESSION_RLE4 = 2;
+constexpr uint32_t COMPRESSION_BIT_FIELDS = 3;
 // The escapes of a run-length stream: a zero count, then one of these (or
 // the length of an absolute run).
 constexpr uint8_t RLE_END_OF_LINE = 0;
@@ -396,7 +397,7 @@ bool CheckDib(const uint8_t* dib, uint32_t size, bool iconImage, DibLayout& layo
     int32_t height = 0;
     uint32_t planes = 0;
     uint32_t bitCount = 0;
-    uint32_t compression = BI_RGB;
+    uint32_t compression = COMPRESSION_NONE;
     uint32_t imageSize = 0;
     uint32_t coloursUsed = 0;
     if (headerSize == CORE_HEADER_SIZE) {
@@ -414,10 +415,11 @@ bool CheckDib(const uint8_t* dib, uint32_t size, bool iconImage, DibLayout& layo
         coloursUsed = Dword(dib + 32);
     }
     if (planes != 1 || !ValidBitCount(bitCount)) return false;
-    const bool bitFields = compression == BI_BITFIELDS;
-    const bool runLengths =
-        !iconImage && ((compression == BI_RLE8 && bitCount == 8) || (compression == BI_RLE4 && bitCount == 4));
-    if (compression != BI_RGB && !runLengths && !(bitFields && (bitCount == 16 || bitCount == 32))) return false;
+    const bool bitFields = compression == COMPRESSION_BIT_FIELDS;
+    const bool runLengths = !iconImage && ((compression == COMPRESSION_RLE8 && bitCount == 8) ||
+                                           (compression == COMPRESSION_RLE4 && bitCount == 4));
+    if (compression != COMPRESSION_NONE && !runLengths && !(bitFields && (bitCount == 16 || bitCount == 32)))
+        return false;
 
     if (width <= 0) return false;
     int32_t rows = 0;
@@ -487,11 +489,12 @@ bool CheckPng(const uint8_t* png, uint32_t size)
 // As the system loads a bitmap resource: one bit a pixel and two colours,
 // black then white (whatever the fourth byte of a quad), gives a
 // monochrome bitmap; any other is a bitmap of the screen's format.
-bool IsMonochrome(const uint8_t* dib, uint32_t size, const DibLayout& layout)
+bool IsMonochrome(const uint8_t* dib, const DibLayout& layout)
 {
     if (layout.bitCount != 1) return false;
+    // Both entries lie inside: the bits behind a table of at least one
+    // entry take at least one 4-byte row.
     const uint32_t entrySize = layout.headerSize == CORE_HEADER_SIZE ? RGB_TRIPLE_SIZE : RGB_QUAD_SIZE;
-    if (!Inside(size, layout.colourTable, 2ull * entrySize)) return false;
     const uint8_t* black = dib + layout.colourTable;
     const uint8_t* white = black + entrySize;
     return black[0] == 0 && black[1] == 0 && black[2] == 0 && white[0] == 0xFF && white[1] == 0xFF &&
@@ -652,7 +655,7 @@ bool CheckBitmap(const uint8_t* data, uint32_t size, BitmapLayout& layout)
     DibLayout dib;
     if (!CheckDib(data, size, false, dib)) return false;
     layout = {dib.width,       dib.rows, dib.headerSize, dib.bitCount, dib.colourTable,
-              dib.colourCount, dib.bits, dib.bitsSize,   IsMonochrome(data, size, dib)};
+              dib.colourCount, dib.bits, dib.bitsSize,   IsMonochrome(data, dib)};
     return true;
 }
 

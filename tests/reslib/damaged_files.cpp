@@ -41,6 +41,9 @@
 //   bitmap-width-huge, bitmap-height-huge
 //                        the header of every bitmap
 //   rle8-huge            every bitmap a 16384 x 16384 RLE8 one with a two-byte stream (end of bitmap)
+//   rle8-past-pixel-bound
+//                        ... 4097 x 4096, one row past the 16 M pixels the checks take (the system
+//                        makes this one)
 //   rle8-..., rle4-...   every bitmap rewritten as a small run-length encoded one (RunLengthBitmap),
 //                        intact (rle8-intact, rle4-intact: these load) or with one fault:
 //     size-past-resource   biSizeImage one byte past the end of the resource
@@ -86,6 +89,10 @@ constexpr int RLE_WIDTH = 13;  // rows of 16 pixels with their padding, at 4 and
 constexpr int RLE_ROWS = 4;
 constexpr uint32_t RLE_COLOURS = 4;
 constexpr uint32_t HUGE_RLE_SIDE = 16384;
+// One row past 4096 x 4096, the checks' bound on the pixels of a run-length
+// bitmap.
+constexpr uint32_t PAST_BOUND_WIDTH = 4097;
+constexpr uint32_t PAST_BOUND_HEIGHT = 4096;
 // Small sections, each followed by a gap, for twice as many view regions:
 // as many as a file may have beside its resource section (96 in all).
 constexpr int MANY_SECTIONS = 95;
@@ -320,16 +327,16 @@ bool IsIconImage(const LeafInfo& entry)
 
 const std::set<uint32_t> ICON_TYPES = {TYPE_CURSOR, TYPE_ICON, TYPE_GROUP_CURSOR, TYPE_GROUP_ICON};
 
-// A 16384 x 16384 RLE8 bitmap whose stream is only its end: a few bytes
-// that claim a quarter of a gigapixel.
-std::vector<uint8_t> HugeRunLengthBitmap()
+// An RLE8 bitmap whose stream is only its end: a few bytes that claim a
+// huge picture.
+std::vector<uint8_t> HugeRunLengthBitmap(uint32_t width, uint32_t height)
 {
     std::vector<uint8_t> out;
     auto u16 = [&](uint32_t v) { out.push_back(v & 0xFF); out.push_back((v >> 8) & 0xFF); };
     auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
     u32(INFO_HEADER_SIZE);
-    u32(HUGE_RLE_SIDE);
-    u32(HUGE_RLE_SIDE);
+    u32(width);
+    u32(height);
     u16(1);
     u16(8);
     u32(BI_RLE8_COMPRESSION);
@@ -488,8 +495,10 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
         const size_t field = damage == "bitmap-width-huge" ? 4 : 8;
         eachOf(ofType(TYPE_BITMAP), [&](const LeafInfo& e) { image.Set32(PictureHeader(layout, e) + field, 0x0FFFFFFF); });
         KeepTypes(image, layout, {TYPE_BITMAP});
-    } else if (damage == "rle8-huge") {
-        const std::vector<uint8_t> bitmap = HugeRunLengthBitmap();
+    } else if (damage == "rle8-huge" || damage == "rle8-past-pixel-bound") {
+        const bool huge = damage == "rle8-huge";
+        const std::vector<uint8_t> bitmap = HugeRunLengthBitmap(huge ? HUGE_RLE_SIDE : PAST_BOUND_WIDTH,
+                                                                huge ? HUGE_RLE_SIDE : PAST_BOUND_HEIGHT);
         eachOf(ofType(TYPE_BITMAP), [&](const LeafInfo& e) {
             const size_t at = FileOffset(layout, e.dataRva);
             image.Check(at, bitmap.size());

@@ -355,6 +355,9 @@ TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
         {"damaged_directories-two", {LoaderKind::String, 1, nullptr}, ERROR_RESOURCE_DATA_NOT_FOUND},
         // Directories, data entries and resources that fail the checks.
         {"damaged_directory-loop", {LoaderKind::Menu, 1, ""}, ERROR_INVALID_DATA},
+        {"damaged_name-length-past-directory", {LoaderKind::Icon, -1, "PICTURE"}, ERROR_INVALID_DATA},
+        {"damaged_name-entry-is-data", {LoaderKind::Menu, 1, ""}, ERROR_INVALID_DATA},
+        {"damaged_language-entry-is-directory", {LoaderKind::Menu, -1, "BAUM"}, ERROR_INVALID_DATA},
         {"damaged_data-outside-image", {LoaderKind::Bitmap, 1, ""}, ERROR_INVALID_DATA},
         {"small_no-read-far-root-string", {LoaderKind::String, 1, nullptr}, ERROR_INVALID_DATA},
         {"damaged_menu-never-ends", {LoaderKind::Menu, 1, ""}, ERROR_INVALID_DATA},

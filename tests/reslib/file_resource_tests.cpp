@@ -194,11 +194,12 @@ TEST_F(FileResourceTest, DamagedFilesLoadNothingThroughAnyLoader)
         {"damaged_cursor-cut-1", Plain::Loads},
         {"damaged_cursor-cut-4", Plain::Loads},
         {"tall_icon", Plain::Loads},
-        // Bitmaps: sides, and a run-length one of 16384 x 16384 whose
-        // stream is two bytes (the pixel bound).
+        // Bitmaps: sides, and run-length ones whose stream is two bytes:
+        // 16384 x 16384, and one row past the pixels the checks take.
         {"damaged_bitmap-width-huge", Plain::Nothing},
         {"damaged_bitmap-height-huge", Plain::Nothing},
         {"damaged_rle8-huge", Plain::Nothing},
+        {"damaged_rle8-past-pixel-bound", Plain::Loads},
         // Run-length streams that pass their data, their row or the picture,
         // or never end.
         {"damaged_rle8-size-past-resource", Plain::Loads},

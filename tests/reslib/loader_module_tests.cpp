@@ -19,34 +19,16 @@ namespace {
 constexpr char OWN_MODULE_REPORT[] = "Interne-Handle konnte nicht ermittelt werden";
 
 // One of the five loaders asking for resource 1 (by number): true when it
-// gave something. What it gave is released.
-struct AnyLoader {
-    const char* name;
-    bool (*load)(int32_t reportFlag, const char* fileName);
-};
-
-bool LoadedHandle(LoaderKind kind, int32_t reportFlag, const char* fileName)
+// gave something. What it gave from a file is released (the own module's
+// icons and cursors are shared).
+bool LoadsResourceOne(const Loader& loader, int32_t reportFlag, const char* fileName)
 {
-    void* handle = LoaderOf(kind).full(1, "", reportFlag, fileName);
-    if (kind == LoaderKind::Icon && handle && fileName && *fileName) DestroyIcon(static_cast<HICON>(handle));
-    if (kind == LoaderKind::Cursor && handle && fileName && *fileName) DestroyCursor(static_cast<HCURSOR>(handle));
-    if (kind != LoaderKind::Icon && kind != LoaderKind::Cursor) ReleaseHandle(kind, handle);
-    return handle != nullptr;
+    Loaded loaded = LibraryLoad(loader.kind, 1, "", reportFlag, fileName, 100);
+    const bool any = loaded.Any();
+    const bool shared = (loader.kind == LoaderKind::Icon || loader.kind == LoaderKind::Cursor) && !(fileName && *fileName);
+    if (!shared) ReleaseLoaded(loader.kind, loaded);
+    return any;
 }
-
-const AnyLoader FIVE_LOADERS[] = {
-    {"menu", [](int32_t report, const char* file) { return LoadedHandle(LoaderKind::Menu, report, file); }},
-    {"icon", [](int32_t report, const char* file) { return LoadedHandle(LoaderKind::Icon, report, file); }},
-    {"bitmap", [](int32_t report, const char* file) { return LoadedHandle(LoaderKind::Bitmap, report, file); }},
-    {"cursor", [](int32_t report, const char* file) { return LoadedHandle(LoaderKind::Cursor, report, file); }},
-    {"string",
-     [](int32_t report, const char* file) {
-         char* start = WorkCursor;
-         const bool loaded = *LoadStringResource(start, 1, 100, report, file) != '\0';
-         WorkCursor = start;
-         return loaded;
-     }},
-};
 
 // What MessageBoxA was called with, on the test's thread.
 struct BoxCall {
@@ -117,11 +99,11 @@ TEST_F(LoaderModuleTest, NoOwnModuleHandleGivesOneErrorBoxAndLoadsNothing)
 {
     OwnModuleMissing = true;
     size_t expected = 0;
-    for (const AnyLoader& loader : FIVE_LOADERS) {
+    for (const Loader& loader : LOADERS) {
         for (const char* file : {EMPTY_TEXT, static_cast<const char*>(nullptr)}) {
-            EXPECT_FALSE(loader.load(1, file)) << loader.name;
+            EXPECT_FALSE(LoadsResourceOne(loader, 1, file)) << loader.name;
             ++expected;
-            EXPECT_FALSE(loader.load(0, file)) << loader.name << " without report";
+            EXPECT_FALSE(LoadsResourceOne(loader, 0, file)) << loader.name << " without report";
         }
     }
     // Not even a system number is taken without a module.
@@ -184,13 +166,13 @@ TEST_F(LoaderModuleTest, NamedFileWhoseNameCannotBeCopiedNeverReadsTheOwnModule)
 {
     const std::string& file = fileA_;
     size_t expected = 0;
-    for (const AnyLoader& loader : FIVE_LOADERS) {
+    for (const Loader& loader : LOADERS) {
         for (int32_t report : {1, 0}) {
             HMODULE callers = reinterpret_cast<HMODULE>(ModuleOpen(LOADER_MODULE_SLOT, fileB_.c_str()));
             ASSERT_NE(callers, nullptr);
             OwnModuleQueries = 0;
             FailingSize = file.size() + 2;  // a copy takes length + 2 bytes
-            const bool loaded = loader.load(report, file.c_str());
+            const bool loaded = LoadsResourceOne(loader, report, file.c_str());
             const DWORD reason = GetLastError();
             FailingSize = 0;
             EXPECT_FALSE(loaded) << loader.name << " report " << report;
@@ -201,7 +183,7 @@ TEST_F(LoaderModuleTest, NamedFileWhoseNameCannotBeCopiedNeverReadsTheOwnModule)
             if (report) ++expected;
         }
         // With its copy, the same call loads from the file.
-        EXPECT_TRUE(loader.load(0, file.c_str())) << loader.name;
+        EXPECT_TRUE(LoadsResourceOne(loader, 0, file.c_str())) << loader.name;
     }
     ASSERT_EQ(BoxCalls.size(), expected) << DescribeBoxes();
     for (const BoxCall& box : BoxCalls) {

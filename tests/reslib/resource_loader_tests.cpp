@@ -26,7 +26,7 @@ namespace {
 
 // The Windows loads the library asked for, with the instance it passed;
 // for a named file, the system calls that built a handle from the file's
-// bytes, with the image those bytes lie in as the instance.
+// bytes, and whether those lay in a private copy (not in the mapped image).
 struct WindowsLoad {
     LoaderKind kind;
     HINSTANCE instance;
@@ -34,6 +34,7 @@ struct WindowsLoad {
     uintptr_t number;  // the identifier, when it was one
     std::string name;  // the name, when it was one
     bool fromBytes;    // built from bytes of a mapped file
+    bool copied;       // ... given to the system in a private block
 };
 std::vector<WindowsLoad> Loads;
 std::vector<HMODULE> Mapped;  // every file mapping the library made
@@ -55,16 +56,10 @@ void Record(LoaderKind kind, HINSTANCE instance, LPCSTR name)
 {
     if (GetCurrentThreadId() != TestThread) return;
     if (IS_INTRESOURCE(name)) {
-        Loads.push_back({kind, instance, false, reinterpret_cast<uintptr_t>(name), {}, false});
+        Loads.push_back({kind, instance, false, reinterpret_cast<uintptr_t>(name), {}, false, false});
     } else {
-        Loads.push_back({kind, instance, true, 0, name, false});
+        Loads.push_back({kind, instance, true, 0, name, false, false});
     }
-}
-
-// The base of the image a file's handle maps (the handle has flag bits).
-HINSTANCE ImageBase(HMODULE module)
-{
-    return reinterpret_cast<HINSTANCE>(reinterpret_cast<uintptr_t>(module) & ~uintptr_t{3});
 }
 
 void RecordBytes(LoaderKind kind, const void* bytes)
@@ -72,8 +67,7 @@ void RecordBytes(LoaderKind kind, const void* bytes)
     if (GetCurrentThreadId() != TestThread) return;
     MEMORY_BASIC_INFORMATION info{};
     VirtualQuery(bytes, &info, sizeof(info));
-    const bool image = info.Type == MEM_IMAGE;
-    Loads.push_back({kind, image ? static_cast<HINSTANCE>(info.AllocationBase) : nullptr, false, 0, {}, true});
+    Loads.push_back({kind, nullptr, false, 0, {}, true, info.Type == MEM_PRIVATE});
 }
 
 HICON WINAPI RecordingLoadIcon(HINSTANCE instance, LPCSTR name)
@@ -150,7 +144,8 @@ void* SystemResource(LoaderKind kind, int32_t number)
     case LoaderKind::Icon: return RealLoadIcon(nullptr, id);
     case LoaderKind::Cursor: return RealLoadCursor(nullptr, id);
     case LoaderKind::Bitmap: return RealLoadBitmap(nullptr, id);
-    case LoaderKind::Menu: break;
+    case LoaderKind::Menu:
+    case LoaderKind::String: break;
     }
     return nullptr;
 }
@@ -248,6 +243,7 @@ TEST_F(ResourceLoaderTest, SystemRangesAtBothEndsComeFromTheSystem)
         ASSERT_EQ(Loads.size(), 1u) << what;
         if (c.system) {
             EXPECT_EQ(Loads[0].instance, nullptr) << what;
+            EXPECT_FALSE(Loads[0].fromBytes) << what;
             void* expected = SystemResource(c.kind, c.number);
             if (c.kind == LoaderKind::Bitmap) {
                 EXPECT_NE(handle, nullptr) << what;
@@ -260,8 +256,8 @@ TEST_F(ResourceLoaderTest, SystemRangesAtBothEndsComeFromTheSystem)
             }
         } else {
             EXPECT_TRUE(Loads[0].fromBytes) << what;
-            EXPECT_NE(Loads[0].instance, nullptr) << what;
-            EXPECT_EQ(Loads[0].instance, ImageBase(Mapped.back())) << what;
+            EXPECT_TRUE(Loads[0].copied) << what << ": the system got the bytes in the mapped file";
+            EXPECT_FALSE(Mapped.empty()) << what << ": no file was mapped";
             if (c.kind == LoaderKind::Menu) {
                 EXPECT_EQ(MenuItemText(static_cast<HMENU>(handle), 0), "Eintrag A") << what;
             } else {

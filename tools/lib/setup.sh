@@ -9,13 +9,16 @@ REPO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # Debian packages the build and the tests need: CMake and Ninja; the host
 # compiler for the build-time art converter; GoogleTest's sources; the
 # cross compiler; 32-bit Wine inside a 64-bit prefix, with Wine's own fonts
-# for the caption buttons; Xvfb for a display. A script that needs more
-# names it to ensure_packages (tools/demo: imagemagick for its screenshot).
+# for the caption buttons; Xvfb for a display; clang 14 with its sanitizer
+# and libFuzzer runtimes and LLVM's coverage tools for the host checks of
+# named files. A script that needs more names it to ensure_packages
+# (tools/demo: imagemagick for its screenshot).
 VANTREL_PACKAGES=(
   cmake ninja-build g++ googletest
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 wine64 fonts-wine
   xvfb
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 log() { printf '%s: %s\n' "${0##*/}" "$*" >&2; }

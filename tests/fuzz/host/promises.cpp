@@ -198,15 +198,19 @@ void PromiseHandedOn(const PoisonedImage& image, uint64_t rva, uint64_t size, co
 
 }  // namespace
 
+void (*PromiseBroken)(const char* message) = [](const char* message) {
+    fprintf(stderr, "broken promise: %s\n", message);
+    abort();
+};
+
 void BrokenPromise(const char* format, ...)
 {
+    char message[512];
     va_list arguments;
     va_start(arguments, format);
-    fprintf(stderr, "broken promise: ");
-    vfprintf(stderr, format, arguments);
-    fprintf(stderr, "\n");
+    vsnprintf(message, sizeof(message), format, arguments);
     va_end(arguments);
-    abort();
+    PromiseBroken(message);
 }
 
 MenuParse ParseMenuAsSystem(const uint8_t* data, uint32_t size)

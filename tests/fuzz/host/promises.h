@@ -14,11 +14,18 @@
 
 namespace host_checks {
 
-[[noreturn]] void BrokenPromise(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void BrokenPromise(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// What a broken promise does after printing: abort (a fuzz target's
+// finding), unless the unit tests record it as a failure of their case.
+extern void (*PromiseBroken)(const char* message);
 
-#define PROMISE(condition, ...)                         \
-    do {                                                \
-        if (!(condition)) ::host_checks::BrokenPromise(__VA_ARGS__); \
+// In a function without a result: a broken one ends it.
+#define PROMISE(condition, ...)                           \
+    do {                                                  \
+        if (!(condition)) {                               \
+            ::host_checks::BrokenPromise(__VA_ARGS__);    \
+            return;                                       \
+        }                                                 \
     } while (0)
 
 // The nesting the checks allow a menu, which the system parses recursively.

@@ -40,6 +40,12 @@ constexpr uint32_t IS_DIRECTORY = 0x80000000;
 constexpr uint32_t SCN_READ_DATA = host_checks::SCN_READ_DATA;
 constexpr uint32_t SCN_NO_ACCESS_DATA = host_checks::SCN_INITIALIZED_DATA;
 
+// A broken promise fails the case that broke it and the run goes on.
+const bool PROMISES_FAIL_CASES = [] {
+    host_checks::PromiseBroken = [](const char* message) { ADD_FAILURE() << "broken promise: " << message; };
+    return true;
+}();
+
 std::string Hex(uint64_t value)
 {
     char text[24];
@@ -364,6 +370,17 @@ TEST(ResourceChecksImages, ValidButUnusualImagesFindTheirResources)
              return q;
          }(),
          "", MENU_GERMAN},
+        {"no language asked for, the first entry a directory: the first data entry", {},
+         [](TestImage& i, auto&) {
+             const uint32_t entries = i.At(i.tree.places[MENU_ENGLISH].languageDirectory) + 16;
+             Put32(i.bytes, entries + 4, IS_DIRECTORY);
+         },
+         [] {
+             Query q;
+             q.languages = {};
+             return q;
+         }(),
+         "", MENU_ENGLISH},
         {"languages the directory lacks: the first data entry", {}, nullptr,
          [] {
              Query q;
@@ -595,7 +612,7 @@ TEST(ResourceChecksKinds, IconAndCursorImages)
     upsideDown.height = -32;
     const std::vector<IconCase> cases = {
         {"8 bits", icon, false, true},
-        {"1, 4, 24, 32 bits", host_checks::BuildDib(Icon(32, 1)), false, true},
+        {"1 bit", host_checks::BuildDib(Icon(32, 1)), false, true},
         {"4 bits", host_checks::BuildDib(Icon(32, 4)), false, true},
         {"24 bits", host_checks::BuildDib(Icon(32, 24)), false, true},
         {"32 bits", host_checks::BuildDib(Icon(32, 32)), false, true},
