@@ -2,11 +2,13 @@
 #include "vantrel/reslib.h"
 
 #include "reslib/library_texts.h"
+#include "reslib/loader_module.h"
 
 namespace vantrel {
 
 int32_t LibraryStartup()
 {
+    ForgetOwnModule();
     // No system box when a file is asked for on a drive that is not ready.
     SetErrorMode(SEM_FAILCRITICALERRORS);
     ConvertLibraryTexts();

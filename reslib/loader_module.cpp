@@ -8,11 +8,19 @@
 
 namespace vantrel {
 
-HMODULE ChooseLoaderModule(FileOpen openFile, const char* fileCopy, int32_t reportFlag, DWORD& reason)
+HMODULE KnownOwnModule;
+
+void ForgetOwnModule()
+{
+    KnownOwnModule = nullptr;
+}
+
+HMODULE AskLoaderModule(FileOpen openFile, const char* fileCopy, int32_t reportFlag, DWORD& reason)
 {
     HMODULE module = nullptr;
     if (!openFile) {
         module = GetModuleHandleA(nullptr);
+        KnownOwnModule = module;
         if (!module) reason = ERROR_MOD_NOT_FOUND;
     } else if (!fileCopy) {
         // Without its copy, a named file cannot be opened: the call then

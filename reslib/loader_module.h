@@ -43,11 +43,21 @@ inline bool NamesFile(const char* fileName)
 // that loads from itself alone does not carry it.
 HMODULE OpenLoaderFile(const char* fileCopy, DWORD& reason);
 using FileOpen = HMODULE (*)(const char* fileCopy, DWORD& reason);
+// The program's own module once the system gave it, null before: it stays
+// the same while the process runs, and asking for it again on every call
+// was a good part of a string load. The library's set-up forgets it.
+extern HMODULE KnownOwnModule;
+void ForgetOwnModule();
 // The program's own module for a call that names no file (openFile null),
 // else the file opened with openFile; null when there is none, with the
 // reason in `reason`. With the report flag set, a missing module is
-// reported here.
-HMODULE ChooseLoaderModule(FileOpen openFile, const char* fileCopy, int32_t reportFlag, DWORD& reason);
+// reported here. AskLoaderModule asks the system for the own module in any
+// case.
+HMODULE AskLoaderModule(FileOpen openFile, const char* fileCopy, int32_t reportFlag, DWORD& reason);
+inline HMODULE ChooseLoaderModule(FileOpen openFile, const char* fileCopy, int32_t reportFlag, DWORD& reason)
+{
+    return !openFile && KnownOwnModule ? KnownOwnModule : AskLoaderModule(openFile, fileCopy, reportFlag, reason);
+}
 // Closes the loaders' slot after a call that named a file, whatever the
 // slot held.
 void ReleaseLoaderModule(bool namesFile);

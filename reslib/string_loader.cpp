@@ -7,12 +7,28 @@
 #include "runtime/runtime_thread.h"
 #include "runtime/work_area.h"
 
+#include <string.h>
+
 namespace vantrel {
 
 // What a maximum length of 0 stands for.
 constexpr int32_t DEFAULT_MAXIMUM_LENGTH = 255;
 // Sixteen entries to a block; block n + 1 holds entries 16n to 16n + 15.
 constexpr UINT STRINGS_PER_BLOCK_SHIFT = 4;
+
+// The length of a text that has a NUL at `limit` at the latest: an entry
+// may hold a NUL of its own, and the text ends at the first one.
+static int32_t LengthUpTo(const char* text, int32_t limit)
+{
+    int32_t length = 0;
+    // Four characters at a time while none of them is a NUL.
+    for (uint32_t word; length + 4 <= limit; length += 4) {
+        memcpy(&word, text + length, sizeof word);
+        if ((word - 0x01010101u) & ~word & 0x80808080u) break;
+    }
+    while (length < limit && text[length]) ++length;
+    return length;
+}
 
 // The length of an entry of the own module, for a call that has no room
 // to load even its first character.
@@ -22,44 +38,11 @@ static int32_t OwnEntryLength(HMODULE module, UINT number)
     return LoadStringW(module, number, reinterpret_cast<LPWSTR>(&entry), 0);
 }
 
-// What loading an entry came to: the entry at its place; the empty text
-// there for an entry that does not exist; or nothing written, for a call
-// outside the domain (a number outside 0..65535, which Windows would cut
-// to its low 16 bits, a negative maximum, a cursor outside the work area).
-enum class EntryLoad { LOADED, MISSING, NOT_ASKED };
-
-// Loads entry `number` of the module a call found at `entry`, within the
-// maximum length and the room of the work area, with the reason of a
-// failure in `reason`. An entry cut to no room at all still exists.
-[[gnu::noinline]] static EntryLoad LoadEntry(HMODULE module, int32_t number, int32_t maximumLength,
-                                             FileStringLoad fileLoad, char* entry, DWORD& reason)
-{
-    if (maximumLength == 0) maximumLength = DEFAULT_MAXIMUM_LENGTH;
-    const int32_t room = WorkRoom();
-    if (maximumLength > room) maximumLength = room;
-    if (maximumLength < 0 || number < 0 || number > MAX_RESOURCE_NUMBER || !InWorkArea(entry)) {
-        reason = ERROR_INVALID_PARAMETER;
-        return EntryLoad::NOT_ASKED;
-    }
-    const UINT id = static_cast<UINT>(number);
-    if (fileLoad) {
-        SetLastError(ERROR_SUCCESS);
-        if (fileLoad(module, id, entry, maximumLength)) return EntryLoad::LOADED;
-        reason = LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return EntryLoad::MISSING;
-    }
-    // LoadStringA copies at most maximumLength characters and ends them
-    // with a NUL; a missing entry leaves the empty text.
-    LoadStringA(module, id, entry, maximumLength + 1);
-    if (*entry || (!maximumLength && OwnEntryLength(module, id))) return EntryLoad::LOADED;
-    // A block without the entry, or with it empty, lacks it.
-    reason = MissingResourceReason(module, RT_STRING, MAKEINTRESOURCEA((id >> STRINGS_PER_BLOCK_SHIFT) + 1),
-                                   ERROR_RESOURCE_NAME_NOT_FOUND);
-    return EntryLoad::MISSING;
-}
-
-char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
-                      const char* fileName, FileOpen openFile, FileStringLoad fileLoad)
+// One string load. The short form's instance (MayNameFile false) is the
+// own module's path alone, without the tests for a file name.
+template <bool MayNameFile>
+static char* LoadEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
+                       const char* fileName, FileOpen openFile, FileStringLoad fileLoad)
 {
     // A call of another thread touches nothing, its destination neither:
     // the empty text it gives lies outside the work area.
@@ -68,37 +51,84 @@ char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, 
     // An own copy, since the caller's text may lie in the work area, where
     // the entry is loaded and a report is built. An empty name is not
     // copied: it is never read again.
-    const bool namesFile = fileLoad && NamesFile(fileName);
+    const bool namesFile = MayNameFile && fileLoad && NamesFile(fileName);
     StringVariable fileCopy = nullptr;
     if (namesFile) StringNewCopy(&fileCopy, fileName);
 
-    // The entry is loaded straight into the work area at the cursor.
-    char* entry = WorkCursor;
-    bool loaded = false;
+    // The entry is loaded straight into the work area at the cursor: the
+    // room there bounds the maximum, and the entry with it. A negative
+    // maximum holds no character and gives the empty text. Numbers outside
+    // 0..65535 name no entry (Windows would use only their low 16 bits).
+    char* const entry = WorkCursor;
+    // The area's last byte always stays a NUL. Its bounds are tested here,
+    // not through InWorkArea and WorkRoom: the two calls were a third of
+    // what the loader added to LoadStringA.
+    char* const lastByte = StringWorkArea + WORK_AREA_SIZE - 1;
+    int32_t length = -1;  // of the text loaded at the entry; -1 while none is
     DWORD reason = ERROR_SUCCESS;
     if (HMODULE module = ChooseLoaderModule(namesFile ? openFile : nullptr, fileCopy, reportFlag, reason)) {
-        const EntryLoad load = LoadEntry(module, number, maximumLength, namesFile ? fileLoad : nullptr, entry, reason);
-        loaded = load != EntryLoad::NOT_ASKED;
-        if (reportFlag && load != EntryLoad::LOADED) {
+        if (maximumLength == 0) maximumLength = DEFAULT_MAXIMUM_LENGTH;
+        // An entry cut to no room at all still exists.
+        bool entryExists = false;
+        if (maximumLength < 0 || number < 0 || number > MAX_RESOURCE_NUMBER || !StringWorkArea ||
+            entry < StringWorkArea || entry > lastByte) {
+            reason = ERROR_INVALID_PARAMETER;
+        } else {
+            if (maximumLength > lastByte - entry) maximumLength = static_cast<int32_t>(lastByte - entry);
+            const UINT id = static_cast<UINT>(number);
+            int32_t written;  // at most: the NUL lies there or before
+            if (namesFile) {
+                SetLastError(ERROR_SUCCESS);
+                entryExists = fileLoad(module, id, entry, maximumLength) != 0;
+                if (!entryExists) reason = LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
+                written = maximumLength;
+            } else {
+                // LoadStringA copies at most maximumLength characters and ends
+                // them with a NUL; a missing entry leaves the empty text.
+                written = LoadStringA(module, id, entry, maximumLength + 1);
+            }
+            length = LengthUpTo(entry, written);
+            if (!namesFile) {
+                entryExists = length > 0 || (!maximumLength && OwnEntryLength(module, id));
+                // A block without the entry, or with it empty, lacks it.
+                if (!entryExists)
+                    reason = MissingResourceReason(module, RT_STRING,
+                                                   MAKEINTRESOURCEA((id >> STRINGS_PER_BLOCK_SHIFT) + 1),
+                                                   ERROR_RESOURCE_NAME_NOT_FOUND);
+            }
+        }
+        if (reportFlag && !entryExists) {
             ReportMissingResource(LibraryText(MISSING_STRING_PREFIX), nullptr, number, LibraryText(MISSING_STRING_SUFFIX));
             // The report was built where the (empty) entry lies.
-            if (loaded) *entry = '\0';
+            if (length >= 0) *entry = '\0';
         }
     }
-    ReleaseLoaderModule(namesFile);
+    if (namesFile) {
+        ReleaseLoaderModule(namesFile);
+        StringFree(fileCopy);
+    }
 
-    // The result moves down to the destination (they coincide when the
-    // caller passes its cursor, as callers do).
-    WorkCursor = destination;
-    WorkAppendText(loaded ? entry : nullptr);
-    StringFree(fileCopy);
+    // The result moves down to the destination; callers pass their cursor,
+    // where it lies already.
+    if (length >= 0 && destination == entry) {
+        WorkCursor = entry + length;
+    } else {
+        WorkCursor = destination;
+        WorkAppendText(length >= 0 ? entry : nullptr);
+    }
     SetLastError(reason);
     return destination;
 }
 
+char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
+                      const char* fileName, FileOpen openFile, FileStringLoad fileLoad)
+{
+    return LoadEntry<true>(destination, number, maximumLength, reportFlag, fileName, openFile, fileLoad);
+}
+
 char* LoadStringResource(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag)
 {
-    return LoadStringEntry(destination, number, maximumLength, reportFlag, nullptr, nullptr, nullptr);
+    return LoadEntry<false>(destination, number, maximumLength, reportFlag, nullptr, nullptr, nullptr);
 }
 
 }  // namespace vantrel

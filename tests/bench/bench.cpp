@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <cstdio>
 #include <utility>
 
@@ -84,6 +85,14 @@ double TimeBatch(const Batch& batch, int count)
     return NowSeconds() - start;
 }
 
+// The same, with the stack `depth` bytes deeper.
+__attribute__((noinline)) double TimeBatchAtDepth(const Batch& batch, int count, int depth)
+{
+    volatile char* below = static_cast<char*>(alloca(static_cast<size_t>(depth) + 1));
+    below[0] = 0;
+    return TimeBatch(batch, count);
+}
+
 std::string Cell(std::string text)
 {
     // A bar would end the Markdown cell.
@@ -140,13 +149,15 @@ PairResult MeasurePair(const Batch& ours, const Batch& baseline, Plan plan)
         ProgressRound(plan.warmupRounds + i, steps);
         // The side that runs first alternates: whatever running first or
         // second costs falls on both sides alike.
+        // Each place takes two rounds in a row, one with either side first.
+        const int depth = plan.stackPlaces > 1 ? (i / 2 % plan.stackPlaces) * STACK_PLACE_STEP : 0;
         double a, b;
         if (i % 2 == 0) {
-            a = TimeBatch(ours, ops) / ops;
-            b = TimeBatch(baseline, ops) / ops;
+            a = TimeBatchAtDepth(ours, ops, depth) / ops;
+            b = TimeBatchAtDepth(baseline, ops, depth) / ops;
         } else {
-            b = TimeBatch(baseline, ops) / ops;
-            a = TimeBatch(ours, ops) / ops;
+            b = TimeBatchAtDepth(baseline, ops, depth) / ops;
+            a = TimeBatchAtDepth(ours, ops, depth) / ops;
         }
         oursTimes.push_back(a);
         baselineTimes.push_back(b);
@@ -270,7 +281,7 @@ void ProgressRound(int done, int total)
 }
 
 void AddPairRow(const std::string& id, const std::string& what, const PairResult& result,
-                double maximumRatio, const std::string& note)
+                double maximumRatio, const std::string& note, Judged judged)
 {
     Row row;
     row.id = id;
@@ -281,8 +292,9 @@ void AddPairRow(const std::string& id, const std::string& what, const PairResult
     row.spread = FormatRatio(result.ratio.low) + " - " + FormatRatio(result.ratio.high) + " (" +
                  std::to_string(result.rounds) + " x " + FormatCount(result.opsPerBatch) + ")";
     if (maximumRatio > 0) {
-        row.target = "<= " + FormatRatio(maximumRatio);
-        row.verdict = result.ratio.median <= maximumRatio ? "met" : "missed";
+        const bool upper = judged == Judged::UpperQuartile;
+        row.target = "<= " + FormatRatio(maximumRatio) + (upper ? " (upper quartile)" : "");
+        row.verdict = (upper ? result.ratio.high : result.ratio.median) <= maximumRatio ? "met" : "missed";
     }
     row.note = note;
     AddRow(row);

@@ -26,7 +26,14 @@ struct Plan {
     int rounds;       // timed rounds, each one batch of every side
     int warmupRounds;
     double batchSeconds;  // the least time a calibrated batch takes
+    // The rounds run at this many stack depths in turn, STACK_PLACE_STEP
+    // bytes apart, both sides of a round at the same one. Some system calls
+    // take a third longer at one place of the stack in 64: no one place,
+    // where the benchmark's own frames happen to put it, decides a row.
+    int stackPlaces = 1;
 };
+constexpr int STACK_PLACE_STEP = 64;
+constexpr int STACK_PLACES = 64;
 
 // Seconds per operation over the rounds: median and quartiles.
 struct Spread {
@@ -73,9 +80,13 @@ struct Row {
 };
 
 void AddRow(const Row& row);
+// What a target is held against: the median of the rounds' ratios, or
+// their upper quartile, for targets close to their floor, where a median
+// at the target would pass or miss with the noise of the run.
+enum class Judged { Median, UpperQuartile };
 // A row of a paired measurement; maximumRatio <= 0 means no target.
 void AddPairRow(const std::string& id, const std::string& what, const PairResult& result,
-                double maximumRatio, const std::string& note);
+                double maximumRatio, const std::string& note, Judged judged = Judged::Median);
 void AddNote(const std::string& note);  // a line beneath the table
 // A case that could not be measured: noted beneath the table, printed, and
 // the program ends with a failure status.

@@ -82,8 +82,8 @@ int main(int argc, char** argv)
     static const CaseInfo CASES[] = {
         {7, "program file", 3, 0.1, 0.1, RunProgramSizeCase},
         {1, "own icon", 2, 4, 0.4, RunOwnIconCase},
-        {2, "own string", 9, 17, 0.5, RunOwnStringCase},
-        {3, "icon of a named file", 3, 21, 0.3, RunExternalFileCase},
+        {2, "own string", 12, 19, 0.5, RunOwnStringCase},
+        {3, "icons and strings of a named file", 5, 35, 0.5, RunExternalFileCase},
         {4, "event wait", 2, 85, 0.5, RunEventWaitCase},
         {5, "object tables", 5, 3, 0.1, RunObjectTableCase},
         {6, "start-up", 3, 62, 4, RunStartUpCase},
@@ -103,7 +103,8 @@ int main(int argc, char** argv)
     }
     AddNote("Every row times ours and its baseline in alternating batches in the same run, the side that "
             "runs first changing each round; the ratio is taken per round, its median is the ratio column "
-            "and its quartiles the spread.");
+            "and its quartiles the spread. A target is held against the median, except where it says "
+            "\"upper quartile\": there the spread's upper end must meet it, so that three rounds in four do.");
     const bool written = WriteTable(machine);
     return written && NotMeasuredCount() == 0 ? 0 : 1;
 }

@@ -16,6 +16,9 @@ constexpr int STRING_NUMBER = 1;
 constexpr int STRING_MAXIMUM_LENGTH = 100;
 // The icon taken from the external file: its first group icon.
 constexpr int EXTERNAL_ICON_NUMBER = 1;
+// A string-table entry of the external file: "Control Panel" in Wine's
+// shell32.dll.
+constexpr int EXTERNAL_STRING_NUMBER = 22;
 constexpr DWORD LIBRARY_MAPPING = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
 
 // Results land here, so that no call can be left out as unused.
@@ -24,6 +27,21 @@ volatile uintptr_t Sink;
 Plan ShortPlan()
 {
     return Options.quick ? Plan{0, 5, 1, 0.002} : Plan{0, 61, 5, 0.010};
+}
+
+// The string rows: LoadStringA's time depends on where the stack lies, so
+// their rounds go round the stack places.
+Plan StringPlan()
+{
+    return Options.quick ? ShortPlan() : Plan{0, 2 * STACK_PLACES + 1, 5, 0.005, STACK_PLACES};
+}
+
+// For the rows judged on their upper quartile: many short rounds, so that
+// a batch the machine's other work hits is one round of many and the two
+// batches of a pair lie close together; every stack place twice at least.
+Plan FinePlan()
+{
+    return Options.quick ? Plan{0, 5, 1, 0.002} : Plan{0, 2 * STACK_PLACES * 2 + 1, 10, 0.002, STACK_PLACES};
 }
 
 std::string ExternalFile()
@@ -99,7 +117,7 @@ void RunOwnStringCase()
             StringFree(text);
         }
     };
-    const PairResult result = MeasurePair(kept, plain, ShortPlan());
+    const PairResult result = MeasurePair(kept, plain, StringPlan());
     AddPairRow("2", "own string: LoadStringResource(1, 100, 0), kept and freed, vs LoadStringA to the stack",
                result, 1.10, "");
 
@@ -118,7 +136,18 @@ void RunOwnStringCase()
     };
     AddPairRow("2",
                "own string: LoadStringResource(1, 100, 0), kept and freed, vs LoadStringA + one heap copy, freed",
-               MeasurePair(kept, copied, ShortPlan()), 1.25, "the peer is what a string class does");
+               MeasurePair(kept, copied, FinePlan()), 1.15, "the peer is what a string class does",
+               Judged::UpperQuartile);
+    const Batch alone = [](int count) {
+        for (int i = 0; i < count; ++i) {
+            char* start = WorkCursor;
+            Sink = static_cast<unsigned char>(*LoadStringResource(start, STRING_NUMBER, STRING_MAXIMUM_LENGTH, 0));
+            WorkCursor = start;
+        }
+    };
+    AddPairRow("2", "own string: LoadStringResource(1, 100, 0) alone, the text left in the work area, vs LoadStringA",
+               MeasurePair(alone, plain, FinePlan()), 1.15, "the system's own work is the floor",
+               Judged::UpperQuartile);
 
     // Where the time of one call goes: each piece against LoadStringA.
     struct Piece {
@@ -130,17 +159,40 @@ void RunOwnStringCase()
     const bool frontEnd = HeapSetInformation(frontEndHeap, HeapCompatibilityInformation, &lowFragmentation,
                                              sizeof lowFragmentation) != FALSE;
     const Piece pieces[] = {
-        {"piece: LoadStringResource(1, 100, 0) alone, the text left in the work area",
-         [](int count) {
+        {"piece: LoadStringA into the work area at the cursor, as the loader calls it",
+         [own](int count) {
              for (int i = 0; i < count; ++i) {
-                 char* start = WorkCursor;
-                 Sink = static_cast<unsigned char>(*LoadStringResource(start, STRING_NUMBER, STRING_MAXIMUM_LENGTH, 0));
-                 WorkCursor = start;
+                 LoadStringA(own, STRING_NUMBER, WorkCursor, STRING_MAXIMUM_LENGTH + 1);
+                 Sink = static_cast<unsigned char>(*WorkCursor);
              }
          }},
-        {"piece: GetModuleHandleA(null)",
+        {"piece, now asked once per set-up: GetModuleHandleA(null)",
          [](int count) {
              for (int i = 0; i < count; ++i) Sink = reinterpret_cast<uintptr_t>(GetModuleHandleA(nullptr));
+         }},
+        {"piece, no longer made: the entry's 32 characters copied onto themselves (WorkAppendText at the cursor)",
+         [](int count) {
+             char* start = WorkCursor;
+             WorkAppendText("Vantrel DEMO Stringeintrag Nr. 1");
+             for (int i = 0; i < count; ++i) {
+                 WorkCursor = start;
+                 WorkAppendText(start);
+                 Sink = reinterpret_cast<uintptr_t>(WorkCursor);
+             }
+             WorkCursor = start;
+         }},
+        {"piece, weighed and not taken: LoadStringW's read-only pointer + WideCharToMultiByte into the work area",
+         [own](int count) {
+             for (int i = 0; i < count; ++i) {
+                 const WCHAR* entry = nullptr;
+                 int units = LoadStringW(own, STRING_NUMBER, reinterpret_cast<LPWSTR>(&entry), 0);
+                 if (units > STRING_MAXIMUM_LENGTH) units = STRING_MAXIMUM_LENGTH;
+                 const int written = units ? WideCharToMultiByte(CP_ACP, 0, entry, units, WorkCursor,
+                                                                 STRING_MAXIMUM_LENGTH, nullptr, nullptr)
+                                           : 0;
+                 WorkCursor[written] = '\0';
+                 Sink = static_cast<unsigned char>(*WorkCursor);
+             }
          }},
         {"piece: HeapAlloc + HeapFree of 33 bytes on the main heap",
          [](int count) {
@@ -192,15 +244,20 @@ void RunOwnStringCase()
          }},
     };
     for (const Piece& piece : pieces) {
-        AddPairRow("2", piece.what, MeasurePair(piece.batch, plain, ShortPlan()), 0,
+        AddPairRow("2", piece.what, MeasurePair(piece.batch, plain, StringPlan()), 0,
                    "the baseline is LoadStringA");
     }
     HeapDestroy(frontEndHeap);
-    AddNote("Case 2: beyond LoadStringA a kept text costs one main-heap block, the caller's copy made by "
-            "StringAssignFromWork (the loader reads the entry straight into the work area, without a buffer "
-            "block of its own); one HeapAlloc + HeapFree pair costs about as much as the whole LoadStringA here, "
-            "with or without the low-fragmentation heap (pieces). A string class pays one such copy too: the "
-            "second row is the fair comparison.");
+    AddNote("Case 2: the loader has LoadStringA read the entry straight into the work area at the cursor, "
+            "where the caller takes it, and walks its length once, four characters at a time; the text is "
+            "not copied onto itself, and the own module is asked of the system once per set-up (pieces). "
+            "LoadStringA's own time depends on where the stack lies: at one place in 64 it takes up to a "
+            "third longer, so every row of this case goes round 64 places of the stack, 64 bytes apart. "
+            "LoadStringW's read-only pointer converted with WideCharToMultiByte costs what LoadStringA costs, "
+            "and is not used. Beyond LoadStringA a kept text costs one main-heap block, the caller's copy made "
+            "by StringAssignFromWork; one HeapAlloc + HeapFree pair costs about as much as the whole LoadStringA "
+            "here, with or without the low-fragmentation heap (pieces). A string class pays one such copy too: "
+            "the second row is the fair comparison.");
 }
 
 void RunExternalFileCase()
@@ -235,8 +292,69 @@ void RunExternalFileCase()
     AddPairRow("3c", "icon 1 of " + name + ": library vs data-file mapping alone by hand",
                MeasurePair(ours, handWritten(LOAD_LIBRARY_AS_DATAFILE), plan), 0,
                "a cheaper mapping that the library does not use (it does not check the file)");
+
+    // A string-table entry of the same file, against the same mapping and
+    // LoadStringA by hand; the kept text against that and one heap copy.
+    char probe[STRING_MAXIMUM_LENGTH + 1] = "";
+    HMODULE mapped = LoadLibraryExA(path, nullptr, LIBRARY_MAPPING);
+    const int probed = mapped ? LoadStringA(mapped, EXTERNAL_STRING_NUMBER, probe, sizeof probe) : 0;
+    if (mapped) FreeLibrary(mapped);
+    StringVariable text = nullptr;
+    StringAssignFromWork(&text, LoadStringResource(WorkCursor, EXTERNAL_STRING_NUMBER, STRING_MAXIMUM_LENGTH, 0, path));
+    const bool same = probed > 0 && text && std::strcmp(text, probe) == 0;
+    StringFree(text);
+    if (!same) {
+        NotMeasured("case 3: string " + std::to_string(EXTERNAL_STRING_NUMBER) + " of " + file +
+                    " does not load, or not alike through the library and by hand");
+    } else {
+        const Batch stringAlone = [path](int count) {
+            for (int i = 0; i < count; ++i) {
+                char* start = WorkCursor;
+                Sink = static_cast<unsigned char>(
+                    *LoadStringResource(start, EXTERNAL_STRING_NUMBER, STRING_MAXIMUM_LENGTH, 0, path));
+                WorkCursor = start;
+            }
+        };
+        const Batch stringKept = [path](int count) {
+            for (int i = 0; i < count; ++i) {
+                StringVariable kept = nullptr;
+                StringAssignFromWork(&kept, LoadStringResource(WorkCursor, EXTERNAL_STRING_NUMBER,
+                                                               STRING_MAXIMUM_LENGTH, 0, path));
+                Sink = static_cast<unsigned char>(kept[0]);
+                StringFree(kept);
+            }
+        };
+        HANDLE processHeap = GetProcessHeap();
+        auto stringByHand = [path, processHeap](bool copy) {
+            return [path, processHeap, copy](int count) {
+                char buffer[STRING_MAXIMUM_LENGTH + 1];
+                for (int i = 0; i < count; ++i) {
+                    HMODULE module = LoadLibraryExA(path, nullptr, LIBRARY_MAPPING);
+                    const int length = LoadStringA(module, EXTERNAL_STRING_NUMBER, buffer, sizeof buffer);
+                    FreeLibrary(module);
+                    if (copy) {
+                        char* kept = static_cast<char*>(HeapAlloc(processHeap, 0, length + 1));
+                        std::memcpy(kept, buffer, length + 1);
+                        Sink = static_cast<unsigned char>(kept[0]);
+                        HeapFree(processHeap, 0, kept);
+                    } else {
+                        Sink = static_cast<unsigned char>(buffer[0]);
+                    }
+                }
+            };
+        };
+        const std::string what = "string " + std::to_string(EXTERNAL_STRING_NUMBER) + " of " + name + ": library";
+        AddPairRow("3d", what + ", the text left in the work area, vs the same mapping + LoadStringA + FreeLibrary",
+                   MeasurePair(stringAlone, stringByHand(false), plan), 1.10, "the mapping dominates",
+                   Judged::UpperQuartile);
+        AddPairRow("3e", what + ", kept and freed, vs the same mapping + LoadStringA + FreeLibrary + one heap copy",
+                   MeasurePair(stringKept, stringByHand(true), plan), 1.10, "the peer is what a string class does",
+                   Judged::UpperQuartile);
+    }
     AddNote("Case 3: the library opens, loads and closes the file on every call, mapping it with "
             "LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE, which refuses a file that is not a "
             "complete image; with the data-file flag alone a truncated file is mapped and LoadIconA then "
-            "crashes. The target for the lower bound is judged against the same two flags by hand (3b).");
+            "crashes. The targets for the lower bound are judged against the same two flags by hand (3b, 3d, "
+            "3e); the library reads a string entry of the file itself, within the checked view, and converts "
+            "it as LoadStringA does.");
 }

@@ -124,6 +124,41 @@ TEST_F(LoaderModuleTest, NoOwnModuleHandleGivesOneErrorBoxAndLoadsNothing)
     }
 }
 
+// The own module is asked for until the system gives one: calls while it
+// gives none are reported, the next one loads. A new set-up of the library
+// asks afresh.
+TEST_F(LoaderModuleTest, OwnModuleIsAskedForUntilGivenAndAfreshAfterANewSetUp)
+{
+    auto loadOne = [](int32_t report) {
+        StringVariable text = nullptr;
+        StringAssignFromWork(&text, LoadStringResource(WorkCursor, 1, 100, report));
+        std::string kept = text ? text : "(null)";
+        StringFree(text);
+        return kept;
+    };
+    OwnModuleMissing = true;
+    EXPECT_EQ(loadOne(1), "");
+    EXPECT_EQ(loadOne(1), "");
+    OwnModuleMissing = false;
+    EXPECT_EQ(loadOne(1), "Vantrel DEMO Stringeintrag Nr. 1");
+
+    OwnModuleMissing = true;
+    LibraryShutdown();
+    LibraryStartup();
+    const int queries = OwnModuleQueries;
+    EXPECT_EQ(loadOne(1), "");
+    EXPECT_GT(OwnModuleQueries, queries) << "the new set-up did not ask for the own module";
+    OwnModuleMissing = false;
+    EXPECT_EQ(loadOne(0), "Vantrel DEMO Stringeintrag Nr. 1");
+
+    ASSERT_EQ(BoxCalls.size(), 3u) << DescribeBoxes();
+    for (const BoxCall& box : BoxCalls) {
+        EXPECT_EQ(box.caption, "Fehler");
+        EXPECT_EQ(box.text, OWN_MODULE_REPORT) << PrintableBytes(box.text);
+    }
+    EXPECT_EQ(TakeBoxes().size(), 3u) << DescribeBoxes();
+}
+
 // When the copy of the file name cannot be made, the call still names a
 // file: it never reads the program's own module (which has string 1, icon
 // 1 and bitmap 1), reports the file as not loaded, and empties slot 1.

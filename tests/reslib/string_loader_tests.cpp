@@ -133,6 +133,89 @@ TEST_F(StringLoaderTest, TheEntryIsLoadedAtTheCursorWithinTheMaximumLengthAndIts
     }
 }
 
+// Entries of the test program (own_strings.rc) and of the demo: the text
+// is what LoadStringA puts into a buffer of the maximum length and its NUL,
+// up to the first NUL, wherever the cursor lies within a word; the cursor
+// ends on that NUL. The entries' own NULs fall at each place of the first
+// words the loader walks and in the tail.
+TEST_F(StringLoaderTest, OwnEntriesAreWhatLoadStringAGivesUpToTheirFirstNul)
+{
+    struct Case {
+        int32_t number;
+        int32_t maximumLength;
+        size_t length;  // of the text
+    };
+    const Case cases[] = {
+        {304, 100, 0}, {305, 100, 1}, {306, 100, 2}, {307, 100, 3}, {308, 100, 4}, {309, 100, 5},
+        {310, 100, 7}, {311, 100, 9}, {308, 3, 3}, {308, 4, 4}, {311, 9, 9}, {311, 8, 8},
+        // Characters outside the code page, a surrogate pair among them.
+        {314, 100, 21}, {314, 5, 5},
+        // Exactly the maximum, one more, one less.
+        {1, 32, 32}, {1, 31, 31}, {1, 33, 32}, {315, 0, 255}, {315, 255, 255}, {315, 256, 256}, {315, 257, 256},
+        {315, 1000, 256},
+    };
+    HMODULE own = GetModuleHandleA(nullptr);
+    for (const Case& c : cases) {
+        const int32_t bufferLength = (c.maximumLength ? c.maximumLength : 255) + 1;
+        std::vector<char> buffer(bufferLength, 'X');
+        RealLoadString(own, c.number, buffer.data(), bufferLength);
+        const std::string expected(buffer.data());
+        ASSERT_EQ(expected.size(), c.length) << c.number << " at most " << c.maximumLength << ": LoadStringA gave "
+                                             << Quoted(expected.c_str());
+        for (int shift = 0; shift < 4; ++shift) {
+            char* start = cursorAtStart_ + shift;
+            WorkCursor = start;
+            char* result = LoadStringResource(start, c.number, c.maximumLength, 0);
+            EXPECT_EQ(result, start);
+            EXPECT_EQ(std::string(result), expected)
+                << c.number << " at most " << c.maximumLength << ", cursor " << shift << " past a word";
+            EXPECT_EQ(WorkCursor - start, static_cast<ptrdiff_t>(expected.size()))
+                << c.number << " at most " << c.maximumLength << ", cursor " << shift << " past a word";
+        }
+    }
+    WorkCursor = cursorAtStart_;
+}
+
+// An empty place of a block that exists, an empty entry and one that
+// begins with its own NUL all give the empty text, and are reported as
+// missing when the caller asks for reports.
+TEST_F(StringLoaderTest, EmptyOwnEntriesGiveTheEmptyTextAndTheirReport)
+{
+    const int32_t numbers[] = {312, 313, 304};
+    for (int32_t number : numbers) {
+        EXPECT_EQ(Load(number, 100, 1, EMPTY_TEXT), "") << number;
+        EXPECT_EQ(Load(number, 0, 0, EMPTY_TEXT), "") << number;
+    }
+    const auto& seen = TakeBoxes();
+    ASSERT_EQ(seen.size(), 3u) << DescribeBoxes();
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].caption, "Info");
+        EXPECT_EQ(seen[i].text, "Der angegeben String >>" + std::to_string(numbers[i]) + "<< ist leer oder existiert nicht!");
+    }
+}
+
+// A destination below the cursor: the entry is loaded at the cursor and
+// moves down to the destination, the cursor on its NUL; a missing entry
+// leaves the empty text there.
+TEST_F(StringLoaderTest, TheEntryMovesDownToADestinationBelowTheCursor)
+{
+    struct Case {
+        const char* file;
+        int32_t number;
+        std::string expected;
+    };
+    for (const Case& c : {Case{EMPTY_TEXT, 1, "Vantrel DEMO Stringeintrag Nr. 1"}, Case{fileA_.c_str(), 1, "Datei A: Eintrag eins"},
+                          Case{EMPTY_TEXT, 99, ""}, Case{fileA_.c_str(), 3, ""}}) {
+        char* destination = WorkCursor;
+        WorkAppendText("Dazwischen liegt ein anderer Text");
+        char* result = LoadStringResource(destination, c.number, 100, 0, c.file);
+        EXPECT_EQ(result, destination);
+        EXPECT_EQ(std::string(destination), c.expected) << Quoted(c.file) << " " << c.number;
+        EXPECT_EQ(WorkCursor - destination, static_cast<ptrdiff_t>(c.expected.size())) << Quoted(c.file) << " " << c.number;
+        WorkCursor = cursorAtStart_;
+    }
+}
+
 TEST_F(StringLoaderTest, MissingEntryReportsItsNumber)
 {
     EXPECT_EQ(Load(3, 100, 1, fileA_.c_str()), "");
@@ -227,6 +310,7 @@ TEST_F(StringLoaderTest, NoRoomLeftGivesTheEntryCutAndNoFalseReport)
         {fileA_.c_str(), 1, 3, "Dat", false},
         {fileA_.c_str(), 3, 0, "", true},
         {EMPTY_TEXT, 99, 0, "", true},
+        {EMPTY_TEXT, 313, 0, "", true},
     };
     size_t reports = 0;
     for (const Case& c : cases) {
