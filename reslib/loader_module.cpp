@@ -1,16 +1,10 @@
 #include "reslib/loader_module.h"
 
 #include "vantrel/reslib.h"
+#include "reslib/loader_reports.h"
 #include "runtime/module_table.h"
 
 namespace vantrel {
-
-static const char REPORT_CAPTION_MISSING_RESOURCE[] = "Info";
-static const char REPORT_CAPTION_MISSING_MODULE[] = "Fehler";
-static const char REPORT_OWN_MODULE_MISSING[] = "Interne-Handle konnte nicht ermittelt werden";
-// "...\rMöglicherweise handelt es sich nicht um eine 32Bit Datei."
-static const char REPORT_EXTERNAL_MODULE_MISSING[] =
-    "Externe-Handle konnte nicht ermittelt werden\rM\xF6glicherweise handelt es sich nicht um eine 32Bit Datei.";
 
 bool NamesFile(const char* fileName)
 {

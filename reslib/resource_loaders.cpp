@@ -6,15 +6,12 @@
 #include "vantrel/reslib.h"
 
 #include "reslib/loader_module.h"
+#include "reslib/loader_reports.h"
+#include "reslib/system_numbers.h"
 
 namespace vantrel {
 
 namespace {
-
-struct NumberRange {
-    int32_t first;
-    int32_t last;
-};
 
 struct LoaderKind {
     ResourceLoad load;
@@ -28,25 +25,11 @@ void* WindowsLoadIcon(HINSTANCE instance, LPCSTR name) { return LoadIconA(instan
 void* WindowsLoadBitmap(HINSTANCE instance, LPCSTR name) { return LoadBitmapA(instance, name); }
 void* WindowsLoadCursor(HINSTANCE instance, LPCSTR name) { return LoadCursorA(instance, name); }
 
-constexpr NumberRange ICON_SYSTEM_RANGES[] = {
-    {32512, 32517},  // IDI_APPLICATION .. IDI_WINLOGO
-};
-constexpr NumberRange BITMAP_SYSTEM_RANGES[] = {
-    {32734, 32767},  // OBM_* bitmaps
-};
-constexpr NumberRange CURSOR_SYSTEM_RANGES[] = {
-    {32512, 32516},  // IDC_ARROW .. IDC_UPARROW
-    {32642, 32646},  // IDC_SIZENWSE .. IDC_SIZEALL
-    {32648, 32663},  // IDC_NO and on
-};
-
 template <size_t Count>
 constexpr int32_t RangeCount(const NumberRange (&)[Count])
 {
     return static_cast<int32_t>(Count);
 }
-
-constexpr char MISSING_RESOURCE_SUFFIX[] = "<< existiert nicht!";
 
 constexpr LoaderKind MENU_LOADER = {WindowsLoadMenu, nullptr, 0, "Das angegeben Menu >>"};
 constexpr LoaderKind ICON_LOADER = {WindowsLoadIcon, ICON_SYSTEM_RANGES, RangeCount(ICON_SYSTEM_RANGES),

@@ -3,14 +3,12 @@
 #include "vantrel/reslib.h"
 
 #include "reslib/loader_module.h"
+#include "reslib/loader_reports.h"
 
 namespace vantrel {
 
 // What a maximum length of 0 stands for.
 constexpr int32_t DEFAULT_MAXIMUM_LENGTH = 255;
-
-static const char MISSING_STRING_PREFIX[] = "Der angegeben String >>";
-static const char MISSING_STRING_SUFFIX[] = "<< ist leer oder existiert nicht!";
 
 // True while the work cursor lies inside the work area, where the entry
 // is loaded.

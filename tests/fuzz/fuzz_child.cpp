@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     if (!Block) return 2;
     SetUnhandledExceptionFilter(EndOnCrash);
     AddVectoredExceptionHandler(1, NoteStackOverflow);
-    RuntimeStartUp();
+    StartRuntimeAfresh();
 
     const HANDLE waits[] = {request, runner};
     for (;;) {
@@ -77,6 +77,6 @@ int main(int argc, char** argv)
         }
         SetEvent(reply);
     }
-    RuntimeTearDown();
+    EndRuntimeAndMainHeap();
     return 0;
 }

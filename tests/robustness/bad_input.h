@@ -31,6 +31,10 @@
 
 using namespace vantrel;
 
+// The longest text a box can show: MessageBoxA makes a counted system
+// string of it.
+constexpr size_t BOX_TEXT_LIMIT = 32766;
+
 // The five loaders under test: the handle loaders in the order of
 // LOADERS, then the string loader.
 enum class LibraryLoader { Menu, Icon, Bitmap, Cursor, String };

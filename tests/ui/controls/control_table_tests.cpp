@@ -49,7 +49,7 @@ std::vector<HWND> ChildrenOf(HWND window)
 
 TEST(ControlsWithoutParent, CreationBeforeAnyParentReturnsZeroAndKeepsNothing)
 {
-    RuntimeStartUp();
+    StartRuntimeAfresh();
     EXPECT_EQ(ControlParent, nullptr);
     EXPECT_EQ(ControlTable.limit, CONTROL_TABLE_INITIAL_LIMIT);
     EXPECT_EQ(HeapSize(MainHeap, 0, ControlTable.records), 32 * sizeof(ControlRecord));
@@ -64,7 +64,7 @@ TEST(ControlsWithoutParent, CreationBeforeAnyParentReturnsZeroAndKeepsNothing)
     // The records taken for ID_AUTO go back when their window fails.
     EXPECT_EQ(BusyBlocks(NodeHeap).size(), nodeBlocks);
     EXPECT_EQ(ControlTable.dynamicList.head, nullptr);
-    RuntimeTearDown();
+    EndRuntimeAndMainHeap();
 }
 
 class ControlTableTest : public ControlsFixture {};

@@ -8,7 +8,7 @@
 #include "runtime/heaps.h"
 #include "vantrel/core.h"
 #include "tests/support/heap_census.h"
-#include "tests/support/import_hook.h"
+#include "tests/support/import_slots.h"
 #include "tests/support/input.h"
 #include "tests/support/message_log.h"
 #include "tests/support/runtime_fixture.h"
@@ -19,8 +19,6 @@
 #include "ui/windows/window_system.h"
 
 using namespace vantrel;
-
-IMPORT_SLOT(RegisterClassA, 4);
 
 namespace {
 
