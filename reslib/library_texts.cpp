@@ -1,8 +1,7 @@
 // The library's own texts in one table, in the order of LibraryTextId.
 #include "reslib/library_texts.h"
 
-#include <string>
-
+#include "reslib/loader_reports.h"
 #include "runtime/code_page.h"
 
 namespace vantrel {
@@ -16,25 +15,29 @@ constexpr char INFO_TEXT_WRITTEN[] =
     "Vantrel V1.05  17.11.2005\n"
     "Vantrel-Ressourcenbibliothek: Men\xFCs, Strings, Icons, Bitmaps und Cursor aus Programm und DLL";
 
-static_assert(std::char_traits<char>::compare(INFO_TEXT_WRITTEN, VERSION_LONG_TEXT, sizeof(VERSION_LONG_TEXT) - 1) ==
-                      0 &&
-                  INFO_TEXT_WRITTEN[sizeof(VERSION_LONG_TEXT) - 1] == '\n',
+// True when `text` begins with `prefix`, followed by `next`.
+constexpr bool BeginsWith(const char* text, const char* prefix, char next)
+{
+    for (; *prefix; ++text, ++prefix)
+        if (*text != *prefix) return false;
+    return *text == next;
+}
+static_assert(BeginsWith(INFO_TEXT_WRITTEN, VERSION_LONG_TEXT, '\n'),
               "the info text begins with the long version and a line feed");
 
 // In the order of LibraryTextId.
 constexpr const char* WRITTEN[] = {
-    "Info",
-    "Fehler",
-    "Interne-Handle konnte nicht ermittelt werden",
-    // "...\rMöglicherweise handelt es sich nicht um eine 32Bit Datei."
-    "Externe-Handle konnte nicht ermittelt werden\rM\xF6glicherweise handelt es sich nicht um eine 32Bit Datei.",
+    REPORT_CAPTION_MISSING_RESOURCE,
+    REPORT_CAPTION_MISSING_MODULE,
+    REPORT_OWN_MODULE_MISSING,
+    REPORT_EXTERNAL_MODULE_MISSING,
     "Das angegeben Menu >>",
     "Das angegeben Icon >>",
     "Das angegeben Bitmap >>",
     "Der angegebe Cursor >>",
-    "<< existiert nicht!",
-    "Der angegeben String >>",
-    "<< ist leer oder existiert nicht!",
+    MISSING_RESOURCE_SUFFIX,
+    MISSING_STRING_PREFIX,
+    MISSING_STRING_SUFFIX,
     "1.05",
     VERSION_LONG_TEXT,
     "Info",

@@ -8,15 +8,11 @@
 #include "reslib/library_texts.h"
 #include "reslib/loader_module.h"
 #include "runtime/runtime_thread.h"
+#include "reslib/system_numbers.h"
 
 namespace vantrel {
 
 namespace {
-
-struct NumberRange {
-    int32_t first;
-    int32_t last;
-};
 
 struct LoaderKind {
     uint16_t resourceType;  // of the resource the plain call looks for (RT_...)
@@ -37,18 +33,6 @@ void* WindowsLoad(LoaderKindId kind, HINSTANCE instance, LPCSTR name)
     }
     return LoadCursorA(instance, name);
 }
-
-constexpr NumberRange ICON_SYSTEM_RANGES[] = {
-    {32512, 32517},  // IDI_APPLICATION .. IDI_WINLOGO
-};
-constexpr NumberRange BITMAP_SYSTEM_RANGES[] = {
-    {32734, 32767},  // OBM_* bitmaps
-};
-constexpr NumberRange CURSOR_SYSTEM_RANGES[] = {
-    {32512, 32516},  // IDC_ARROW .. IDC_UPARROW
-    {32642, 32646},  // IDC_SIZENWSE .. IDC_SIZEALL
-    {32648, 32663},  // IDC_NO and on
-};
 
 template <size_t Count>
 constexpr int32_t RangeCount(const NumberRange (&)[Count])
@@ -143,7 +127,7 @@ void* LoadResourceOfKind(LoaderKindId kindId, const LoadRoute& route, int32_t nu
         if (!handle && reportFlag)
             ReportMissingResource(LibraryText(LOADER_KINDS[kindId]->reportPrefix),
                                   number >= 0 ? nullptr : nameCopy ? nameCopy : EMPTY_TEXT, number,
-                                  LibraryText(MISSING_RESOURCE_SUFFIX));
+                                  LibraryText(RESOURCE_REPORT_SUFFIX));
     }
     // After any report box: the box is shown while the file is still mapped.
     ReleaseLoaderModule(file != nullptr);

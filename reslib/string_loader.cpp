@@ -98,7 +98,7 @@ static char* LoadEntry(char* destination, int32_t number, int32_t maximumLength,
             }
         }
         if (reportFlag && !entryExists) {
-            ReportMissingResource(LibraryText(MISSING_STRING_PREFIX), nullptr, number, LibraryText(MISSING_STRING_SUFFIX));
+            ReportMissingResource(LibraryText(STRING_REPORT_PREFIX), nullptr, number, LibraryText(STRING_REPORT_SUFFIX));
             // The report was built where the (empty) entry lies.
             if (length >= 0) *entry = '\0';
         }

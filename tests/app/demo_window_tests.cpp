@@ -12,7 +12,7 @@
 #include "resource_ids.h"
 #include "runtime/work_area.h"
 #include "tests/support/box_watcher.h"
-#include "tests/support/import_hook.h"
+#include "tests/support/import_slots.h"
 #include "tests/support/input.h"
 #include "tests/support/message_log.h"
 #include "tests/support/window_facts.h"
@@ -23,11 +23,6 @@
 #include "ui/windows/window_system.h"
 
 using namespace vantrel;
-
-IMPORT_SLOT(LoadCursorA, 8);
-IMPORT_SLOT(GetCursorPos, 4);
-IMPORT_SLOT(SetCursor, 4);
-IMPORT_SLOT(CreateWindowExA, 48);
 
 namespace {
 
@@ -265,7 +260,7 @@ HCURSOR WINAPI NoCursor(HINSTANCE, LPCSTR)
 TEST(DemoStartUpWithoutCursors, BuildsTheWindowAndRunsTheLoopWithoutABox)
 {
     ImportHook<decltype(&LoadCursorA)> noCursors(ImportSlot_LoadCursorA, NoCursor);
-    RuntimeStartUp();
+    StartRuntimeAfresh();
     DemoState = DemoRecord{};
     LoadDemoCursors();
     BuildDemoWindow();
@@ -280,7 +275,7 @@ TEST(DemoStartUpWithoutCursors, BuildsTheWindowAndRunsTheLoopWithoutABox)
     RunDemoEventLoop();
     EXPECT_EQ(DemoState.lastEvent, EVENT_CLOSE);
     EXPECT_TRUE(IsWindow(window)) << "the close request alone does not destroy the window";
-    RuntimeTearDown();
+    EndRuntimeAndMainHeap();
 }
 
 // The loop in-process, fed with the messages a user's actions give: a menu

@@ -17,28 +17,13 @@
 #include "runtime/module_table.h"
 #include "vantrel/core.h"
 #include "runtime/work_area.h"
-#include "tests/support/import_hook.h"
+#include "tests/support/import_slots.h"
 #include "tests/support/wait.h"
 #include "ui/controls/basic_controls.h"
 #include "ui/controls/control_table.h"
 #include "ui/windows/window_system.h"
 
 using namespace vantrel;
-
-IMPORT_SLOT(HeapCreate, 12);
-IMPORT_SLOT(HeapDestroy, 4);
-IMPORT_SLOT(RegisterClassA, 4);
-IMPORT_SLOT(InitCommonControls, 0);
-IMPORT_SLOT(SetErrorMode, 4);
-IMPORT_SLOT(LoadCursorA, 8);
-IMPORT_SLOT(CreateWindowExA, 48);
-IMPORT_SLOT(DestroyMenu, 4);
-IMPORT_SLOT(DestroyIcon, 4);
-IMPORT_SLOT(DeleteObject, 4);
-IMPORT_SLOT(DestroyCursor, 4);
-IMPORT_SLOT(FreeLibrary, 4);
-IMPORT_SLOT(DestroyWindow, 4);
-IMPORT_SLOT(ExitProcess, 4);
 
 namespace {
 

@@ -34,7 +34,7 @@ void StartRuntime()
     static bool started = false;
     if (started) return;
     started = true;
-    RuntimeStartUp();
+    StartRuntimeAfresh();
 }
 
 int main(int argc, char** argv)

@@ -70,7 +70,7 @@ int Replay(int argc, char** argv)
         }
         first = 3;
     }
-    RuntimeStartUp();
+    StartRuntimeAfresh();
     for (int i = first; i < argc; ++i) {
         KeptFile kept = ReadKeptFile(argv[i]);
         if (kept.calls.empty()) {
@@ -89,7 +89,7 @@ int Replay(int argc, char** argv)
         std::printf("%ld of %ld calls loaded\n", static_cast<long>(block.loaded), static_cast<long>(block.callCount));
         std::fflush(stdout);
     }
-    RuntimeTearDown();
+    EndRuntimeAndMainHeap();
     return 0;
 }
 
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     HANDLE runner = HandleArgument(argv[4]);
     Block = static_cast<ChannelBlock*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(ChannelBlock)));
     if (!Block) return 2;
-    RuntimeStartUp();
+    StartRuntimeAfresh();
 
     const HANDLE waits[] = {request, runner};
     for (;;) {
@@ -150,6 +150,6 @@ int main(int argc, char** argv)
         RunInput(*Block);
         SetEvent(reply);
     }
-    RuntimeTearDown();
+    EndRuntimeAndMainHeap();
     return 0;
 }

@@ -6,13 +6,9 @@
 #include <vector>
 
 #include "tests/reslib/reslib_test.h"
-#include "tests/support/import_hook.h"
+#include "tests/support/import_slots.h"
 
 using namespace vantrel;
-
-IMPORT_SLOT(GetModuleHandleA, 4);
-IMPORT_SLOT(HeapAlloc, 12);
-IMPORT_SLOT(MessageBoxA, 16);
 
 namespace {
 
@@ -188,7 +184,7 @@ TEST_F(LoaderModuleTest, NamedFileWhoseNameCannotBeCopiedNeverReadsTheOwnModule)
     ASSERT_EQ(BoxCalls.size(), expected) << DescribeBoxes();
     for (const BoxCall& box : BoxCalls) {
         EXPECT_EQ(box.caption, "Fehler");
-        EXPECT_EQ(box.text, EXTERNAL_MODULE_REPORT) << PrintableBytes(box.text);
+        EXPECT_EQ(box.text, REPORT_EXTERNAL_MODULE_MISSING) << PrintableBytes(box.text);
         EXPECT_EQ(box.flags, static_cast<UINT>(MB_ICONERROR));
     }
     EXPECT_EQ(TakeBoxes().size(), expected) << DescribeBoxes();

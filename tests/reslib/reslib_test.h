@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "reslib/loader_reports.h"
 #include "runtime/module_table.h"
 #include "vantrel/reslib.h"
 #include "tests/reslib/reslib_fixtures.h"
@@ -23,10 +24,6 @@ constexpr COLORREF COLOUR_B_NUMBER = RGB(0x00, 0x00, 0xFF);
 constexpr COLORREF COLOUR_B_NAME = RGB(0xE0, 0xE0, 0x00);
 constexpr COLORREF NO_PICTURE = 0xFFFFFFFF;
 
-constexpr char MISSING_RESOURCE_SUFFIX[] = "<< existiert nicht!";
-// "Externe-Handle konnte nicht ermittelt werden\rMöglicherweise handelt es sich nicht um eine 32Bit Datei."
-constexpr char EXTERNAL_MODULE_REPORT[] =
-    "Externe-Handle konnte nicht ermittelt werden\rM\xF6glicherweise handelt es sich nicht um eine 32Bit Datei.";
 
 // The centre pixel of an icon or cursor drawn at 32 x 32, or of a bitmap;
 // NO_PICTURE when it cannot be drawn.

@@ -7,20 +7,9 @@
 
 #include "tests/reslib/reslib_test.h"
 #include "tests/support/handles.h"
-#include "tests/support/import_hook.h"
+#include "tests/support/import_slots.h"
 
 using namespace vantrel;
-
-IMPORT_SLOT(LoadIconA, 8);
-IMPORT_SLOT(LoadCursorA, 8);
-IMPORT_SLOT(LoadBitmapA, 8);
-IMPORT_SLOT(LoadMenuA, 8);
-IMPORT_SLOT(LoadImageA, 24);
-IMPORT_SLOT(LoadLibraryExA, 12);
-IMPORT_SLOT(CreateIconFromResourceEx, 28);
-IMPORT_SLOT(LoadMenuIndirectA, 4);
-IMPORT_SLOT(CreateDIBitmap, 24);
-IMPORT_SLOT(SetDIBits, 28);
 
 namespace {
 
@@ -433,7 +422,7 @@ TEST_F(ResourceLoaderTest, FilesThatDoNotLoadGiveOneErrorBoxAndLoadNothing)
     ASSERT_EQ(seen.size(), calls) << DescribeBoxes();
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].caption, "Fehler") << i;
-        EXPECT_EQ(seen[i].text, EXTERNAL_MODULE_REPORT) << i << ": " << PrintableBytes(seen[i].text);
+        EXPECT_EQ(seen[i].text, REPORT_EXTERNAL_MODULE_MISSING) << i << ": " << PrintableBytes(seen[i].text);
         EXPECT_EQ(seen[i].icon, BoxIcon::Error) << i;
     }
 }

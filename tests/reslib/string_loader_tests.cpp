@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "tests/reslib/reslib_test.h"
-#include "tests/support/import_hook.h"
+#include "tests/support/import_slots.h"
 
 using namespace vantrel;
-
-IMPORT_SLOT(LoadStringA, 16);
 
 namespace {
 
@@ -372,7 +370,7 @@ TEST_F(StringLoaderTest, FileThatDoesNotLoadGivesTheEmptyTextAndOneErrorBox)
     const auto& seen = TakeBoxes();
     ASSERT_EQ(seen.size(), 1u) << DescribeBoxes();
     EXPECT_EQ(seen[0].caption, "Fehler");
-    EXPECT_EQ(seen[0].text, EXTERNAL_MODULE_REPORT);
+    EXPECT_EQ(seen[0].text, REPORT_EXTERNAL_MODULE_MISSING);
     EXPECT_EQ(seen[0].icon, BoxIcon::Error);
 }
 

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "reslib/loader_reports.h"
+#include "reslib/system_numbers.h"
 #include "runtime/module_table.h"
 #include "tests/reslib/reslib_fixtures.h"
 #include "tests/robustness/run_counts.h"
@@ -22,13 +24,6 @@ constexpr const char* FILE_NAMES[] = {
     "program file",    "32-bit system DLL", "64-bit PE", "long name", "100,000-character name", "random bytes"};
 static_assert(std::size(FILE_NAMES) == static_cast<size_t>(FileKind::Count), "a name for every file kind");
 
-constexpr char MISSING_RESOURCE_SUFFIX[] = "<< existiert nicht!";
-constexpr char MISSING_STRING_SUFFIX[] = "<< ist leer oder existiert nicht!";
-constexpr char EXTERNAL_MODULE_REPORT[] =
-    "Externe-Handle konnte nicht ermittelt werden\rM\xF6glicherweise handelt es sich nicht um eine 32Bit Datei.";
-// The longest text a box can show: MessageBoxA makes a counted system
-// string of it.
-constexpr size_t BOX_TEXT_LIMIT = 32766;
 constexpr int32_t DEFAULT_MAXIMUM_LENGTH = 255;
 constexpr size_t HUGE_TEXT = 100000;
 
@@ -203,21 +198,29 @@ const Held HELD[] = {
     {LoaderKind::Menu, Holder::Fixture, {0, 1, 32512}, {"BAUM"}},
 };
 
-struct SystemRange {
+// The library's system numbers of a loader, and what this Wine gives of
+// them; the others may or may not exist.
+struct SystemNumbers {
     LoaderKind loader;
-    int32_t first;
-    int32_t last;
-    std::vector<int32_t> present;  // what this Wine gives; the others may or may not exist
+    const NumberRange* ranges;
+    size_t rangeCount;
+    std::vector<int32_t> present;
     std::vector<int32_t> absent;
 };
 
-const SystemRange SYSTEM_RANGES[] = {
-    {LoaderKind::Icon, 32512, 32517, {32512, 32517}, {}},
-    {LoaderKind::Bitmap, 32734, 32767, {32734, 32767}, {}},
-    {LoaderKind::Cursor, 32512, 32516, {32512}, {}},
-    {LoaderKind::Cursor, 32642, 32646, {32642, 32646}, {}},
-    {LoaderKind::Cursor, 32648, 32663, {32648, 32649, 32659, 32660, 32661, 32662}, {32663}},
+const SystemNumbers SYSTEM_NUMBERS[] = {
+    {LoaderKind::Icon, ICON_SYSTEM_RANGES, std::size(ICON_SYSTEM_RANGES), {32512, 32517}, {}},
+    {LoaderKind::Bitmap, BITMAP_SYSTEM_RANGES, std::size(BITMAP_SYSTEM_RANGES), {32734, 32767}, {}},
+    {LoaderKind::Cursor, CURSOR_SYSTEM_RANGES, std::size(CURSOR_SYSTEM_RANGES),
+     {32512, 32642, 32646, 32648, 32649, 32659, 32660, 32661, 32662}, {32663}},
 };
+
+bool IsSystemNumber(const SystemNumbers& numbers, int32_t number)
+{
+    for (size_t i = 0; i < numbers.rangeCount; ++i)
+        if (number >= numbers.ranges[i].first && number <= numbers.ranges[i].last) return true;
+    return false;
+}
 
 bool Contains(const std::vector<int32_t>& numbers, int32_t number)
 {
@@ -229,10 +232,10 @@ Presence ExpectedPresence(const BadCall& call)
 {
     if (!FileLoads(call.file) || call.number > 65535) return Presence::Absent;
     if (call.number >= 0) {
-        for (const SystemRange& range : SYSTEM_RANGES) {
-            if (range.loader != call.loader || call.number < range.first || call.number > range.last) continue;
-            if (Contains(range.present, call.number)) return Presence::Present;
-            if (Contains(range.absent, call.number)) return Presence::Absent;
+        for (const SystemNumbers& system : SYSTEM_NUMBERS) {
+            if (system.loader != call.loader || !IsSystemNumber(system, call.number)) continue;
+            if (Contains(system.present, call.number)) return Presence::Present;
+            if (Contains(system.absent, call.number)) return Presence::Absent;
             return Presence::Unknown;
         }
     }
@@ -596,7 +599,7 @@ std::string BadInputTest::RunCall(const BadCall& call)
         const std::string& text = box.shownText;
         const bool moduleMissing = !FileLoads(call.file);
         const std::string caption = moduleMissing ? "Fehler" : "Info";
-        const std::string expected = moduleMissing ? std::string(EXTERNAL_MODULE_REPORT) : ExpectedReport(call, room);
+        const std::string expected = moduleMissing ? std::string(REPORT_EXTERNAL_MODULE_MISSING) : ExpectedReport(call, room);
         if (box.caption != caption) Fail(out, "box caption \"" + PrintableBytes(box.caption) + "\"");
         if (text != expected) {
             size_t same = 0;

@@ -32,6 +32,10 @@
 
 using namespace vantrel;
 
+// The longest text a box can show: MessageBoxA makes a counted system
+// string of it.
+constexpr size_t BOX_TEXT_LIMIT = 32766;
+
 enum class FileKind {
     OwnNull,       // a null file name: the program's own module
     OwnEmpty,      // the empty text, or the short form

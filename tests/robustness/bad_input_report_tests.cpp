@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/robustness/bad_input.h"
+#include "reslib/loader_reports.h"
 #include "runtime/work_area.h"
 #include "tests/support/handles.h"
 #include "tests/support/input.h"
@@ -26,9 +27,8 @@ using LongReportTest = RuntimeFixture;
 // when the box is closed. A long name is cut so that the report fits.
 TEST_F(LongReportTest, ReportOfALongNameStaysOneABoxCanShow)
 {
-    constexpr size_t BOX_TEXT_LIMIT = 32766;
     const std::string prefix = "Das angegeben Icon >>";
-    const std::string suffix = "<< existiert nicht!";
+    const std::string suffix = MISSING_RESOURCE_SUFFIX;
     BoxWatcher boxes;
 
     const size_t lengths[] = {1000, BOX_TEXT_LIMIT - prefix.size() - suffix.size(), 32767, 40000, 100000};

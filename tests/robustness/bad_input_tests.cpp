@@ -5,11 +5,9 @@
 #include "tests/reslib/reslib_fixtures.h"
 #include "tests/robustness/bad_input.h"
 #include "tests/robustness/run_counts.h"
-#include "tests/support/import_hook.h"
+#include "tests/support/import_slots.h"
 
 using namespace vantrel;
-
-IMPORT_SLOT(LoadMenuA, 8);
 
 namespace {
 

@@ -6,13 +6,10 @@
 #include "runtime/module_table.h"
 #include "tests/support/heap_census.h"
 #include "tests/reslib/reslib_fixtures.h"
-#include "tests/support/import_hook.h"
+#include "tests/support/import_slots.h"
 #include "tests/support/runtime_fixture.h"
 
 using namespace vantrel;
-
-IMPORT_SLOT(FreeLibrary, 4);
-IMPORT_SLOT(LoadLibraryExA, 12);
 
 namespace {
 
@@ -130,8 +127,8 @@ TEST_F(ModuleTableTest, SlotsAtOrAboveTheLimitGrowTheTableAndKeepTheOthers)
         SIZE_T blockSlots;
     };
     for (const Case& c : {Case{10, 40, 42}, Case{25, 55, 57}}) {
-        RuntimeTearDown();
-        RuntimeStartUp();
+        EndRuntimeAndMainHeap();
+        StartRuntimeAfresh();
         HMODULE kept = Open(3, "fixture_b.dll");
         HMODULE module = Open(c.slot, "fixture_a.dll");
         ASSERT_NE(module, nullptr) << c.slot;

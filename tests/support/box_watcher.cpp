@@ -5,12 +5,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "tests/support/import_hook.h"
+#include "tests/support/import_slots.h"
 #include "tests/support/input.h"
 #include "tests/support/wait.h"
 #include "tests/support/window_facts.h"
-
-IMPORT_SLOT(MessageBoxA, 16);
 
 namespace {
 

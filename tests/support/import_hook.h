@@ -4,7 +4,7 @@
 // slot, so a test sees exactly which calls the code under test made. The
 // replacement forwards to the real function: the system still does the work.
 //
-//     IMPORT_SLOT(FreeLibrary, 4);            // at namespace scope
+//     IMPORT_SLOT(FreeLibrary, 4);            // in import_slots.h, once
 //     ImportHook<decltype(&FreeLibrary)> hook(ImportSlot_FreeLibrary, RecordingFreeLibrary);
 //     ... hook.Original()(module) ...
 #pragma once

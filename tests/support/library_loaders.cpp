@@ -1,5 +1,7 @@
 #include "tests/support/library_loaders.h"
 
+#include <iterator>
+
 #include "vantrel/reslib.h"
 
 using namespace vantrel;
@@ -11,12 +13,6 @@ void* AsPointer(Handle handle)
 {
     return static_cast<void*>(handle);
 }
-
-// The library's system numbers: icons IDI_APPLICATION..IDI_WINLOGO,
-// bitmaps OBM_*, and its three cursor ranges.
-constexpr NumberRange ICON_SYSTEM_RANGES[] = {{32512, 32517}};
-constexpr NumberRange BITMAP_SYSTEM_RANGES[] = {{32734, 32767}};
-constexpr NumberRange CURSOR_SYSTEM_RANGES[] = {{32512, 32516}, {32642, 32646}, {32648, 32663}};
 
 }  // namespace
 
@@ -34,21 +30,21 @@ const Loader LOADERS[LOADER_COUNT] = {
      },
      [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadIconResource(n, name, report)); },
      [](HMODULE module, LPCSTR name) { return LoadImageA(module, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE); },
-     [](void* handle) { DestroyIcon(static_cast<HICON>(handle)); }, ICON_SYSTEM_RANGES, 1, 14},
+     [](void* handle) { DestroyIcon(static_cast<HICON>(handle)); }, ICON_SYSTEM_RANGES, static_cast<int32_t>(std::size(ICON_SYSTEM_RANGES)), 14},
     {LoaderKind::Bitmap, "bitmap", "LoadBitmapResource", "Das angegeben Bitmap >>",
      [](int32_t n, const char* name, int32_t report, const char* file) {
          return AsPointer(LoadBitmapResource(n, name, report, file));
      },
      [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadBitmapResource(n, name, report)); },
      [](HMODULE module, LPCSTR name) { return AsPointer(LoadBitmapA(module, name)); },
-     [](void* handle) { DeleteObject(static_cast<HGDIOBJ>(handle)); }, BITMAP_SYSTEM_RANGES, 1, 2},
+     [](void* handle) { DeleteObject(static_cast<HGDIOBJ>(handle)); }, BITMAP_SYSTEM_RANGES, static_cast<int32_t>(std::size(BITMAP_SYSTEM_RANGES)), 2},
     {LoaderKind::Cursor, "cursor", "LoadCursorResource", "Der angegebe Cursor >>",
      [](int32_t n, const char* name, int32_t report, const char* file) {
          return AsPointer(LoadCursorResource(n, name, report, file));
      },
      [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadCursorResource(n, name, report)); },
      [](HMODULE module, LPCSTR name) { return LoadImageA(module, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE); },
-     [](void* handle) { DestroyCursor(static_cast<HCURSOR>(handle)); }, CURSOR_SYSTEM_RANGES, 3, 12},
+     [](void* handle) { DestroyCursor(static_cast<HCURSOR>(handle)); }, CURSOR_SYSTEM_RANGES, static_cast<int32_t>(std::size(CURSOR_SYSTEM_RANGES)), 12},
     {LoaderKind::String, "string", "LoadStringResource", "Der angegeben String >>", nullptr, nullptr, nullptr,
      nullptr, nullptr, 0, 6},
 };

@@ -9,14 +9,12 @@
 
 #include <string>
 
+#include "reslib/system_numbers.h"
+
 enum class LoaderKind : int32_t { Menu, Icon, Bitmap, Cursor, String };
 constexpr int LOADER_COUNT = 5;
 constexpr int HANDLE_LOADER_COUNT = 4;
 
-struct NumberRange {
-    int32_t first;
-    int32_t last;
-};
 
 struct Loader {
     LoaderKind kind;
@@ -32,7 +30,7 @@ struct Loader {
     // How a handle of the kind is released (null for strings).
     void (*destroy)(void* handle);
     // The numbers the library takes from the system.
-    const NumberRange* systemRanges;
+    const vantrel::NumberRange* systemRanges;
     int32_t systemRangeCount;
     UINT resourceType;  // what FindResourceA looks for: RT_GROUP_ICON for icons, RT_STRING for strings
 };

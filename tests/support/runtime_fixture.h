@@ -8,6 +8,6 @@
 
 class RuntimeFixture : public ::testing::Test {
 protected:
-    void SetUp() override { RuntimeStartUp(); }
-    void TearDown() override { RuntimeTearDown(); }
+    void SetUp() override { StartRuntimeAfresh(); }
+    void TearDown() override { EndRuntimeAndMainHeap(); }
 };

@@ -5,7 +5,7 @@
 
 using namespace vantrel;
 
-void RuntimeStartUp()
+void StartRuntimeAfresh()
 {
     MainHeap = nullptr;
     ProgramInstance = GetModuleHandleA(nullptr);
@@ -15,7 +15,7 @@ void RuntimeStartUp()
     RuntimeStartup();
 }
 
-void RuntimeTearDown()
+void EndRuntimeAndMainHeap()
 {
     RuntimeShutdown();
     HeapDestroy(MainHeap);

@@ -1,9 +1,10 @@
-// The runtime set up as the program's start-up does it (RuntimeStartup, for
-// this program's own module), and torn down in its shutdown order
-// (RuntimeShutdown, then the main heap), for test and benchmark programs.
-// Each set-up starts from a clean work area, so that tests do not depend on
-// the one before.
+// The runtime set up and ended around a test or benchmark as the program
+// does it. StartRuntimeAfresh forgets what an earlier run left (the main
+// heap's handle, the work area), takes this program's own module as the
+// instance and runs RuntimeStartup; EndRuntimeAndMainHeap runs
+// RuntimeShutdown and then destroys the main heap, as the program's end
+// does, so that the next start begins from nothing.
 #pragma once
 
-void RuntimeStartUp();
-void RuntimeTearDown();
+void StartRuntimeAfresh();
+void EndRuntimeAndMainHeap();

@@ -5,6 +5,7 @@
 // so the event loop keeps running while the user drags.
 #include "ui/windows/live_sizing.h"
 
+#include "ui/windows/coordinates.h"
 #include "ui/windows/events.h"
 
 namespace vantrel {
@@ -67,6 +68,19 @@ int32_t TrackedSize(int32_t size, int32_t minimum, int32_t maximum)
     if (size < minimum) return minimum;
     if (size > maximum) return maximum;
     return size;
+}
+
+// A left or top edge moved to `moved`, put back where the size to the
+// opposite edge `high`, which stays, is within the limits.
+int32_t HeldLowEdge(int32_t moved, int32_t high, int32_t minimum, int32_t maximum)
+{
+    return CoordinateDifference(high, TrackedSize(CoordinateDifference(high, moved), minimum, maximum));
+}
+
+// A right or bottom edge likewise, against the opposite edge `low`.
+int32_t HeldHighEdge(int32_t low, int32_t moved, int32_t minimum, int32_t maximum)
+{
+    return CoordinateSum(low, TrackedSize(CoordinateDifference(moved, low), minimum, maximum));
 }
 
 // The system's sizing limits, offered to the window to change.
@@ -157,37 +171,41 @@ void SizeByArrowKey(HWND window, WPARAM key)
     POINT pointer;
     GetCursorPos(&pointer);
     const RECT& t = SizingState.trackingRect;
-    const int32_t inset = SIZING_EDGE_INSET;
+    // The pointer places of the edges, inside the right and bottom ones.
+    const int32_t leftInside = CoordinateSum(t.left, SIZING_EDGE_INSET);
+    const int32_t topInside = CoordinateSum(t.top, SIZING_EDGE_INSET);
+    const int32_t rightInside = CoordinateDifference(t.right, SIZING_EDGE_INSET);
+    const int32_t bottomInside = CoordinateDifference(t.bottom, SIZING_EDGE_INSET);
     const bool left = key == VK_LEFT, up = key == VK_UP, right = key == VK_RIGHT, down = key == VK_DOWN;
 
     switch (SizingState.edge) {
     case EDGE_NONE:
         if (left) return ChooseEdge(EDGE_LEFT, CURSOR_SIZE_WE, t.left, pointer.y);
         if (up) return ChooseEdge(EDGE_TOP, CURSOR_SIZE_NS, pointer.x, t.top);
-        if (right) return ChooseEdge(EDGE_RIGHT, CURSOR_SIZE_WE, t.right - inset, pointer.y);
-        return ChooseEdge(EDGE_BOTTOM, CURSOR_SIZE_NS, pointer.x, t.bottom - inset);
+        if (right) return ChooseEdge(EDGE_RIGHT, CURSOR_SIZE_WE, rightInside, pointer.y);
+        return ChooseEdge(EDGE_BOTTOM, CURSOR_SIZE_NS, pointer.x, bottomInside);
     case EDGE_LEFT:
-        if (up) return ChooseEdge(EDGE_TOP_LEFT, CURSOR_SIZE_NWSE, t.left + inset, t.top + inset);
-        if (down) return ChooseEdge(EDGE_BOTTOM_LEFT, CURSOR_SIZE_NESW, t.left, t.bottom - inset);
+        if (up) return ChooseEdge(EDGE_TOP_LEFT, CURSOR_SIZE_NWSE, leftInside, topInside);
+        if (down) return ChooseEdge(EDGE_BOTTOM_LEFT, CURSOR_SIZE_NESW, t.left, bottomInside);
         break;
     case EDGE_RIGHT:
-        if (up) return ChooseEdge(EDGE_TOP_RIGHT, CURSOR_SIZE_NESW, t.right - inset, t.top);
-        if (down) return ChooseEdge(EDGE_BOTTOM_RIGHT, CURSOR_SIZE_NWSE, t.right - inset, t.bottom - inset);
+        if (up) return ChooseEdge(EDGE_TOP_RIGHT, CURSOR_SIZE_NESW, rightInside, t.top);
+        if (down) return ChooseEdge(EDGE_BOTTOM_RIGHT, CURSOR_SIZE_NWSE, rightInside, bottomInside);
         break;
     case EDGE_TOP:
-        if (left) return ChooseEdge(EDGE_TOP_LEFT, CURSOR_SIZE_NWSE, t.left + inset, t.top + inset);
-        if (right) return ChooseEdge(EDGE_TOP_RIGHT, CURSOR_SIZE_NESW, t.right - inset, t.top);
+        if (left) return ChooseEdge(EDGE_TOP_LEFT, CURSOR_SIZE_NWSE, leftInside, topInside);
+        if (right) return ChooseEdge(EDGE_TOP_RIGHT, CURSOR_SIZE_NESW, rightInside, t.top);
         break;
     case EDGE_BOTTOM:
-        if (left) return ChooseEdge(EDGE_BOTTOM_LEFT, CURSOR_SIZE_NESW, t.left, t.bottom - inset);
-        if (right) return ChooseEdge(EDGE_BOTTOM_RIGHT, CURSOR_SIZE_NWSE, t.right - inset, t.bottom - inset);
+        if (left) return ChooseEdge(EDGE_BOTTOM_LEFT, CURSOR_SIZE_NESW, t.left, bottomInside);
+        if (right) return ChooseEdge(EDGE_BOTTOM_RIGHT, CURSOR_SIZE_NWSE, rightInside, bottomInside);
         break;
     default:  // corners: every key is a step
         break;
     }
     const int32_t step = SIZING_KEY_STEP;
-    KeyboardSizingStep(window, pointer.x + (right ? step : left ? -step : 0),
-                       pointer.y + (down ? step : up ? -step : 0));
+    KeyboardSizingStep(window, CoordinateSum(pointer.x, right ? step : left ? -step : 0),
+                       CoordinateSum(pointer.y, down ? step : up ? -step : 0));
 }
 
 bool IsArrowKey(WPARAM key)
@@ -250,29 +268,23 @@ void TrackSizingEdges(int32_t x, int32_t y)
     const SizingEdge edge = SizingState.edge;
     // The pointer stands 2 pixels inside a right or bottom edge, and inside
     // both edges of the top-left corner. The opposite edge stays put while
-    // the size is held within the track limits.
+    // the size is held within the track limits, and within the 32-bit range.
     if (MovesLeft(edge)) {
-        t.left = edge == EDGE_TOP_LEFT ? x - SIZING_EDGE_INSET : x;
-        t.left = t.right - TrackedSize(t.right - t.left, minimum.x, maximum.x);
+        const int32_t moved = edge == EDGE_TOP_LEFT ? CoordinateDifference(x, SIZING_EDGE_INSET) : x;
+        t.left = HeldLowEdge(moved, t.right, minimum.x, maximum.x);
     }
-    if (MovesRight(edge)) {
-        t.right = x + SIZING_EDGE_INSET;
-        t.right = t.left + TrackedSize(t.right - t.left, minimum.x, maximum.x);
-    }
+    if (MovesRight(edge)) t.right = HeldHighEdge(t.left, CoordinateSum(x, SIZING_EDGE_INSET), minimum.x, maximum.x);
     if (MovesTop(edge)) {
-        t.top = edge == EDGE_TOP_LEFT ? y - SIZING_EDGE_INSET : y;
-        t.top = t.bottom - TrackedSize(t.bottom - t.top, minimum.y, maximum.y);
+        const int32_t moved = edge == EDGE_TOP_LEFT ? CoordinateDifference(y, SIZING_EDGE_INSET) : y;
+        t.top = HeldLowEdge(moved, t.bottom, minimum.y, maximum.y);
     }
-    if (MovesBottom(edge)) {
-        t.bottom = y + SIZING_EDGE_INSET;
-        t.bottom = t.top + TrackedSize(t.bottom - t.top, minimum.y, maximum.y);
-    }
+    if (MovesBottom(edge)) t.bottom = HeldHighEdge(t.top, CoordinateSum(y, SIZING_EDGE_INSET), minimum.y, maximum.y);
 }
 
 void ApplySizingRect(HWND window, const RECT& rectangle)
 {
-    MoveWindow(window, rectangle.left, rectangle.top, rectangle.right - rectangle.left,
-               rectangle.bottom - rectangle.top, TRUE);
+    MoveWindow(window, rectangle.left, rectangle.top, CoordinateDifference(rectangle.right, rectangle.left),
+               CoordinateDifference(rectangle.bottom, rectangle.top), TRUE);
 }
 
 void PlaceSizingCursor(int32_t cursorNumber, int32_t x, int32_t y)

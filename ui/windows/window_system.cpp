@@ -6,6 +6,7 @@
 
 #include "runtime/heaps.h"
 #include "vantrel/core.h"
+#include "ui/windows/coordinates.h"
 #include "ui/windows/event_wait.h"
 #include "ui/windows/events.h"
 #include "ui/windows/live_sizing.h"
@@ -45,15 +46,6 @@ int32_t HalfDown(int32_t value)
     return value >> 1;
 }
 
-// Sums of coordinates and sizes are made in 64 bits and held within the
-// 32-bit range: a sum that fits is unchanged, one that does not stops at the end.
-int32_t Saturate(int64_t value)
-{
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 // The leftmost (topmost) coordinate that centres `size` in `extent`; a size
 // larger than the extent is taken as the extent, so the window starts at 0.
 int32_t CentreOnScreen(int32_t extent, int32_t size)
@@ -65,7 +57,7 @@ int32_t CentreOnScreen(int32_t extent, int32_t size)
 int32_t CentreOnWindow(int32_t low, int32_t high, int32_t size)
 {
     const int32_t position =
-        Saturate(int64_t{low} + HalfDown(Saturate(int64_t{high} - low)) - HalfDown(size));
+        HeldInRange(int64_t{low} + HalfDown(CoordinateDifference(high, low)) - HalfDown(size));
     return position < 0 ? 0 : position;
 }
 
@@ -109,8 +101,8 @@ SIZE OuterSize(int32_t clientWidth, int32_t clientHeight, DWORD style)
     const int64_t frameWidth = static_cast<int64_t>(Placement.adjusted.right) - Placement.adjusted.left;
     const int64_t frameHeight = static_cast<int64_t>(Placement.adjusted.bottom) - Placement.adjusted.top;
     SIZE outer;
-    outer.cx = Saturate(clientWidth + frameWidth);
-    outer.cy = Saturate(clientHeight + frameHeight);
+    outer.cx = HeldInRange(clientWidth + frameWidth);
+    outer.cy = HeldInRange(clientHeight + frameHeight);
     return outer;
 }
 

@@ -1,5 +1,7 @@
-// The control table: ids numbered and ID_AUTO, growth, slots freed whatever
+// The control table: ids numbered and ID_AUTO, growth (also while a
+// control is being made or its predecessor destroyed), slots freed whatever
 // destroys a control, id reuse, text setting and ids that hold nothing.
+#include <memory>
 #include <vector>
 
 #include "runtime/heaps.h"
@@ -49,7 +51,7 @@ std::vector<HWND> ChildrenOf(HWND window)
 
 TEST(ControlsWithoutParent, CreationBeforeAnyParentReturnsZeroAndKeepsNothing)
 {
-    RuntimeStartUp();
+    StartRuntimeAfresh();
     EXPECT_EQ(ControlParent, nullptr);
     EXPECT_EQ(ControlTable.limit, CONTROL_TABLE_INITIAL_LIMIT);
     EXPECT_EQ(HeapSize(MainHeap, 0, ControlTable.records), 32 * sizeof(ControlRecord));
@@ -64,7 +66,7 @@ TEST(ControlsWithoutParent, CreationBeforeAnyParentReturnsZeroAndKeepsNothing)
     // The records taken for ID_AUTO go back when their window fails.
     EXPECT_EQ(BusyBlocks(NodeHeap).size(), nodeBlocks);
     EXPECT_EQ(ControlTable.dynamicList.head, nullptr);
-    RuntimeTearDown();
+    EndRuntimeAndMainHeap();
 }
 
 class ControlTableTest : public ControlsFixture {};
@@ -179,6 +181,149 @@ TEST_F(ControlTableTest, ReusingANumberDestroysTheOldControlBeforeTheNewOneIsMad
     EXPECT_EQ(ParentLog.Compare({{WM_PARENTNOTIFY, PARAMS_CHECKED, MAKEWPARAM(WM_CREATE, 5),
                                   reinterpret_cast<LPARAM>(fresh)}}),
               "");
+}
+
+// The table grown by a control made from a CBT hook, either while the new
+// control of REUSED_ID is being created or while its predecessor is being
+// destroyed; the block the table left is then taken back zero-filled, so
+// that a write through a record address from before the growth shows.
+constexpr ObjectId REUSED_ID = 7;
+constexpr ObjectId GROWING_ID = 600;  // past the first limit: the table block moves
+
+enum class Moment { NewControlCreated, OldControlDestroyed };
+
+struct GrowthScenario {
+    Moment moment = Moment::NewControlCreated;
+    HWND oldWindow = nullptr;
+    ControlRecord* blockBefore = nullptr;
+    bool grown = false;
+    bool moved = false;
+    std::unique_ptr<FreedBlockClaim> oldRecord;
+};
+GrowthScenario Growth;
+
+void GrowTheTable()
+{
+    Growth.grown = true;
+    Growth.moved = CreateTextControl(GROWING_ID, 0, 0, 10, 10, "", 0) != 0 && ControlTable.records != Growth.blockBefore;
+    Growth.oldRecord =
+        std::make_unique<FreedBlockClaim>(MainHeap, &Growth.blockBefore[REUSED_ID], sizeof(ControlRecord));
+}
+
+LRESULT CALLBACK GrowAtTheMoment(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (!Growth.grown && Growth.moment == Moment::NewControlCreated && code == HCBT_CREATEWND) {
+        const CREATESTRUCTA* creation = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+        if (creation->hMenu == reinterpret_cast<HMENU>(REUSED_ID)) GrowTheTable();
+    }
+    if (!Growth.grown && Growth.moment == Moment::OldControlDestroyed && code == HCBT_DESTROYWND &&
+        reinterpret_cast<HWND>(wParam) == Growth.oldWindow)
+        GrowTheTable();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(ControlTableTest, ControlMadeWhileTheTableGrowsIsWrittenToItsRecordNotToTheFreedBlock)
+{
+    struct Case {
+        const char* what;
+        Moment moment;
+    };
+    const Case moments[] = {
+        {"grown while the new control is created", Moment::NewControlCreated},
+        {"grown while the old control of its id is destroyed", Moment::OldControlDestroyed},
+    };
+    for (const Kind& kind : KINDS)
+        for (const Case& c : moments) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + c.what);
+            RestartRuntime();
+            Growth = GrowthScenario{};
+            Growth.moment = c.moment;
+            Growth.oldWindow = CreatedWindow(REUSED_ID, kind.create(REUSED_ID));
+            ASSERT_TRUE(Growth.oldWindow);
+            Growth.blockBefore = ControlTable.records;
+
+            HHOOK hook = SetWindowsHookExA(WH_CBT, GrowAtTheMoment, nullptr, GetCurrentThreadId());
+            ASSERT_NE(hook, nullptr);
+            HWND made = CreatedWindow(REUSED_ID, kind.create(REUSED_ID));
+            UnhookWindowsHookEx(hook);
+            const bool claimed = Growth.oldRecord && Growth.oldRecord->Claimed();
+            const bool untouched = Growth.oldRecord && Growth.oldRecord->Untouched();
+            Growth.oldRecord.reset();
+
+            ASSERT_TRUE(Growth.grown && Growth.moved) << "the table did not move, so the case shows nothing";
+            ASSERT_TRUE(claimed) << "the old table block was not handed out again, so a stale write would not show";
+            ASSERT_TRUE(IsWindow(made));
+            EXPECT_FALSE(IsWindow(Growth.oldWindow));
+            EXPECT_TRUE(untouched) << "the new control was written to the table's freed block";
+            const ControlRecord* record = ObjectTableLookup(ControlTable, REUSED_ID).found;
+            ASSERT_NE(record, nullptr) << "control " << REUSED_ID << " has no record after the table grew";
+            EXPECT_EQ(record->window, made);
+            EXPECT_EQ(record->type, kind.table);
+            EXPECT_NE(ControlWindow(GROWING_ID), nullptr);
+        }
+}
+
+TEST_F(ControlTableTest, AcquiringASlotWhoseOldControlGrowsTheTableGivesTheMovedRecord)
+{
+    Growth = GrowthScenario{};
+    Growth.moment = Moment::OldControlDestroyed;
+    Growth.oldWindow = reinterpret_cast<HWND>(CreateTextControl(REUSED_ID, 0, 0, 50, 20, "alt", 0));
+    ASSERT_TRUE(Growth.oldWindow);
+    Growth.blockBefore = ControlTable.records;
+
+    HHOOK hook = SetWindowsHookExA(WH_CBT, GrowAtTheMoment, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    const ControlRecord* slot = AcquireControlSlot(REUSED_ID);
+    UnhookWindowsHookEx(hook);
+    Growth.oldRecord.reset();
+
+    ASSERT_TRUE(Growth.grown && Growth.moved) << "the table did not move, so the case shows nothing";
+    EXPECT_FALSE(IsWindow(Growth.oldWindow));
+    EXPECT_EQ(slot, &ControlTable.records[REUSED_ID])
+        << "the slot lies " << (reinterpret_cast<const char*>(slot) - reinterpret_cast<const char*>(Growth.blockBefore))
+        << " bytes into the block the table left";
+}
+
+// A kind whose destroy operation leaves the window alive (it only hides
+// it): the new control of the id is made while the old one still exists.
+void HideOnly(HWND window)
+{
+    ShowWindow(window, SW_HIDE);
+}
+
+const ControlType LEAVES_WINDOW_ALIVE = [] {
+    ControlType kind{};
+    kind.destroy = HideOnly;
+    return kind;
+}();
+
+TEST_F(ControlTableTest, DestroyingAnOldWindowNeverFreesTheRecordOfANewerControlOfItsId)
+{
+    UniqueGdiObject picture(MakeBitmap(16, 16, [](int, int) { return 0x00FF0000u; }));
+    for (const Kind& before : KINDS)
+        for (const Kind& after : KINDS) {
+            SCOPED_TRACE(std::string(before.name) + " outlived by a newer " + after.name);
+            HWND old = reinterpret_cast<HWND>(before.create(REUSED_ID));
+            ASSERT_TRUE(old);
+            ObjectTableLookup(ControlTable, REUSED_ID).found->type = &LEAVES_WINDOW_ALIVE;
+            HWND newer = reinterpret_cast<HWND>(after.create(REUSED_ID));
+            ASSERT_TRUE(newer);
+            ASSERT_TRUE(IsWindow(old)) << "the old control's kind leaves it alive";
+            const bool image = after.table == &ImageKindTable;
+            if (image) SendMessageA(newer, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture.get()));
+
+            DestroyWindow(old);
+            EXPECT_EQ(ControlWindow(REUSED_ID), newer) << "the old window's end freed the newer control's record";
+            if (image) {
+                EXPECT_EQ(SendMessageA(newer, STM_GETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(picture.get()));
+            } else {
+                SetControlText(REUSED_ID, "Neu");
+                EXPECT_EQ(WindowText(newer), "Neu");
+            }
+            // Its own end frees it.
+            DestroyWindow(newer);
+            EXPECT_EQ(ControlWindow(REUSED_ID), nullptr);
+        }
 }
 
 std::vector<HWND> destroyedByKind;

@@ -59,6 +59,16 @@ void ControlsFixture::TearDown()
     RuntimeFixture::TearDown();
 }
 
+void ControlsFixture::RestartRuntime()
+{
+    parent.reset();
+    EndRuntimeAndMainHeap();
+    StartRuntimeAfresh();
+    parent.reset(CreateRecordingWindow(40, 40, 480, 360));
+    ASSERT_TRUE(parent) << "no parent window, error " << GetLastError();
+    SetControlParent(parent.get());
+}
+
 void ControlsFixture::RecordAtParents(std::vector<UINT> messages)
 {
     ParentLog.KeepOnly(std::move(messages));

@@ -33,6 +33,9 @@ protected:
     void TearDown() override;
     // From now on ParentLog keeps only these messages, and nothing from before.
     static void RecordAtParents(std::vector<UINT> messages);
+    // The runtime ended and set up again, with a new parent window: a
+    // control table as the program starts with it.
+    void RestartRuntime();
 
     UniqueWindow parent;
 };

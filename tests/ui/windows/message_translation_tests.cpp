@@ -100,6 +100,11 @@ const PlainCase PLAIN_CASES[] = {
     {"activated", WM_ACTIVATE, WA_ACTIVE, NO_SOURCE, 0, 1, 0, KEEP, SUBKIND_NONE, EVENT_ACTIVATE},
     {"activated by a click", WM_ACTIVATE, WA_CLICKACTIVE, NO_SOURCE, 0, 1, 0, KEEP, SUBKIND_NONE, EVENT_ACTIVATE},
     {"deactivated", WM_ACTIVATE, WA_INACTIVE, NO_SOURCE, 0, 1, 0, KEEP, SUBKIND_NONE, 0},
+    // The high word says the window is minimised; only the low word is the state.
+    {"deactivated while minimised", WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, TRUE), NO_SOURCE, 0, 1, 0, KEEP,
+     SUBKIND_NONE, 0},
+    {"activated while minimised", WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, TRUE), NO_SOURCE, 0, 1, 0, KEEP, SUBKIND_NONE,
+     EVENT_ACTIVATE},
     {"anything else", WM_USER + 5, 1, NO_SOURCE, 2, NOT_HANDLED, 0, KEEP, SUBKIND_NONE, 0},
 };
 

@@ -1,14 +1,20 @@
 // Top-level windows at the edges: a window opened while another is being
-// destroyed (the table moves under the destruction), and placements whose
-// sums leave the 32-bit range.
+// destroyed (the table moves under the destruction), and placements and
+// live sizing whose sums leave the 32-bit range.
 #include <windows.h>
 
 #include <stdint.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/heaps.h"
+#include "tests/support/heap_census.h"
+#include "tests/support/import_slots.h"
 #include "tests/support/runtime_fixture.h"
+#include "ui/windows/events.h"
+#include "ui/windows/live_sizing.h"
 #include "ui/windows/window_system.h"
 
 using namespace vantrel;
@@ -17,7 +23,6 @@ namespace {
 
 constexpr ObjectId CLOSING_ID = 5;
 constexpr ObjectId GROWING_ID = 5000;  // far past the first limit: the table block moves
-constexpr int MAX_REFILLS = 64;
 
 // What the CBT hook did while window CLOSING_ID was being destroyed.
 struct DestroyScenario {
@@ -25,23 +30,9 @@ struct DestroyScenario {
     WindowRecord* blockBefore = nullptr;
     bool opened = false;
     bool moved = false;
-    bool refilled = false;  // the freed block was handed out again, zero-filled
-    std::vector<void*> refills;
+    std::unique_ptr<FreedBlockClaim> oldRecord;  // the freed block, taken back zero-filled
 };
 DestroyScenario Destroying;
-
-// The size of the free heap entry that holds `at`, or 0.
-SIZE_T FreeEntrySizeAround(HANDLE heap, const void* at)
-{
-    PROCESS_HEAP_ENTRY entry{};
-    const auto* address = static_cast<const char*>(at);
-    while (HeapWalk(heap, &entry)) {
-        const auto* data = static_cast<const char*>(entry.lpData);
-        if (!(entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) && address >= data && address < data + entry.cbData)
-            return entry.cbData;
-    }
-    return 0;
-}
 
 // Opens window 5000 as window 5 goes, then takes the table's old block back
 // from the heap zero-filled, so that a read through the old record shows.
@@ -50,14 +41,8 @@ LRESULT CALLBACK OpenWhileDestroying(int code, WPARAM wParam, LPARAM lParam)
     if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(wParam) == Destroying.closing && !Destroying.opened) {
         Destroying.opened = CreateTopLevelWindow(GROWING_ID, 0, 0, 100, 80, WINDOW_INVISIBLE, "Neu") != 0;
         Destroying.moved = WindowTable.records != Destroying.blockBefore;
-        const auto* oldRecord = reinterpret_cast<const char*>(&Destroying.blockBefore[CLOSING_ID]);
-        const SIZE_T freeSize = FreeEntrySizeAround(MainHeap, oldRecord);
-        for (int i = 0; freeSize && i < MAX_REFILLS && !Destroying.refilled; ++i) {
-            auto* block = static_cast<char*>(HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, freeSize));
-            if (!block) break;
-            Destroying.refills.push_back(block);
-            Destroying.refilled = oldRecord >= block && oldRecord + sizeof(WindowRecord) <= block + freeSize;
-        }
+        Destroying.oldRecord =
+            std::make_unique<FreedBlockClaim>(MainHeap, &Destroying.blockBefore[CLOSING_ID], sizeof(WindowRecord));
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -83,6 +68,41 @@ int32_t Saturated(int64_t value)
     return static_cast<int32_t>(value);
 }
 
+std::string Describe(const RECT& r)
+{
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + ")";
+}
+
+bool Same(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// What the sizing asked of the system; neither call is passed on: the
+// values asked for are the point, not what the system makes of them.
+struct MoveCall {
+    int x, y, width, height;
+    BOOL repaint;
+};
+std::vector<MoveCall> Moves;
+std::vector<POINT> PointerPlaces;
+
+BOOL WINAPI RecordMove(HWND, int x, int y, int width, int height, BOOL repaint)
+{
+    Moves.push_back({x, y, width, height, repaint});
+    return TRUE;
+}
+
+BOOL WINAPI RecordPointerPlace(int x, int y)
+{
+    PointerPlaces.push_back({x, y});
+    return TRUE;
+}
+
+constexpr int32_t MAX = INT32_MAX;
+constexpr int32_t MIN = INT32_MIN;
+
 }  // namespace
 
 class WindowFaultTest : public RuntimeFixture {};
@@ -100,12 +120,12 @@ TEST_F(WindowFaultTest, AWindowOpenedDuringADestructionLeavesTheClosedWindowNoth
     ASSERT_NE(hook, nullptr);
     DestroyTopLevelWindow(CLOSING_ID);
     UnhookWindowsHookEx(hook);
-    for (void* block : Destroying.refills) HeapFree(MainHeap, 0, block);
+    const bool claimed = Destroying.oldRecord && Destroying.oldRecord->Claimed();
+    Destroying.oldRecord.reset();
 
     ASSERT_TRUE(Destroying.opened) << "window 5000 could not be opened during the destruction";
     ASSERT_TRUE(Destroying.moved) << "the table block did not move, so the case shows nothing";
-    ASSERT_TRUE(Destroying.refilled) << "the old table block was not handed out again within " << MAX_REFILLS
-                                     << " blocks, so a stale read would not show";
+    ASSERT_TRUE(claimed) << "the old table block was not handed out again, so a stale read would not show";
     EXPECT_FALSE(IsWindow(closing.window));
     EXPECT_EQ(WindowTable.records[CLOSING_ID].window, nullptr);
     EXPECT_NE(WindowTable.records[GROWING_ID].window, nullptr);
@@ -173,4 +193,129 @@ TEST_F(WindowFaultTest, PlacementAtTheEndsOfTheRangeIsTheSumHeldWithinIt)
         EXPECT_EQ(Created.y, y) << c.name;
     }
     UnhookWindowsHookEx(hook);
+}
+
+// Live sizing with rectangles and pointers at the ends of the 32-bit range
+// (a window may be placed anywhere, and WM_GETMINMAXINFO may allow any
+// size): every edge and size is held within the range, as the placement is.
+class SizingAtTheEndsTest : public RuntimeFixture {
+protected:
+    void SetUp() override
+    {
+        RuntimeFixture::SetUp();
+        window_ = reinterpret_cast<HWND>(CreateTopLevelWindow(0, 50, 50, 200, 150, WINDOW_INVISIBLE, "Rand"));
+        ASSERT_NE(window_, nullptr);
+        Moves.clear();
+        PointerPlaces.clear();
+    }
+    void TearDown() override
+    {
+        SizingState = SizingRecord{};
+        RuntimeFixture::TearDown();
+    }
+
+    static void StartAt(SizingEdge edge, const RECT& start, POINT minimum, POINT maximum)
+    {
+        SizingState = SizingRecord{};
+        SizingState.edge = edge;
+        SizingState.trackingRect = start;
+        SizingState.limits.ptMinTrackSize = minimum;
+        SizingState.limits.ptMaxTrackSize = maximum;
+    }
+
+    HWND window_ = nullptr;
+};
+
+TEST_F(SizingAtTheEndsTest, TrackedEdgesAreHeldWithinTheRange)
+{
+    const POINT smallest{112, 27};
+    const POINT unlimited{MAX, MAX};
+    struct Case {
+        const char* what;
+        SizingEdge edge;
+        RECT start;
+        int32_t x, y;
+        POINT maximum;
+        RECT end;
+    };
+    const Case cases[] = {
+        {"right edge to 700", WMSZ_RIGHT, {100, 100, 500, 400}, 700, 0, unlimited, {100, 100, 702, 400}},
+        {"top-left corner to (100, 50)", WMSZ_TOPLEFT, {300, 200, 700, 500}, 100, 50, unlimited, {98, 48, 700, 500}},
+        {"right edge to the largest x", WMSZ_RIGHT, {0, 0, 400, 300}, MAX, 0, unlimited, {0, 0, MAX, 300}},
+        {"left edge to the smallest x: the widest width", WMSZ_LEFT, {0, 0, 400, 300}, MIN, 0, unlimited,
+         {400 - MAX, 0, 400, 300}},
+        {"top-left corner to the smallest point", WMSZ_TOPLEFT, {0, 0, 400, 300}, MIN, MIN, unlimited,
+         {400 - MAX, 300 - MAX, 400, 300}},
+        {"bottom edge to the largest y", WMSZ_BOTTOM, {0, -100, 400, 300}, 0, MAX, unlimited,
+         {0, -100, 400, MAX - 100}},
+        {"bottom-right corner of the widest rectangle, held at the maximum", WMSZ_BOTTOMRIGHT, {MIN, MIN, MAX, MAX},
+         0, 0, {5000, 4000}, {MIN, MIN, MIN + 5000, MIN + 4000}},
+        {"right edge held at the minimum past the largest x", WMSZ_RIGHT, {MAX - 10, 0, MAX, 300}, MAX - 20, 0,
+         unlimited, {MAX - 10, 0, MAX, 300}},
+        {"left edge held at the minimum below the smallest x", WMSZ_LEFT, {MIN, 0, MIN + 10, 300}, MIN + 50, 0,
+         unlimited, {MIN, 0, MIN + 10, 300}},
+    };
+    for (const Case& c : cases) {
+        StartAt(c.edge, c.start, smallest, c.maximum);
+        TrackSizingEdges(c.x, c.y);
+        EXPECT_TRUE(Same(SizingState.trackingRect, c.end))
+            << c.what << ": " << Describe(c.start) << " to (" << c.x << ", " << c.y << ") gave "
+            << Describe(SizingState.trackingRect) << ", not " << Describe(c.end);
+    }
+}
+
+TEST_F(SizingAtTheEndsTest, AppliedSizeIsTheDifferenceHeldWithinTheRange)
+{
+    struct Case {
+        RECT rectangle;
+        int width, height;
+    };
+    const Case cases[] = {
+        {{10, 20, 110, 220}, 100, 200},
+        {{MIN, MIN, MAX, MAX}, MAX, MAX},
+        {{MAX, MAX, MIN, MIN}, MIN, MIN},
+        {{-5, MIN, 5, 0}, 10, MAX},
+    };
+    ImportHook<decltype(&MoveWindow)> hook(ImportSlot_MoveWindow, RecordMove);
+    for (const Case& c : cases) {
+        Moves.clear();
+        ApplySizingRect(window_, c.rectangle);
+        ASSERT_EQ(Moves.size(), 1u) << Describe(c.rectangle);
+        const MoveCall& move = Moves[0];
+        EXPECT_TRUE(move.x == c.rectangle.left && move.y == c.rectangle.top && move.width == c.width &&
+                    move.height == c.height && move.repaint)
+            << Describe(c.rectangle) << " moved to (" << move.x << ", " << move.y << ") size " << move.width << " x "
+            << move.height << " repaint " << move.repaint << ", not size " << c.width << " x " << c.height;
+    }
+}
+
+TEST_F(SizingAtTheEndsTest, PointerPlacesOfChosenEdgesAreHeldWithinTheRange)
+{
+    struct Case {
+        const char* what;
+        SizingEdge edge;
+        WPARAM key;
+        RECT tracking;
+        SizingEdge chosen;
+        POINT pointer;
+    };
+    const Case cases[] = {
+        {"ordinary rectangle, bottom-right", WMSZ_RIGHT, VK_DOWN, {100, 100, 500, 400}, WMSZ_BOTTOMRIGHT, {498, 398}},
+        {"top-left at the largest point", WMSZ_LEFT, VK_UP, {MAX, MAX, MAX, MAX}, WMSZ_TOPLEFT, {MAX, MAX}},
+        {"bottom-right at the smallest point", WMSZ_RIGHT, VK_DOWN, {MIN, MIN, MIN, MIN}, WMSZ_BOTTOMRIGHT, {MIN, MIN}},
+        {"top-right with the smallest right", WMSZ_TOP, VK_RIGHT, {0, 5, MIN + 1, 9}, WMSZ_TOPRIGHT, {MIN, 5}},
+        {"bottom-left with the smallest bottom", WMSZ_BOTTOM, VK_LEFT, {7, 0, 9, MIN}, WMSZ_BOTTOMLEFT, {7, MIN}},
+    };
+    ImportHook<decltype(&SetCursorPos)> hook(ImportSlot_SetCursorPos, RecordPointerPlace);
+    for (const Case& c : cases) {
+        StartAt(c.edge, c.tracking, POINT{112, 27}, POINT{MAX, MAX});
+        SizingState.active = 1;
+        PointerPlaces.clear();
+        EXPECT_EQ(LiveSizingHandler(window_, WM_KEYDOWN, c.key, 0), NOT_HANDLED) << c.what;
+        EXPECT_EQ(SizingState.edge, c.chosen) << c.what;
+        ASSERT_EQ(PointerPlaces.size(), 1u) << c.what;
+        EXPECT_TRUE(PointerPlaces[0].x == c.pointer.x && PointerPlaces[0].y == c.pointer.y)
+            << c.what << ": the pointer went to (" << PointerPlaces[0].x << ", " << PointerPlaces[0].y << "), not ("
+            << c.pointer.x << ", " << c.pointer.y << ")";
+    }
 }

@@ -8,7 +8,7 @@
 #include "runtime/heaps.h"
 #include "vantrel/core.h"
 #include "tests/support/heap_census.h"
-#include "tests/support/import_hook.h"
+#include "tests/support/import_slots.h"
 #include "tests/support/input.h"
 #include "tests/support/message_log.h"
 #include "tests/support/runtime_fixture.h"
@@ -19,8 +19,6 @@
 #include "ui/windows/window_system.h"
 
 using namespace vantrel;
-
-IMPORT_SLOT(RegisterClassA, 4);
 
 namespace {
 
@@ -111,17 +109,22 @@ const FlagCase FLAG_CASES[] = {
     // No window is active here, so centring on it falls back to the screen.
     {WINDOW_CENTRE_ACTIVE, WS_CAPTION | WS_VISIBLE, true, false, "screen"},
     {WINDOW_CENTRE_ACTIVE | WINDOW_CENTRE_SCREEN, WS_CAPTION | WS_VISIBLE, true, false, "screen"},
+    {WINDOW_CENTRE_ACTIVE | WINDOW_INVISIBLE | 0xCC0000, 0xCC0000, false, false, "screen"},
 };
 
 TEST_F(WindowSystemTest, OpeningFlagsGiveStyleVisibilityAndPlacement)
 {
-    ASSERT_EQ(GetActiveWindow(), nullptr);
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     int next = 0;
     for (const FlagCase& c : FLAG_CASES) {
         const int id = next++;
         SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << c.flags);
+        // Every row starts without an active window: a visible window of the
+        // row before would be one, and centring on it could pass for centring
+        // on the screen.
+        DestroyAllWindows();
+        ASSERT_EQ(GetActiveWindow(), nullptr);
         const std::string title = "Fenster " + std::to_string(id);
         HWND window = reinterpret_cast<HWND>(CreateTopLevelWindow(id, 40, 30, 327, 201, c.flags, title.c_str()));
         ASSERT_NE(window, nullptr);
