@@ -66,7 +66,7 @@ struct Change {
     std::vector<Patch> patches;
     uint64_t cut = UINT64_MAX;
     bool relaid = false;
-    RelayoutSpec relayout;
+    SectionPlan relayout;
     std::string text;
     std::vector<LoaderCall> focus;
 };
@@ -583,24 +583,24 @@ bool MutateSections(Context& c)
         // Laid out anew: small sections with gaps before the resources (a
         // view of many regions), one without access, or pages in the file.
         if (!resources) return false;
-        RelayoutSpec spec;
+        SectionPlan plan;
         const uint32_t kind = c.rng.Below(3);
         if (kind == 0) {
             const uint32_t count = 1 + c.rng.Below(MAX_EXTRA_SECTIONS);
             for (uint32_t i = 0; i < count; ++i) {
                 static const uint32_t ACCESS[] = {SECTION_READ, SECTION_READ | SECTION_WRITE, SECTION_EXECUTE | SECTION_READ, 0};
-                spec.extras.push_back({SECTION_INITIALIZED_DATA | ACCESS[c.rng.Below(4)], 0x200, PAGE * c.rng.Below(3)});
+                plan.extras.push_back({SECTION_INITIALIZED_DATA | ACCESS[c.rng.Below(4)], 0x200, PAGE * c.rng.Below(3)});
             }
             c.change.text = "laid out anew behind " + std::to_string(count) + " small sections with gaps";
         } else if (kind == 1) {
-            spec.extras.push_back({SECTION_INITIALIZED_DATA, PAGE * (1 + c.rng.Below(4)), 0});
+            plan.extras.push_back({SECTION_INITIALIZED_DATA, PAGE * (1 + c.rng.Below(4)), 0});
             c.change.text = "laid out anew behind a section without access";
         } else {
-            spec.fileAlignment = PAGE;
+            plan.fileAlignment = PAGE;
             c.change.text = "laid out anew with sections aligned to pages in the file";
         }
         c.change.relaid = true;
-        c.change.relayout = spec;
+        c.change.relayout = plan;
         break;
     }
     }

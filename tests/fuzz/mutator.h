@@ -38,7 +38,7 @@ struct Mutant {
     // Then laid out anew with these sections before the resources, when
     // `relaid` (RelayoutFile).
     bool relaid = false;
-    RelayoutSpec relayout;
+    SectionPlan relayout;
     std::string description;          // one line per change
     std::vector<LoaderCall> focus;    // calls that reach the changed resources
 };

@@ -369,20 +369,20 @@ void PointRootFarAway(Image& image, const PeLayout& layout)
 }
 
 // The file laid out anew around its resource section (see RelayoutFile).
-void Relayout(Image& image, const RelayoutSpec& spec)
+void Relayout(Image& image, const SectionPlan& plan)
 {
-    std::vector<uint8_t> bytes = RelayoutFile(image.bytes, spec);
+    std::vector<uint8_t> bytes = RelayoutFile(image.bytes, plan);
     if (bytes.empty()) Fail("the seed cannot be laid out anew");
     image.bytes = std::move(bytes);
 }
 
-RelayoutSpec ManySections()
+SectionPlan ManySections()
 {
-    RelayoutSpec spec;
+    SectionPlan plan;
     for (int i = 0; i < MANY_SECTIONS; ++i)
-        spec.extras.push_back({SECTION_INITIALIZED_DATA | (i % 2 ? SECTION_READ : SECTION_READ | SECTION_WRITE),
+        plan.extras.push_back({SECTION_INITIALIZED_DATA | (i % 2 ? SECTION_READ : SECTION_READ | SECTION_WRITE),
                                0x200, 0x1000});
-    return spec;
+    return plan;
 }
 
 void Damage(Image& image, const PeLayout& layout, const std::string& damage)
@@ -530,14 +530,14 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
     } else if (damage == "no-read-far-root-string" || damage == "no-read-far-root-menu") {
         KeepTypes(image, layout, {damage == "no-read-far-root-string" ? TYPE_STRING : TYPE_MENU});
         PointRootFarAway(image, layout);
-        RelayoutSpec spec;
-        spec.extras.push_back({SECTION_INITIALIZED_DATA, 0x200, 0});
-        Relayout(image, spec);
+        SectionPlan plan;
+        plan.extras.push_back({SECTION_INITIALIZED_DATA, 0x200, 0});
+        Relayout(image, plan);
     } else if (damage == "file-align-4k") {
         KeepTypes(image, layout, {TYPE_MENU});
-        RelayoutSpec spec;
-        spec.fileAlignment = 0x1000;
-        Relayout(image, spec);
+        SectionPlan plan;
+        plan.fileAlignment = 0x1000;
+        Relayout(image, plan);
     } else if (damage != "none") {
         Fail("unknown damage " + damage);
     }

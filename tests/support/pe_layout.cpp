@@ -179,17 +179,17 @@ std::vector<std::string> ImportedDlls(const PeLayout& layout, const std::vector<
     return dlls;
 }
 
-std::vector<uint8_t> RelayoutFile(const std::vector<uint8_t>& file, const RelayoutSpec& spec)
+std::vector<uint8_t> RelayoutFile(const std::vector<uint8_t>& file, const SectionPlan& plan)
 {
     constexpr uint32_t PAGE = 0x1000;
     constexpr uint32_t MAX_DIRECTORIES = 16;
     const PeLayout layout = ReadPeLayout(file);
-    const uint32_t align = spec.fileAlignment;
+    const uint32_t align = plan.fileAlignment;
     if (!layout.valid || layout.resourceSection < 0 || !align || layout.sectionTable > file.size()) return {};
     const SectionInfo rsrc = layout.sections[layout.resourceSection];
     auto up = [](uint64_t value, uint64_t unit) { return (value + unit - 1) / unit * unit; };
 
-    const uint32_t sectionCount = static_cast<uint32_t>(spec.extras.size()) + 1;
+    const uint32_t sectionCount = static_cast<uint32_t>(plan.extras.size()) + 1;
     const uint64_t sizeOfHeaders = up(layout.sectionTable + uint64_t{sectionCount} * SECTION_HEADER_SIZE, align);
     std::vector<uint8_t> out(file.begin(), file.begin() + layout.sectionTable);
     out.resize(sizeOfHeaders, 0);
@@ -212,8 +212,8 @@ std::vector<uint8_t> RelayoutFile(const std::vector<uint8_t>& file, const Relayo
     };
 
     uint64_t rva = up(sizeOfHeaders, PAGE);
-    for (uint32_t i = 0; i < spec.extras.size(); ++i) {
-        const ExtraSection& extra = spec.extras[i];
+    for (uint32_t i = 0; i < plan.extras.size(); ++i) {
+        const ExtraSection& extra = plan.extras[i];
         char name[9];
         std::snprintf(name, sizeof(name), ".s%u", i);
         sectionHeader(i, name, extra.virtualSize, rva, align, out.size(), extra.characteristics);

@@ -119,7 +119,7 @@ struct ExtraSection {
     uint32_t gapAfter;  // address space left unmapped behind it
 };
 
-struct RelayoutSpec {
+struct SectionPlan {
     std::vector<ExtraSection> extras;
     uint32_t fileAlignment = 0x200;
 };
@@ -129,7 +129,7 @@ struct RelayoutSpec {
 // data entries move with it. Every other section and data directory is
 // dropped, and the entry point with them. Empty when the file has no
 // resource section.
-std::vector<uint8_t> RelayoutFile(const std::vector<uint8_t>& file, const RelayoutSpec& spec);
+std::vector<uint8_t> RelayoutFile(const std::vector<uint8_t>& file, const SectionPlan& plan);
 
 // Little-endian reads that give 0 outside the file.
 uint16_t ReadU16(const std::vector<uint8_t>& file, uint32_t offset);
