@@ -5,7 +5,8 @@
 //
 // Art file: '#' lines are comments. The header line is "icon W H" (a
 // 16-colour icon with a transparency mask) or "bitmap W H" (8 bits per
-// pixel with a 256-entry palette). Then palette lines "<char> <rrggbb>" or
+// pixel with a 256-entry palette) or "bitmap W H used" (8 bits per pixel
+// with a palette of just the colours defined). Then palette lines "<char> <rrggbb>" or
 // "<char> transparent" (icons only), a line "pixels", and H rows of W
 // characters, top row first.
 #include <cstdint>
@@ -28,6 +29,7 @@ struct Art {
     std::vector<uint32_t> colours;       // palette, index order = order of definition
     std::map<char, int> indexOf;         // pixel char -> palette index, -1 = transparent
     std::vector<std::string> rows;
+    bool usedColoursOnly = false;  // a bitmap's palette holds only the colours defined
 };
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what)
@@ -63,11 +65,13 @@ Art ReadArt(const std::string& path)
         if (line.empty() || line[0] == '#') continue;
         std::istringstream words(line);
         if (!haveHeader) {
-            std::string kind;
-            words >> kind >> art.width >> art.height;
-            if ((kind != "icon" && kind != "bitmap") || art.width <= 0 || art.height <= 0)
-                Fail(where, "expected 'icon W H' or 'bitmap W H'");
+            std::string kind, palette;
+            words >> kind >> art.width >> art.height >> palette;
+            if ((kind != "icon" && kind != "bitmap") || art.width <= 0 || art.height <= 0 ||
+                !(palette.empty() || (kind == "bitmap" && palette == "used")))
+                Fail(where, "expected 'icon W H', 'bitmap W H' or 'bitmap W H used'");
             art.icon = kind == "icon";
+            art.usedColoursOnly = palette == "used";
             haveHeader = true;
             continue;
         }
@@ -139,8 +143,9 @@ std::vector<uint8_t> MakeBitmap(const Art& art)
     const uint32_t stride = picture_files::RowBytes(art.width, 8);
     const uint32_t pixelBytes = stride * static_cast<uint32_t>(art.height);
     Bytes header;
-    picture_files::InfoHeader(header, art.width, art.height, 8, pixelBytes, 256);
-    Palette(header, art, 256);
+    const size_t entries = art.usedColoursOnly ? art.colours.size() : 256;
+    picture_files::InfoHeader(header, art.width, art.height, 8, pixelBytes, static_cast<uint32_t>(entries));
+    Palette(header, art, entries);
     Bytes pixels;
     for (int row = 0; row < art.height; ++row) {
         std::vector<uint8_t> line(stride, 0);

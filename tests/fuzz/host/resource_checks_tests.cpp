@@ -21,7 +21,7 @@ namespace {
 
 using host_checks::Bytes;
 using host_checks::BuildImage;
-using host_checks::DibSpec;
+using host_checks::DibFields;
 using host_checks::ImageOptions;
 using host_checks::Name;
 using host_checks::Number;
@@ -107,7 +107,7 @@ enum BaseResource { MENU_ENGLISH, MENU_GERMAN, MENU_NAMED, STRINGS, BITMAP, ICON
 
 std::vector<TestResource> BaseResources()
 {
-    DibSpec icon;
+    DibFields icon;
     icon.width = 16;
     icon.height = 32;
     icon.iconMask = true;
@@ -573,15 +573,15 @@ Bytes With32(Bytes bytes, size_t at, uint32_t value)
     return bytes;
 }
 
-DibSpec Icon(int32_t side, uint16_t bitCount, uint32_t headerSize = 40)
+DibFields Icon(int32_t side, uint16_t bitCount, uint32_t headerSize = 40)
 {
-    DibSpec spec;
-    spec.headerSize = headerSize;
-    spec.width = side;
-    spec.height = 2 * side;
-    spec.bitCount = bitCount;
-    spec.iconMask = true;
-    return spec;
+    DibFields fields;
+    fields.headerSize = headerSize;
+    fields.width = side;
+    fields.height = 2 * side;
+    fields.bitCount = bitCount;
+    fields.iconMask = true;
+    return fields;
 }
 
 struct IconCase {
@@ -596,19 +596,19 @@ TEST(ResourceChecksKinds, IconAndCursorImages)
     const Bytes icon = host_checks::BuildDib(Icon(32, 8));
     const Bytes cursor = host_checks::BuildCursorImage(host_checks::BuildDib(Icon(32, 1)), 3, 4);
     const Bytes png = host_checks::BuildPng(256, 256, 8, 6);
-    DibSpec rle = Icon(16, 8);
+    DibFields rle = Icon(16, 8);
     rle.compression = 1;
-    DibSpec fields16 = Icon(16, 16);
+    DibFields fields16 = Icon(16, 16);
     fields16.compression = 3;
-    DibSpec fields8 = Icon(16, 8);
+    DibFields fields8 = Icon(16, 8);
     fields8.compression = 3;
-    DibSpec tall = Icon(1, 1);
+    DibFields tall = Icon(1, 1);
     tall.height = 2 * 1024;
-    DibSpec tooTall = Icon(1, 1);
+    DibFields tooTall = Icon(1, 1);
     tooTall.height = 2 * 1025;
-    DibSpec odd = Icon(16, 8);
+    DibFields odd = Icon(16, 8);
     odd.height = 31;
-    DibSpec upsideDown = Icon(16, 8);
+    DibFields upsideDown = Icon(16, 8);
     upsideDown.height = -32;
     const std::vector<IconCase> cases = {
         {"8 bits", icon, false, true},
@@ -688,46 +688,46 @@ TEST(ResourceChecksKinds, IconGroups)
     }
 }
 
-DibSpec Picture(int32_t width, int32_t height, uint16_t bitCount, uint32_t headerSize = 40)
+DibFields Picture(int32_t width, int32_t height, uint16_t bitCount, uint32_t headerSize = 40)
 {
-    DibSpec spec;
-    spec.headerSize = headerSize;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = bitCount;
-    return spec;
+    DibFields fields;
+    fields.headerSize = headerSize;
+    fields.width = width;
+    fields.height = height;
+    fields.bitCount = bitCount;
+    return fields;
 }
 
-DibSpec RunLengths(int32_t width, int32_t height, uint16_t bitCount, Bytes stream)
+DibFields RunLengths(int32_t width, int32_t height, uint16_t bitCount, Bytes stream)
 {
-    DibSpec spec = Picture(width, height, bitCount);
-    spec.compression = bitCount == 8 ? 1 : 2;
-    spec.imageSize = static_cast<uint32_t>(stream.size());
-    spec.bits = std::move(stream);
-    return spec;
+    DibFields fields = Picture(width, height, bitCount);
+    fields.compression = bitCount == 8 ? 1 : 2;
+    fields.imageSize = static_cast<uint32_t>(stream.size());
+    fields.bits = std::move(stream);
+    return fields;
 }
 
-DibSpec WithColours(DibSpec spec, std::vector<uint32_t> colours)
+DibFields WithColours(DibFields fields, std::vector<uint32_t> colours)
 {
-    spec.colours = std::move(colours);
-    return spec;
+    fields.colours = std::move(colours);
+    return fields;
 }
 
-DibSpec WithCompression(DibSpec spec, uint32_t compression)
+DibFields WithCompression(DibFields fields, uint32_t compression)
 {
-    spec.compression = compression;
-    return spec;
+    fields.compression = compression;
+    return fields;
 }
 
-DibSpec WithImageSize(DibSpec spec, uint32_t imageSize)
+DibFields WithImageSize(DibFields fields, uint32_t imageSize)
 {
-    spec.imageSize = imageSize;
-    return spec;
+    fields.imageSize = imageSize;
+    return fields;
 }
 
 struct BitmapCase {
     const char* name;
-    DibSpec spec;
+    DibFields fields;
     bool passes;
     bool monochrome = false;
 };
@@ -738,9 +738,9 @@ TEST(ResourceChecksKinds, Bitmaps)
     // bits) or 5 wide (8 pixels at 4 bits), 2 rows.
     const Bytes rle8 = {4, 5, 0, 0, 2, 6, 0, 1};
     const Bytes rle4 = {8, 0x12, 0, 0, 0, 3, 0x12, 0x30, 0, 1};
-    DibSpec fewColours = Picture(5, 3, 8);
+    DibFields fewColours = Picture(5, 3, 8);
     fewColours.coloursUsed = 2;
-    DibSpec manyColours = Picture(5, 3, 8);
+    DibFields manyColours = Picture(5, 3, 8);
     manyColours.coloursUsed = 300;
     const std::vector<BitmapCase> cases = {
         {"1 bit, grey steps", Picture(13, 5, 1), true},
@@ -799,7 +799,7 @@ TEST(ResourceChecksKinds, Bitmaps)
         {"height 0", Picture(13, 0, 8), false},
         {"height -2^31", Picture(13, INT32_MIN, 8), false},
         {"2 planes", [] {
-             DibSpec s = Picture(13, 5, 8);
+             DibFields s = Picture(13, 5, 8);
              s.planes = 2;
              return s;
          }(), false},
@@ -807,18 +807,18 @@ TEST(ResourceChecksKinds, Bitmaps)
         {"header size 41", Picture(13, 5, 8, 41), false},
     };
     for (const BitmapCase& c : cases) {
-        const Bytes bytes = host_checks::BuildDib(c.spec);
+        const Bytes bytes = host_checks::BuildDib(c.fields);
         const PrivateCopy copy(bytes);
         vantrel::BitmapLayout layout{};
         const bool passes = vantrel::CheckBitmap(copy.Data(), copy.Size(), layout);
         EXPECT_EQ(passes, c.passes) << c.name << " (" << bytes.size() << " bytes)";
         if (passes && c.passes) {
             EXPECT_EQ(layout.monochrome, c.monochrome) << c.name;
-            const int32_t rows = c.spec.height < 0 ? -c.spec.height : c.spec.height;
-            EXPECT_EQ(layout.width, c.spec.width) << c.name;
+            const int32_t rows = c.fields.height < 0 ? -c.fields.height : c.fields.height;
+            EXPECT_EQ(layout.width, c.fields.width) << c.name;
             EXPECT_EQ(layout.rows, rows) << c.name;
-            EXPECT_EQ(layout.bitCount, c.spec.bitCount) << c.name;
-            EXPECT_EQ(layout.headerSize, c.spec.headerSize) << c.name;
+            EXPECT_EQ(layout.bitCount, c.fields.bitCount) << c.name;
+            EXPECT_EQ(layout.headerSize, c.fields.headerSize) << c.name;
             // The bits are the picture's last bytes in every built case.
             EXPECT_EQ(layout.bits + layout.bitsSize, bytes.size()) << c.name << ": bits at " << layout.bits;
         }
@@ -827,7 +827,7 @@ TEST(ResourceChecksKinds, Bitmaps)
     // Cut by one byte, each valid one is refused.
     for (const BitmapCase& c : cases) {
         if (!c.passes) continue;
-        const Bytes bytes = Cut(host_checks::BuildDib(c.spec), 1);
+        const Bytes bytes = Cut(host_checks::BuildDib(c.fields), 1);
         const PrivateCopy copy(bytes);
         vantrel::BitmapLayout layout{};
         EXPECT_FALSE(vantrel::CheckBitmap(copy.Data(), copy.Size(), layout)) << c.name << ", cut by one byte";

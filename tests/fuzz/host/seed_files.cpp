@@ -162,15 +162,15 @@ void SeedFromFile(const std::string& corpus, const std::string& path)
     }
 }
 
-host_checks::DibSpec Spec(uint32_t headerSize, int32_t width, int32_t height, uint16_t bitCount, bool icon = false)
+host_checks::DibFields DibOf(uint32_t headerSize, int32_t width, int32_t height, uint16_t bitCount, bool icon = false)
 {
-    host_checks::DibSpec spec;
-    spec.headerSize = headerSize;
-    spec.width = width;
-    spec.height = icon ? 2 * height : height;
-    spec.bitCount = bitCount;
-    spec.iconMask = icon;
-    return spec;
+    host_checks::DibFields fields;
+    fields.headerSize = headerSize;
+    fields.width = width;
+    fields.height = icon ? 2 * height : height;
+    fields.bitCount = bitCount;
+    fields.iconMask = icon;
+    return fields;
 }
 
 void SeedMadeForms(const std::string& corpus)
@@ -178,26 +178,26 @@ void SeedMadeForms(const std::string& corpus)
     using namespace host_checks;
     for (uint32_t header : {12u, 40u, 108u, 124u}) {
         for (uint16_t bits : {1, 4, 8, 16, 24, 32}) {
-            Write(corpus, "bitmap", BuildDib(Spec(header, 7, 3, bits)));
-            const Bytes icon = BuildDib(Spec(header, 8, 8, bits, true));
+            Write(corpus, "bitmap", BuildDib(DibOf(header, 7, 3, bits)));
+            const Bytes icon = BuildDib(DibOf(header, 8, 8, bits, true));
             Write(corpus, "icon", Prefixed(1, icon));
             Write(corpus, "icon", Prefixed(2, BuildCursorImage(icon, 2, 2)));
         }
-        DibSpec fields = Spec(header, 5, 2, 16);
+        DibFields fields = DibOf(header, 5, 2, 16);
         fields.compression = 3;
         if (header != 12) Write(corpus, "bitmap", BuildDib(fields));
     }
-    DibSpec top = Spec(40, 5, -3, 24);
+    DibFields top = DibOf(40, 5, -3, 24);
     Write(corpus, "bitmap", BuildDib(top));
-    DibSpec mono = Spec(40, 9, 2, 1);
+    DibFields mono = DibOf(40, 9, 2, 1);
     mono.colours = {0x000000, 0xFFFFFF};
     Write(corpus, "bitmap", BuildDib(mono));
-    DibSpec rle8 = Spec(40, 5, 3, 8);
+    DibFields rle8 = DibOf(40, 5, 3, 8);
     rle8.compression = 1;
     rle8.bits = {3, 1, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 2, 4, 0, 1};
     rle8.imageSize = static_cast<uint32_t>(rle8.bits.size());
     Write(corpus, "bitmap", BuildDib(rle8));
-    DibSpec rle4 = Spec(40, 7, 2, 4);
+    DibFields rle4 = DibOf(40, 7, 2, 4);
     rle4.compression = 2;
     rle4.bits = {7, 0x12, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1};
     rle4.imageSize = static_cast<uint32_t>(rle4.bits.size());
@@ -219,12 +219,12 @@ void SeedMadeForms(const std::string& corpus)
     Write(corpus, "string", BuildStringBlock(sixteen));
 
     // Whole images: the resources of each kind, in plain and unusual layouts.
-    host_checks::DibSpec icon = Spec(40, 16, 16, 4, true);
+    host_checks::DibFields icon = DibOf(40, 16, 16, 4, true);
     const std::vector<TestResource> resources = {
         {Number(TYPE_MENU), Number(1), 0x409, BuildStandardMenu(3)},
         {Number(TYPE_MENU), Name(u"MENU_1"), 0x409, BuildExtendedMenu(2)},
         {Number(TYPE_STRING), Number(1), 0x409, BuildStringBlock({u"a", u"b"})},
-        {Number(TYPE_BITMAP), Number(1), 0x407, BuildDib(Spec(40, 5, 3, 8))},
+        {Number(TYPE_BITMAP), Number(1), 0x407, BuildDib(DibOf(40, 5, 3, 8))},
         {Number(TYPE_BITMAP), Name(u"BITMAP_1"), 0x409, BuildDib(rle8)},
         {Number(TYPE_ICON), Number(1), 0x409, BuildDib(icon)},
         {Number(TYPE_GROUP_ICON), Number(1), 0x409, BuildIconGroup(1, 1)},

@@ -277,41 +277,41 @@ uint64_t DibRowBytes(int32_t width, uint32_t bitCount)
     return (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
 }
 
-Bytes BuildDib(const DibSpec& spec)
+Bytes BuildDib(const DibFields& fields)
 {
     Bytes b;
-    if (spec.headerSize == 12) {
+    if (fields.headerSize == 12) {
         Append32(b, 12);
-        Append16(b, static_cast<uint32_t>(spec.width));
-        Append16(b, static_cast<uint32_t>(spec.height));
-        Append16(b, spec.planes);
-        Append16(b, spec.bitCount);
+        Append16(b, static_cast<uint32_t>(fields.width));
+        Append16(b, static_cast<uint32_t>(fields.height));
+        Append16(b, fields.planes);
+        Append16(b, fields.bitCount);
     } else {
-        Append32(b, spec.headerSize);
-        Append32(b, static_cast<uint32_t>(spec.width));
-        Append32(b, static_cast<uint32_t>(spec.height));
-        Append16(b, spec.planes);
-        Append16(b, spec.bitCount);
-        Append32(b, spec.compression);
-        Append32(b, spec.imageSize);
+        Append32(b, fields.headerSize);
+        Append32(b, static_cast<uint32_t>(fields.width));
+        Append32(b, static_cast<uint32_t>(fields.height));
+        Append16(b, fields.planes);
+        Append16(b, fields.bitCount);
+        Append32(b, fields.compression);
+        Append32(b, fields.imageSize);
         Append32(b, 2835);
         Append32(b, 2835);
-        Append32(b, spec.coloursUsed);
+        Append32(b, fields.coloursUsed);
         Append32(b, 0);
-        b.resize(spec.headerSize, 0);
+        b.resize(fields.headerSize, 0);
     }
-    const bool fields = spec.compression == 3;
-    const uint32_t masks[3] = {spec.bitCount == 16 ? 0xF800u : 0xFF0000u, spec.bitCount == 16 ? 0x07E0u : 0xFF00u,
-                               spec.bitCount == 16 ? 0x001Fu : 0xFFu};
-    if (fields && spec.headerSize >= 52)
+    const bool fields = fields.compression == 3;
+    const uint32_t masks[3] = {fields.bitCount == 16 ? 0xF800u : 0xFF0000u, fields.bitCount == 16 ? 0x07E0u : 0xFF00u,
+                               fields.bitCount == 16 ? 0x001Fu : 0xFFu};
+    if (fields && fields.headerSize >= 52)
         for (int i = 0; i < 3; ++i) Put32(b, 40 + 4 * i, masks[i]);
     else if (fields)
         for (uint32_t mask : masks) Append32(b, mask);
 
-    std::vector<uint32_t> colours = spec.colours;
+    std::vector<uint32_t> colours = fields.colours;
     if (colours.empty()) {
-        uint32_t count = spec.bitCount <= 8 ? 1u << spec.bitCount : 0;
-        if (spec.coloursUsed) count = std::min<uint32_t>(spec.coloursUsed, 256);
+        uint32_t count = fields.bitCount <= 8 ? 1u << fields.bitCount : 0;
+        if (fields.coloursUsed) count = std::min<uint32_t>(fields.coloursUsed, 256);
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t grey = i * 255 / count;  // never white: no table is black and white by chance
             colours.push_back(grey << 16 | grey << 8 | grey);
@@ -321,17 +321,17 @@ Bytes BuildDib(const DibSpec& spec)
         b.push_back(colour & 0xFF);
         b.push_back((colour >> 8) & 0xFF);
         b.push_back((colour >> 16) & 0xFF);
-        if (spec.headerSize != 12) b.push_back(0);
+        if (fields.headerSize != 12) b.push_back(0);
     }
-    if (!spec.bits.empty()) {
-        b.insert(b.end(), spec.bits.begin(), spec.bits.end());
+    if (!fields.bits.empty()) {
+        b.insert(b.end(), fields.bits.begin(), fields.bits.end());
     } else {
         // Pictures of no size (the damaged ones) get no bits.
-        const int64_t height = spec.height < 0 ? -static_cast<int64_t>(spec.height) : spec.height;
-        const int64_t rows = spec.iconMask ? height / 2 : height;
-        if (spec.width > 0 && rows < 0x10000) {
-            uint64_t size = DibRowBytes(spec.width, spec.bitCount) * static_cast<uint64_t>(rows);
-            if (spec.iconMask) size += DibRowBytes(spec.width, 1) * static_cast<uint64_t>(rows);
+        const int64_t height = fields.height < 0 ? -static_cast<int64_t>(fields.height) : fields.height;
+        const int64_t rows = fields.iconMask ? height / 2 : height;
+        if (fields.width > 0 && rows < 0x10000) {
+            uint64_t size = DibRowBytes(fields.width, fields.bitCount) * static_cast<uint64_t>(rows);
+            if (fields.iconMask) size += DibRowBytes(fields.width, 1) * static_cast<uint64_t>(rows);
             b.resize(b.size() + size, 0);
         }
     }

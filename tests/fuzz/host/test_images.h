@@ -110,7 +110,7 @@ TestImage BuildImage(const std::vector<TestResource>& resources, const ImageOpti
 
 // ---- Resource forms ----------------------------------------------------------
 
-struct DibSpec {
+struct DibFields {
     uint32_t headerSize = 40;  // 12, 40, 108 or 124
     int32_t width = 4;
     int32_t height = 4;  // an icon's counts colour and mask rows
@@ -126,7 +126,7 @@ struct DibSpec {
 
 // A device-independent bitmap: header, masks of a plain header with bit
 // fields, colour table, colour bits (and mask bits).
-Bytes BuildDib(const DibSpec& spec);
+Bytes BuildDib(const DibFields& fields);
 uint64_t DibRowBytes(int32_t width, uint32_t bitCount);
 
 Bytes BuildCursorImage(const Bytes& dib, uint16_t hotX, uint16_t hotY);
