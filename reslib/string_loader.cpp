@@ -33,7 +33,7 @@ enum class EntryLoad { LOADED, MISSING, NOT_ASKED };
 // Loads entry `number` of the module a call found at `entry`, within the
 // maximum length and the room of the work area, with the reason of a
 // failure in `reason`. An entry cut to no room at all still exists.
-[[gnu::noinline]] static EntryLoad LoadEntry(HMODULE module, int32_t number, int32_t maximumLength,
+static EntryLoad LoadEntry(HMODULE module, int32_t number, int32_t maximumLength,
                                              FileStringLoad fileLoad, char* entry, DWORD& reason)
 {
     if (maximumLength == 0) maximumLength = DEFAULT_MAXIMUM_LENGTH;
