@@ -60,18 +60,14 @@ static char* LoadEntry(char* destination, int32_t number, int32_t maximumLength,
     // maximum holds no character and gives the empty text. Numbers outside
     // 0..65535 name no entry (Windows would use only their low 16 bits).
     char* const entry = WorkCursor;
-    // The area's last byte always stays a NUL. Its bounds are tested here,
-    // not through InWorkArea and WorkRoom: the two calls were a third of
-    // what the loader added to LoadStringA.
-    char* const lastByte = StringWorkArea + WORK_AREA_SIZE - 1;
+    char* const lastByte = WorkAreaLastByte();
     int32_t length = -1;  // of the text loaded at the entry; -1 while none is
     DWORD reason = ERROR_SUCCESS;
     if (HMODULE module = ChooseLoaderModule(namesFile ? openFile : nullptr, fileCopy, reportFlag, reason)) {
         if (maximumLength == 0) maximumLength = DEFAULT_MAXIMUM_LENGTH;
         // An entry cut to no room at all still exists.
         bool entryExists = false;
-        if (maximumLength < 0 || number < 0 || number > MAX_RESOURCE_NUMBER || !StringWorkArea ||
-            entry < StringWorkArea || entry > lastByte) {
+        if (maximumLength < 0 || number < 0 || number > MAX_RESOURCE_NUMBER || !InWorkArea(entry)) {
             reason = ERROR_INVALID_PARAMETER;
         } else {
             if (maximumLength > lastByte - entry) maximumLength = static_cast<int32_t>(lastByte - entry);

@@ -14,16 +14,6 @@ const char EMPTY_TEXT[] = "";
 // The value being formatted; its address is the argument list of wvsprintfA.
 static LONG NumberCell;
 
-static char* WorkAreaLastByte()
-{
-    return StringWorkArea + WORK_AREA_SIZE - 1;
-}
-
-bool InWorkArea(const char* at)
-{
-    return StringWorkArea && at >= StringWorkArea && at <= WorkAreaLastByte();
-}
-
 // Copies at most the room left before the last byte; returns the NUL written.
 // The text may lie in the work area itself, at or above the destination.
 static char* CopyTextBounded(char* destination, const char* text)

@@ -26,9 +26,18 @@ namespace vantrel {
 
 void WorkAreaInit();
 
+// The area's last byte, which always stays a NUL.
+inline char* WorkAreaLastByte()
+{
+    return StringWorkArea + WORK_AREA_SIZE - 1;
+}
+
 // True when `at` lies inside the work area, from its first byte to its
-// last (which always stays a NUL): the one test of every operation that
-// writes at a position it is given.
-bool InWorkArea(const char* at);
+// last: the one test of every operation that writes at a position it is
+// given. Inline: the string loader asks it on every call.
+inline bool InWorkArea(const char* at)
+{
+    return StringWorkArea && at >= StringWorkArea && at <= WorkAreaLastByte();
+}
 
 }  // namespace vantrel
