@@ -41,14 +41,31 @@ void* OwnCursor(HMODULE module, LPCSTR name, int32_t width, int32_t height)
     return ModuleImage(module, name, IMAGE_CURSOR, width, height);
 }
 
+// The reader of files takes both sides or neither: one side of 0 is the
+// system's size of that side, as LoadImageA takes it.
+void SystemSide(int32_t& side, int metric)
+{
+    if (!side) side = GetSystemMetrics(metric);
+}
+
 void* FileIcon(HMODULE module, LPCSTR name, int32_t width, int32_t height)
 {
-    return SizeAllowed(width, height) ? LoadFileIcon(module, name, width, height) : nullptr;
+    if (!SizeAllowed(width, height)) return nullptr;
+    if (width || height) {
+        SystemSide(width, SM_CXICON);
+        SystemSide(height, SM_CYICON);
+    }
+    return LoadFileIcon(module, name, width, height);
 }
 
 void* FileCursor(HMODULE module, LPCSTR name, int32_t width, int32_t height)
 {
-    return SizeAllowed(width, height) ? LoadFileCursor(module, name, width, height) : nullptr;
+    if (!SizeAllowed(width, height)) return nullptr;
+    if (width || height) {
+        SystemSide(width, SM_CXCURSOR);
+        SystemSide(height, SM_CYCURSOR);
+    }
+    return LoadFileCursor(module, name, width, height);
 }
 
 constexpr FileReader ICON_FILE = {OpenLoaderFile, FileIcon};

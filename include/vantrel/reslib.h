@@ -26,6 +26,7 @@
 //     ERROR_BAD_EXE_FORMAT            the file is no executable image
 //     (other reasons of opening the file, as the system gives them)
 //     ERROR_RESOURCE_TYPE_NOT_FOUND   the module has no resource of the kind
+//     ERROR_RESOURCE_DATA_NOT_FOUND   the own module has no resources at all
 //     ERROR_RESOURCE_NAME_NOT_FOUND   no such number or name (for strings:
 //                                     no such entry, or an empty one)
 //     ERROR_RESOURCE_LANG_NOT_FOUND   the resource is there in no language

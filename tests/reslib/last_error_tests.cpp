@@ -24,7 +24,7 @@ struct Column {
     bool (*load)(int32_t number, const char* name, int32_t reportFlag, const char* fileName);
 };
 
-bool Released(LoaderKind kind, void* handle, bool owned)
+bool Loaded(LoaderKind kind, void* handle, bool owned)
 {
     if (!handle) return false;
     if (kind == LoaderKind::Icon && owned) DestroyIcon(static_cast<HICON>(handle));
@@ -41,7 +41,7 @@ bool NamesAFile(const char* fileName)
 template <LoaderKind Kind>
 bool LoadFull(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
 {
-    return Released(Kind, LoaderOf(Kind).full(number, name, reportFlag, fileName), NamesAFile(fileName));
+    return Loaded(Kind, LoaderOf(Kind).full(number, name, reportFlag, fileName), NamesAFile(fileName));
 }
 
 bool LoadString(int32_t number, const char*, int32_t reportFlag, const char* fileName)
@@ -54,12 +54,12 @@ bool LoadString(int32_t number, const char*, int32_t reportFlag, const char* fil
 
 bool LoadIcon16(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
 {
-    return Released(LoaderKind::Icon, LoadIconResource(number, name, reportFlag, fileName, 16, 16), true);
+    return Loaded(LoaderKind::Icon, LoadIconResource(number, name, reportFlag, fileName, 16, 16), true);
 }
 
 bool LoadCursor16(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
 {
-    return Released(LoaderKind::Cursor, LoadCursorResource(number, name, reportFlag, fileName, 16, 16), true);
+    return Loaded(LoaderKind::Cursor, LoadCursorResource(number, name, reportFlag, fileName, 16, 16), true);
 }
 
 const Column COLUMNS[] = {
