@@ -324,8 +324,8 @@ int32_t LoadFileString(HMODULE module, uint32_t number, char* destination, int32
     if (number > MAX_STRING_NUMBER) return Nothing<int32_t>(ERROR_RESOURCE_NAME_NOT_FOUND);
     ImageHeaders headers{};
     ResourceCopy block;
-    if (!CopyFileResource(module, RT_STRING, MAKEINTRESOURCEA(number / STRINGS_PER_BLOCK + 1), headers, block))
-        return 0;
+    const LPCSTR blockName = MAKEINTRESOURCEA(number / STRINGS_PER_BLOCK + 1);
+    if (!CopyFileResource(module, RT_STRING, blockName, headers, block)) return 0;
     uint32_t textOffset = 0;
     uint32_t length = 0;
     if (!FindStringEntry(block.Data(), block.Size(), number % STRINGS_PER_BLOCK, textOffset, length))
