@@ -277,41 +277,41 @@ uint64_t DibRowBytes(int32_t width, uint32_t bitCount)
     return (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
 }
 
-Bytes BuildDib(const DibFields& fields)
+Bytes BuildDib(const DibFields& dib)
 {
     Bytes b;
-    if (fields.headerSize == 12) {
+    if (dib.headerSize == 12) {
         Append32(b, 12);
-        Append16(b, static_cast<uint32_t>(fields.width));
-        Append16(b, static_cast<uint32_t>(fields.height));
-        Append16(b, fields.planes);
-        Append16(b, fields.bitCount);
+        Append16(b, static_cast<uint32_t>(dib.width));
+        Append16(b, static_cast<uint32_t>(dib.height));
+        Append16(b, dib.planes);
+        Append16(b, dib.bitCount);
     } else {
-        Append32(b, fields.headerSize);
-        Append32(b, static_cast<uint32_t>(fields.width));
-        Append32(b, static_cast<uint32_t>(fields.height));
-        Append16(b, fields.planes);
-        Append16(b, fields.bitCount);
-        Append32(b, fields.compression);
-        Append32(b, fields.imageSize);
+        Append32(b, dib.headerSize);
+        Append32(b, static_cast<uint32_t>(dib.width));
+        Append32(b, static_cast<uint32_t>(dib.height));
+        Append16(b, dib.planes);
+        Append16(b, dib.bitCount);
+        Append32(b, dib.compression);
+        Append32(b, dib.imageSize);
         Append32(b, 2835);
         Append32(b, 2835);
-        Append32(b, fields.coloursUsed);
+        Append32(b, dib.coloursUsed);
         Append32(b, 0);
-        b.resize(fields.headerSize, 0);
+        b.resize(dib.headerSize, 0);
     }
-    const bool fields = fields.compression == 3;
-    const uint32_t masks[3] = {fields.bitCount == 16 ? 0xF800u : 0xFF0000u, fields.bitCount == 16 ? 0x07E0u : 0xFF00u,
-                               fields.bitCount == 16 ? 0x001Fu : 0xFFu};
-    if (fields && fields.headerSize >= 52)
+    const bool bitFields = dib.compression == 3;
+    const uint32_t masks[3] = {dib.bitCount == 16 ? 0xF800u : 0xFF0000u, dib.bitCount == 16 ? 0x07E0u : 0xFF00u,
+                               dib.bitCount == 16 ? 0x001Fu : 0xFFu};
+    if (bitFields && dib.headerSize >= 52)
         for (int i = 0; i < 3; ++i) Put32(b, 40 + 4 * i, masks[i]);
-    else if (fields)
+    else if (bitFields)
         for (uint32_t mask : masks) Append32(b, mask);
 
-    std::vector<uint32_t> colours = fields.colours;
+    std::vector<uint32_t> colours = dib.colours;
     if (colours.empty()) {
-        uint32_t count = fields.bitCount <= 8 ? 1u << fields.bitCount : 0;
-        if (fields.coloursUsed) count = std::min<uint32_t>(fields.coloursUsed, 256);
+        uint32_t count = dib.bitCount <= 8 ? 1u << dib.bitCount : 0;
+        if (dib.coloursUsed) count = std::min<uint32_t>(dib.coloursUsed, 256);
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t grey = i * 255 / count;  // never white: no table is black and white by chance
             colours.push_back(grey << 16 | grey << 8 | grey);
@@ -321,17 +321,17 @@ Bytes BuildDib(const DibFields& fields)
         b.push_back(colour & 0xFF);
         b.push_back((colour >> 8) & 0xFF);
         b.push_back((colour >> 16) & 0xFF);
-        if (fields.headerSize != 12) b.push_back(0);
+        if (dib.headerSize != 12) b.push_back(0);
     }
-    if (!fields.bits.empty()) {
-        b.insert(b.end(), fields.bits.begin(), fields.bits.end());
+    if (!dib.bits.empty()) {
+        b.insert(b.end(), dib.bits.begin(), dib.bits.end());
     } else {
         // Pictures of no size (the damaged ones) get no bits.
-        const int64_t height = fields.height < 0 ? -static_cast<int64_t>(fields.height) : fields.height;
-        const int64_t rows = fields.iconMask ? height / 2 : height;
-        if (fields.width > 0 && rows < 0x10000) {
-            uint64_t size = DibRowBytes(fields.width, fields.bitCount) * static_cast<uint64_t>(rows);
-            if (fields.iconMask) size += DibRowBytes(fields.width, 1) * static_cast<uint64_t>(rows);
+        const int64_t height = dib.height < 0 ? -static_cast<int64_t>(dib.height) : dib.height;
+        const int64_t rows = dib.iconMask ? height / 2 : height;
+        if (dib.width > 0 && rows < 0x10000) {
+            uint64_t size = DibRowBytes(dib.width, dib.bitCount) * static_cast<uint64_t>(rows);
+            if (dib.iconMask) size += DibRowBytes(dib.width, 1) * static_cast<uint64_t>(rows);
             b.resize(b.size() + size, 0);
         }
     }
