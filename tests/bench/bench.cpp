@@ -166,6 +166,31 @@ PairResult MeasurePair(const Batch& ours, const Batch& baseline, Plan plan)
     return PairOfRounds(std::move(oursTimes), std::move(baselineTimes), std::move(ratios), plan.rounds, ops);
 }
 
+PairResult MeasureInterleaved(const Batch& ours, const Batch& baseline, Plan plan)
+{
+    const int pairs = plan.opsPerBatch > 0 ? plan.opsPerBatch : 1;
+    const int steps = plan.warmupRounds + plan.rounds;
+    std::vector<double> oursTimes, baselineTimes, ratios;
+    for (int i = 0; i < steps; ++i) {
+        ProgressRound(i, steps);
+        double a = 0, b = 0;
+        for (int k = 0; k < pairs; ++k) {
+            if ((i + k) % 2 == 0) {
+                a += TimeBatch(ours, 1);
+                b += TimeBatch(baseline, 1);
+            } else {
+                b += TimeBatch(baseline, 1);
+                a += TimeBatch(ours, 1);
+            }
+        }
+        if (i < plan.warmupRounds) continue;
+        oursTimes.push_back(a / pairs);
+        baselineTimes.push_back(b / pairs);
+        ratios.push_back(b > 0 ? a / b : 0);
+    }
+    return PairOfRounds(std::move(oursTimes), std::move(baselineTimes), std::move(ratios), plan.rounds, pairs);
+}
+
 PairResult PairOfRounds(std::vector<double> ours, std::vector<double> baseline, std::vector<double> ratios,
                         int rounds, int opsPerBatch)
 {

@@ -61,6 +61,11 @@ int CalibrateBatch(const Batch& batch, double batchSeconds, int maximumOps);
 // taken per round, so that a drift of the machine shows in both sides of a
 // pair alike.
 PairResult MeasurePair(const Batch& ours, const Batch& baseline, Plan plan);
+// For operations of a millisecond or more, whose batches the machine's
+// other work hits unevenly: each round is plan.opsPerBatch pairs of single
+// calls, one of each side in turn (the side first alternating), each timed
+// on its own; the round's ratio is the sum of ours over the baseline's.
+PairResult MeasureInterleaved(const Batch& ours, const Batch& baseline, Plan plan);
 Spread MeasureSingle(const Batch& batch, Plan plan, int* opsPerBatch = nullptr);
 
 std::string FormatDuration(double seconds);

@@ -343,18 +343,23 @@ void RunExternalFileCase()
                 }
             };
         };
+        // Judged on the upper quartile: the two sides' calls interleaved one
+        // by one, so that a burst of the machine's other work, which moves
+        // a mapping's time by a tenth, falls on both alike.
+        const Plan stringPlan = Options.quick ? Plan{2, 3, 1, 0} : Plan{40, 61, 3, 0};
         const std::string what = "string " + std::to_string(EXTERNAL_STRING_NUMBER) + " of " + name + ": library";
         AddPairRow("3d", what + ", the text left in the work area, vs the same mapping + LoadStringA + FreeLibrary",
-                   MeasurePair(stringAlone, stringByHand(false), plan), 1.10, "the mapping dominates",
+                   MeasureInterleaved(stringAlone, stringByHand(false), stringPlan), 1.10, "the mapping dominates",
                    Judged::UpperQuartile);
         AddPairRow("3e", what + ", kept and freed, vs the same mapping + LoadStringA + FreeLibrary + one heap copy",
-                   MeasurePair(stringKept, stringByHand(true), plan), 1.10, "the peer is what a string class does",
-                   Judged::UpperQuartile);
+                   MeasureInterleaved(stringKept, stringByHand(true), stringPlan), 1.10,
+                   "the peer is what a string class does", Judged::UpperQuartile);
     }
     AddNote("Case 3: the library opens, loads and closes the file on every call, mapping it with "
             "LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE, which refuses a file that is not a "
             "complete image; with the data-file flag alone a truncated file is mapped and LoadIconA then "
             "crashes. The targets for the lower bound are judged against the same two flags by hand (3b, 3d, "
-            "3e); the library reads a string entry of the file itself, within the checked view, and converts "
-            "it as LoadStringA does.");
+            "3e); the library reads a string entry of the file itself, from a checked copy, and converts it "
+            "as LoadStringA does. The string rows interleave the two sides call by call (40 pairs a round), "
+            "as a mapping's time moves by a tenth with the machine's other work.");
 }
