@@ -37,9 +37,11 @@ struct Call {
     intptr_t handle = 0;
 };
 
-// What ProgramMain had done at two moments: its first heap creation (the
-// state must be cleared by then) and its first region cursor (the runtime
-// must be set up and no window open yet).
+// What the start-up had done at some moments: ProgramMain's first heap
+// creation (the state must be cleared by then) and its first region cursor
+// (the runtime must be set up and no window open yet); and the calls that
+// mark ControlsInit and LibraryStartup, which show what is set up before
+// and after them.
 struct Snapshot {
     bool taken = false;
     bool demoStateClear = false;
@@ -47,6 +49,7 @@ struct Snapshot {
     HINSTANCE instance = nullptr;
     char* workArea = nullptr;
     void* moduleRecords = nullptr;
+    void* controlRecords = nullptr;
     HWND window = nullptr;
 };
 
@@ -54,6 +57,8 @@ DWORD RecordedThread;
 std::vector<Call> Calls;
 Snapshot AtFirstHeap;
 Snapshot AtFirstRegionCursor;
+Snapshot AtCommonControls;
+Snapshot AtLibraryStartup;
 HWND TopLevelWindow;  // the last top-level window the recorded thread opened
 HANDLE FirstHeap;     // the main heap: created first, with 4000 bytes
 HANDLE SecondHeap;    // the node heap
@@ -78,6 +83,7 @@ Snapshot TakeSnapshot()
     s.instance = ProgramInstance;
     s.workArea = StringWorkArea;
     s.moduleRecords = ModuleTable.records;
+    s.controlRecords = ControlTable.records;
     s.window = CurrentWindowHandle();
     return s;
 }
@@ -121,12 +127,14 @@ ATOM WINAPI RecordRegisterClassA(const WNDCLASSA* windowClass)
 
 void WINAPI RecordInitCommonControls()
 {
+    if (Recording() && !AtCommonControls.taken) AtCommonControls = TakeSnapshot();
     Record("InitCommonControls");
     Originals.InitCommonControls();
 }
 
 UINT WINAPI RecordSetErrorMode(UINT mode)
 {
+    if (Recording() && !AtLibraryStartup.taken) AtLibraryStartup = TakeSnapshot();
     Record("SetErrorMode", Number(mode));
     return Originals.SetErrorMode(mode);
 }
@@ -198,6 +206,8 @@ public:
         Calls.clear();
         AtFirstHeap = Snapshot{};
         AtFirstRegionCursor = Snapshot{};
+        AtCommonControls = Snapshot{};
+        AtLibraryStartup = Snapshot{};
         TopLevelWindow = nullptr;
         FirstHeap = SecondHeap = nullptr;
         RecordedThread = threadId;
@@ -273,6 +283,8 @@ void AsAtProcessStart()
 {
     StringWorkArea = nullptr;
     WorkCursor = nullptr;
+    ModuleTable = ModuleTableType{};
+    ControlTable = ControlTableType{};
     MainHeap = reinterpret_cast<HANDLE>(0x1234);
     memset(&DemoState, 0x5A, sizeof DemoState);
 }
@@ -378,6 +390,15 @@ TEST(RuntimeLifecycleTest, StartupSetsUpInOrderAndShutdownEndsWithTheNodeHeap)
         ASSERT_NE(module, nullptr);
         RuntimeShutdown();
     }
+    // The steps that leave no mark of their own, placed by what the marked
+    // steps around them find: ControlsInit, ModuleTableInit, LibraryStartup,
+    // WorkAreaInit, in this order.
+    ASSERT_TRUE(AtCommonControls.taken && AtLibraryStartup.taken);
+    EXPECT_NE(AtCommonControls.controlRecords, nullptr) << "ControlsInit sets its table up first";
+    EXPECT_EQ(AtCommonControls.moduleRecords, nullptr) << "ModuleTableInit ran before ControlsInit";
+    EXPECT_NE(AtLibraryStartup.moduleRecords, nullptr) << "ModuleTableInit had not run before LibraryStartup";
+    EXPECT_EQ(AtLibraryStartup.workArea, nullptr) << "WorkAreaInit ran before LibraryStartup";
+
     const HandleNames names = {
         {reinterpret_cast<intptr_t>(FirstHeap), "main heap"},
         {reinterpret_cast<intptr_t>(SecondHeap), "node heap"},

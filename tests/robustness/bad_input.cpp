@@ -599,7 +599,8 @@ std::string BadInputTest::RunCall(const BadCall& call)
         const std::string& text = box.shownText;
         const bool moduleMissing = !FileLoads(call.file);
         const std::string caption = moduleMissing ? "Fehler" : "Info";
-        const std::string expected = moduleMissing ? std::string(REPORT_EXTERNAL_MODULE_MISSING) : ExpectedReport(call, room);
+        const std::string expected =
+            moduleMissing ? std::string(REPORT_EXTERNAL_MODULE_MISSING) : ExpectedReport(call, room);
         if (box.caption != caption) Fail(out, "box caption \"" + PrintableBytes(box.caption) + "\"");
         if (text != expected) {
             size_t same = 0;

@@ -205,7 +205,8 @@ GrowthScenario Growth;
 void GrowTheTable()
 {
     Growth.grown = true;
-    Growth.moved = CreateTextControl(GROWING_ID, 0, 0, 10, 10, "", 0) != 0 && ControlTable.records != Growth.blockBefore;
+    const bool made = CreateTextControl(GROWING_ID, 0, 0, 10, 10, "", 0) != 0;
+    Growth.moved = made && ControlTable.records != Growth.blockBefore;
     Growth.oldRecord =
         std::make_unique<FreedBlockClaim>(MainHeap, &Growth.blockBefore[REUSED_ID], sizeof(ControlRecord));
 }

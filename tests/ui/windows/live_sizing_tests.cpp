@@ -477,6 +477,18 @@ TEST_F(SizingEndTest, DestroyingTheSizingWindowEndsTheSizing)
     EXPECT_TRUE(SameRect(WindowRect(other_), otherStart_)) << DescribeRect(WindowRect(other_));
 }
 
+TEST_F(SizingEndTest, CaptureChangeThatNamesTheSizingWindowItselfIsNoLoss)
+{
+    // The window took the capture again: it still holds it, the sizing goes on.
+    SetCapture(window_);
+    SendMessageA(window_, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window_));
+    EXPECT_EQ(SizingState.active, 1);
+    EXPECT_EQ(GetCapture(), window_);
+    DragTo(start_.right + 60, start_.top + 100, [&] { return WindowRect(window_).right == start_.right + 62; });
+    Release();
+    EXPECT_EQ(WindowRect(window_).right, start_.right + 62);
+}
+
 TEST_F(SizingEndTest, OwnReleaseAtTheEndIsNoCaptureLoss)
 {
     // The runtime's own end releases the capture too; that must not end

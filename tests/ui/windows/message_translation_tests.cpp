@@ -226,7 +226,12 @@ TEST_F(TranslatorTest, NotificationWithoutHeaderOrWithAGoneSenderRaisesNothing)
     EXPECT_EQ(TranslateWindowMessage(window_, WM_NOTIFY, 0, 0), 0);
     EXPECT_EQ(EventState.eventCode, 0);
 
-    // The class of a window that is gone reads as empty: no class row matches.
+    // The class of a window that is gone reads as empty: no class row
+    // matches, not even that of the tree view read just before.
+    NMHDR fromTree{controls_[TREE], static_cast<UINT_PTR>(ID_OF[TREE]), static_cast<UINT>(NM_CLICK)};
+    TranslateWindowMessage(window_, WM_NOTIFY, ID_OF[TREE], reinterpret_cast<LPARAM>(&fromTree));
+    ASSERT_EQ(EventState.eventCode, EVENT_CONTROL) << "a click of the real tree view is an event";
+    StartOfWait();
     HWND gone = CreateChild(window_, WC_TREEVIEWA, 30, 0, 0, 0, 10, 10);
     DestroyWindow(gone);
     NMHDR header{gone, 30, static_cast<UINT>(NM_CLICK)};
