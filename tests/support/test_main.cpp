@@ -1,7 +1,10 @@
 // main() of every test program: GoogleTest, a crash filter so that a fault
 // ends the test at once with its code and address instead of waiting for a
 // debugger that never comes, and the guard that fails a test on a message
-// box no watcher expects instead of leaving it up until the timeout.
+// box no watcher expects instead of leaving it up until the timeout. The
+// program ends as soon as its results are written: under a Japanese locale
+// Wine's own teardown of the process (its input method among the DLLs it
+// detaches) now and then faults after every test has passed.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -33,5 +36,9 @@ int main(int argc, char** argv)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     ::testing::InitGoogleTest(&argc, argv);
     GuardAgainstUnexpectedBoxes();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));
+    return result;
 }
