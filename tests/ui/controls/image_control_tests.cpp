@@ -242,6 +242,21 @@ TEST_F(ImageControlTest, MouseMessagesBecomeControlEventsOfTheTopLevelWindow)
     }
 }
 
+// The release that would end a right double click belongs to the run that
+// saw the double click: a runtime set up again starts with plain clicks.
+TEST_F(ImageControlTest, ARightDoubleClickLeftUnreleasedIsForgottenWhenTheRuntimeStartsAgain)
+{
+    HWND before = Create(3, ImageOf(images.icon));
+    ASSERT_TRUE(before);
+    SendMessageA(before, WM_RBUTTONDBLCLK, 0, 0);
+    RestartRuntime();
+    HWND after = Create(3, ImageOf(images.icon));
+    ASSERT_TRUE(after);
+    RecordAtParents({MSG_CONTROL_EVENT});
+    SendMessageA(after, WM_RBUTTONUP, 0, 0);
+    EXPECT_EQ(ParentLog.Compare({{MSG_CONTROL_EVENT, PARAMS_CHECKED, 3, SUBKIND_RIGHT_CLICK}}), "");
+}
+
 TEST_F(ImageControlTest, EventsGoToTheTopLevelWindowPastAnyInnerParent)
 {
     HWND inner = CreateRecordingWindow(10, 10, 300, 200, parent.get());

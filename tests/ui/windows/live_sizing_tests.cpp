@@ -113,8 +113,15 @@ TEST_F(LiveSizingTest, RightBorderDragSizesLiveWhileTheLoopReceivesEvents)
     EXPECT_EQ(SizingState.edge, WMSZ_RIGHT);
     EXPECT_EQ(GetCapture(), window_);
     EXPECT_TRUE(SameRect(SizingState.startRect, start)) << DescribeRect(SizingState.startRect);
-    EXPECT_EQ(SizingState.limits.ptMinTrackSize.x, GetSystemMetrics(SM_CXMINTRACK));
-    EXPECT_EQ(SizingState.limits.ptMaxTrackSize.y, GetSystemMetrics(SM_CYMAXTRACK));
+    const MINMAXINFO& limits = SizingState.limits;
+    EXPECT_EQ(limits.ptReserved.x, 0);
+    EXPECT_EQ(limits.ptReserved.y, 0);
+    EXPECT_EQ(limits.ptMaxSize.x, GetSystemMetrics(SM_CXMAXIMIZED));
+    EXPECT_EQ(limits.ptMaxSize.y, GetSystemMetrics(SM_CYMAXIMIZED));
+    EXPECT_EQ(limits.ptMinTrackSize.x, GetSystemMetrics(SM_CXMINTRACK));
+    EXPECT_EQ(limits.ptMinTrackSize.y, GetSystemMetrics(SM_CYMINTRACK));
+    EXPECT_EQ(limits.ptMaxTrackSize.x, GetSystemMetrics(SM_CXMAXTRACK));
+    EXPECT_EQ(limits.ptMaxTrackSize.y, GetSystemMetrics(SM_CYMAXTRACK));
     EXPECT_EQ(SizingState.limits.ptMaxPosition.x, GetSystemMetrics(SM_CXBORDER)) << "the window has WS_BORDER";
     EXPECT_EQ(SizingState.restorePointer, 0);
 
@@ -168,6 +175,15 @@ TEST_F(LiveSizingTest, MinimumTrackSizeHoldsTheOppositeEdge)
            [&] { return WindowRect(window_).left == narrow.right - minimumWidth; });
     Release();
     EXPECT_EQ(WindowRect(window_).right, narrow.right);
+
+    // The bottom edge dragged far above the top one: the height is held.
+    const int minimumHeight = GetSystemMetrics(SM_CYMINTRACK);
+    const RECT tall = WindowRect(window_);
+    PressOnFrame(HTBOTTOM);
+    DragTo((tall.left + tall.right) / 2, tall.top - 60,
+           [&] { return WindowRect(window_).bottom == tall.top + minimumHeight; });
+    Release();
+    EXPECT_EQ(WindowRect(window_).top, tall.top);
 }
 
 // Where a maximised window would stand, offered with the limits: inside its

@@ -236,7 +236,7 @@ TEST_F(TranslatorTest, NotificationWithoutHeaderOrWithAGoneSenderRaisesNothing)
     DestroyWindow(gone);
     NMHDR header{gone, 30, static_cast<UINT>(NM_CLICK)};
     EXPECT_EQ(TranslateWindowMessage(window_, WM_NOTIFY, 30, reinterpret_cast<LPARAM>(&header)), 0);
-    EXPECT_EQ(EventState.eventCode, 0);
+    EXPECT_EQ(EventState.eventCode, 0) << "the gone window was taken for a window of the class read before";
     EXPECT_EQ(EventState.subKind, SUBKIND_NONE);
 }
 
