@@ -7,8 +7,8 @@
 
 #include "reslib/library_texts.h"
 #include "reslib/loader_module.h"
-#include "runtime/runtime_thread.h"
 #include "reslib/system_numbers.h"
+#include "runtime/runtime_thread.h"
 
 namespace vantrel {
 
@@ -34,12 +34,6 @@ void* WindowsLoad(LoaderKindId kind, HINSTANCE instance, LPCSTR name)
     return LoadCursorA(instance, name);
 }
 
-template <size_t Count>
-constexpr int32_t RangeCount(const NumberRange (&)[Count])
-{
-    return static_cast<int32_t>(Count);
-}
-
 // The resource types as numbers, which RT_MENU and the like are not.
 constexpr uint16_t MENU_TYPE = 4;           // RT_MENU
 constexpr uint16_t GROUP_ICON_TYPE = 14;    // RT_GROUP_ICON
@@ -56,14 +50,6 @@ constexpr LoaderKind CURSOR_LOADER = {GROUP_CURSOR_TYPE, CURSOR_SYSTEM_RANGES,
 
 constexpr const LoaderKind* LOADER_KINDS[] = {&MENU_LOADER, &ICON_LOADER, &BITMAP_LOADER, &CURSOR_LOADER};
 static_assert(sizeof(LOADER_KINDS) / sizeof(LOADER_KINDS[0]) == LOADER_KIND_COUNT, "one row per kind");
-
-bool InSystemRange(const LoaderKind& kind, int32_t number)
-{
-    for (int32_t i = 0; i < kind.systemRangeCount; ++i) {
-        if (number >= kind.systemRanges[i].first && number <= kind.systemRanges[i].last) return true;
-    }
-    return false;
-}
 
 // One resource of the module a call found; `reason` stays as it is when
 // it loaded. The reader of a file and the system say why a load failed;
@@ -88,7 +74,7 @@ bool InSystemRange(const LoaderKind& kind, int32_t number)
     const LPCSTR id = number >= 0 ? MAKEINTRESOURCEA(number) : nameCopy ? nameCopy : EMPTY_TEXT;
     ResourceLoad load = route.own;
     HMODULE from = module;
-    if (number >= 0 && InSystemRange(kind, number)) {
+    if (number >= 0 && InRanges(kind.systemRanges, kind.systemRangeCount, number)) {
         from = nullptr;
     } else if (file) {
         load = file->load;
@@ -101,7 +87,6 @@ bool InSystemRange(const LoaderKind& kind, int32_t number)
     }
     return handle;
 }
-
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // for them (a null instance) in place of the module. Internal to the library.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace vantrel {
@@ -22,5 +23,19 @@ inline constexpr NumberRange CURSOR_SYSTEM_RANGES[] = {
     {32642, 32646},  // IDC_SIZENWSE .. IDC_SIZEALL
     {32648, 32663},  // IDC_NO and on
 };
+
+template <size_t Count>
+constexpr int32_t RangeCount(const NumberRange (&)[Count])
+{
+    return static_cast<int32_t>(Count);
+}
+
+// True when `number` lies in one of the ranges.
+inline bool InRanges(const NumberRange* ranges, int32_t count, int32_t number)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (number >= ranges[i].first && number <= ranges[i].last) return true;
+    return false;
+}
 
 }  // namespace vantrel

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "reslib/loader_reports.h"
-#include "reslib/system_numbers.h"
 #include "runtime/module_table.h"
 #include "tests/reslib/reslib_fixtures.h"
 #include "tests/robustness/run_counts.h"
@@ -202,25 +201,15 @@ const Held HELD[] = {
 // them; the others may or may not exist.
 struct SystemNumbers {
     LoaderKind loader;
-    const NumberRange* ranges;
-    size_t rangeCount;
     std::vector<int32_t> present;
     std::vector<int32_t> absent;
 };
 
 const SystemNumbers SYSTEM_NUMBERS[] = {
-    {LoaderKind::Icon, ICON_SYSTEM_RANGES, std::size(ICON_SYSTEM_RANGES), {32512, 32517}, {}},
-    {LoaderKind::Bitmap, BITMAP_SYSTEM_RANGES, std::size(BITMAP_SYSTEM_RANGES), {32734, 32767}, {}},
-    {LoaderKind::Cursor, CURSOR_SYSTEM_RANGES, std::size(CURSOR_SYSTEM_RANGES),
-     {32512, 32642, 32646, 32648, 32649, 32659, 32660, 32661, 32662}, {32663}},
+    {LoaderKind::Icon, {32512, 32517}, {}},
+    {LoaderKind::Bitmap, {32734, 32767}, {}},
+    {LoaderKind::Cursor, {32512, 32642, 32646, 32648, 32649, 32659, 32660, 32661, 32662}, {32663}},
 };
-
-bool IsSystemNumber(const SystemNumbers& numbers, int32_t number)
-{
-    for (size_t i = 0; i < numbers.rangeCount; ++i)
-        if (number >= numbers.ranges[i].first && number <= numbers.ranges[i].last) return true;
-    return false;
-}
 
 bool Contains(const std::vector<int32_t>& numbers, int32_t number)
 {
@@ -233,7 +222,7 @@ Presence ExpectedPresence(const BadCall& call)
     if (!FileLoads(call.file) || call.number > 65535) return Presence::Absent;
     if (call.number >= 0) {
         for (const SystemNumbers& system : SYSTEM_NUMBERS) {
-            if (system.loader != call.loader || !IsSystemNumber(system, call.number)) continue;
+            if (system.loader != call.loader || !IsSystemNumber(call.loader, call.number)) continue;
             if (Contains(system.present, call.number)) return Presence::Present;
             if (Contains(system.absent, call.number)) return Presence::Absent;
             return Presence::Unknown;

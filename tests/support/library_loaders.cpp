@@ -1,7 +1,5 @@
 #include "tests/support/library_loaders.h"
 
-#include <iterator>
-
 #include "vantrel/reslib.h"
 
 using namespace vantrel;
@@ -30,21 +28,21 @@ const Loader LOADERS[LOADER_COUNT] = {
      },
      [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadIconResource(n, name, report)); },
      [](HMODULE module, LPCSTR name) { return LoadImageA(module, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE); },
-     [](void* handle) { DestroyIcon(static_cast<HICON>(handle)); }, ICON_SYSTEM_RANGES, static_cast<int32_t>(std::size(ICON_SYSTEM_RANGES)), 14},
+     [](void* handle) { DestroyIcon(static_cast<HICON>(handle)); }, ICON_SYSTEM_RANGES, RangeCount(ICON_SYSTEM_RANGES), 14},
     {LoaderKind::Bitmap, "bitmap", "LoadBitmapResource", "Das angegeben Bitmap >>",
      [](int32_t n, const char* name, int32_t report, const char* file) {
          return AsPointer(LoadBitmapResource(n, name, report, file));
      },
      [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadBitmapResource(n, name, report)); },
      [](HMODULE module, LPCSTR name) { return AsPointer(LoadBitmapA(module, name)); },
-     [](void* handle) { DeleteObject(static_cast<HGDIOBJ>(handle)); }, BITMAP_SYSTEM_RANGES, static_cast<int32_t>(std::size(BITMAP_SYSTEM_RANGES)), 2},
+     [](void* handle) { DeleteObject(static_cast<HGDIOBJ>(handle)); }, BITMAP_SYSTEM_RANGES, RangeCount(BITMAP_SYSTEM_RANGES), 2},
     {LoaderKind::Cursor, "cursor", "LoadCursorResource", "Der angegebe Cursor >>",
      [](int32_t n, const char* name, int32_t report, const char* file) {
          return AsPointer(LoadCursorResource(n, name, report, file));
      },
      [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadCursorResource(n, name, report)); },
      [](HMODULE module, LPCSTR name) { return LoadImageA(module, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE); },
-     [](void* handle) { DestroyCursor(static_cast<HCURSOR>(handle)); }, CURSOR_SYSTEM_RANGES, static_cast<int32_t>(std::size(CURSOR_SYSTEM_RANGES)), 12},
+     [](void* handle) { DestroyCursor(static_cast<HCURSOR>(handle)); }, CURSOR_SYSTEM_RANGES, RangeCount(CURSOR_SYSTEM_RANGES), 12},
     {LoaderKind::String, "string", "LoadStringResource", "Der angegeben String >>", nullptr, nullptr, nullptr,
      nullptr, nullptr, 0, 6},
 };
@@ -62,9 +60,7 @@ LoaderList HandleLoaders()
 bool IsSystemNumber(LoaderKind kind, int32_t number)
 {
     const Loader& loader = LoaderOf(kind);
-    for (int32_t i = 0; i < loader.systemRangeCount; ++i)
-        if (number >= loader.systemRanges[i].first && number <= loader.systemRanges[i].last) return true;
-    return false;
+    return InRanges(loader.systemRanges, loader.systemRangeCount, number);
 }
 
 Loaded LibraryLoad(LoaderKind kind, int32_t number, const char* name, int32_t reportFlag, const char* fileName,
