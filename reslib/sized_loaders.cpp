@@ -43,29 +43,24 @@ void* OwnCursor(HMODULE module, LPCSTR name, int32_t width, int32_t height)
 
 // The reader of files takes both sides or neither: one side of 0 is the
 // system's size of that side, as LoadImageA takes it.
-void SystemSide(int32_t& side, int metric)
+bool FileSides(int32_t& width, int32_t& height, int widthMetric, int heightMetric)
 {
-    if (!side) side = GetSystemMetrics(metric);
+    if (!SizeAllowed(width, height)) return false;
+    if (width || height) {
+        if (!width) width = GetSystemMetrics(widthMetric);
+        if (!height) height = GetSystemMetrics(heightMetric);
+    }
+    return true;
 }
 
 void* FileIcon(HMODULE module, LPCSTR name, int32_t width, int32_t height)
 {
-    if (!SizeAllowed(width, height)) return nullptr;
-    if (width || height) {
-        SystemSide(width, SM_CXICON);
-        SystemSide(height, SM_CYICON);
-    }
-    return LoadFileIcon(module, name, width, height);
+    return FileSides(width, height, SM_CXICON, SM_CYICON) ? LoadFileIcon(module, name, width, height) : nullptr;
 }
 
 void* FileCursor(HMODULE module, LPCSTR name, int32_t width, int32_t height)
 {
-    if (!SizeAllowed(width, height)) return nullptr;
-    if (width || height) {
-        SystemSide(width, SM_CXCURSOR);
-        SystemSide(height, SM_CYCURSOR);
-    }
-    return LoadFileCursor(module, name, width, height);
+    return FileSides(width, height, SM_CXCURSOR, SM_CYCURSOR) ? LoadFileCursor(module, name, width, height) : nullptr;
 }
 
 constexpr FileReader ICON_FILE = {OpenLoaderFile, FileIcon};

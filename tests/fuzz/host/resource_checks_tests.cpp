@@ -172,6 +172,22 @@ ImageOptions NoAccessSectionBefore()
     return WithSectionsBefore({{0x1000, 0x1000, 0x1000, 0x400, SCN_NO_ACCESS_DATA}}, 0x2000);
 }
 
+// The resource section's file-backed part ends in the middle of the menu's
+// data, and one more section, with these characteristics, follows `gap`
+// bytes behind that end.
+void EndResourcePartInsideTheMenu(TestImage& i, uint32_t gap, uint32_t characteristics)
+{
+    const uint32_t end = i.At(i.tree.places[MENU_ENGLISH].data) + 8;
+    Put32(i.bytes, i.SectionHeader(i.resourceSection) + 8, end - i.resourceRva);
+    const uint32_t next = i.SectionHeader(i.resourceSection + 1);
+    Put16(i.bytes, i.nt + 6, i.resourceSection + 2);
+    Put32(i.bytes, next + 8, 0x1000);
+    Put32(i.bytes, next + 12, end + gap);
+    Put32(i.bytes, next + 16, 0x1000);
+    Put32(i.bytes, next + 20, 0x2000);
+    Put32(i.bytes, next + 36, characteristics);
+}
+
 TEST(ResourceChecksImages, DamagedImagesGiveNothing)
 {
     const auto menu = [](const TestImage& image) { return image.tree.places[MENU_ENGLISH]; };
@@ -312,39 +328,11 @@ TEST(ResourceChecksImages, DamagedImagesGiveNothing)
         {"200 sections with gaps, the data in a no-access one",
          WithSectionsBefore(ManySections(0x1000, 200), 0x200000),
          [&](TestImage& i, auto&) { Put32(i.bytes, i.At(menu(i).dataEntry), 0x3000); }, {}, "malformed"},
-        {"data running on into a following no-access section",
-         [] {
-             ImageOptions o;
-             return o;
-         }(),
-         [&](TestImage& i, auto&) {
-             // The resource section's part ends at the data's middle; a
-             // section without read access follows right there.
-             const uint32_t end = i.At(menu(i).data) + 8;
-             const uint32_t section = i.SectionHeader(i.resourceSection);
-             Put32(i.bytes, section + 8, end - i.resourceRva);
-             const uint32_t next = i.SectionHeader(i.resourceSection + 1);
-             Put16(i.bytes, i.nt + 6, i.resourceSection + 2);
-             Put32(i.bytes, next + 8, 0x1000);
-             Put32(i.bytes, next + 12, end);
-             Put32(i.bytes, next + 16, 0x1000);
-             Put32(i.bytes, next + 20, 0x2000);
-             Put32(i.bytes, next + 36, SCN_NO_ACCESS_DATA);
-         },
+        {"data running on into a following no-access section", {},
+         [](TestImage& i, auto&) { EndResourcePartInsideTheMenu(i, 0, SCN_NO_ACCESS_DATA); },
          {}, "malformed"},
         {"data running on into a readable section that does not meet it", {},
-         [&](TestImage& i, auto&) {
-             const uint32_t end = i.At(menu(i).data) + 8;
-             const uint32_t section = i.SectionHeader(i.resourceSection);
-             Put32(i.bytes, section + 8, end - i.resourceRva);
-             const uint32_t next = i.SectionHeader(i.resourceSection + 1);
-             Put16(i.bytes, i.nt + 6, i.resourceSection + 2);
-             Put32(i.bytes, next + 8, 0x1000);
-             Put32(i.bytes, next + 12, end + 2);
-             Put32(i.bytes, next + 16, 0x1000);
-             Put32(i.bytes, next + 20, 0x2000);
-             Put32(i.bytes, next + 36, SCN_READ_DATA);
-         },
+         [](TestImage& i, auto&) { EndResourcePartInsideTheMenu(i, 2, SCN_READ_DATA); },
          {}, "malformed"},
     };
     RunImageCases(cases);
@@ -422,18 +410,7 @@ TEST(ResourceChecksImages, ValidButUnusualImagesFindTheirResources)
          },
          {}, ""},
         {"data running on into a following readable section", {},
-         [&](TestImage& i, auto&) {
-             const uint32_t end = i.At(menu(i).data) + 8;
-             const uint32_t section = i.SectionHeader(i.resourceSection);
-             Put32(i.bytes, section + 8, end - i.resourceRva);
-             const uint32_t next = i.SectionHeader(i.resourceSection + 1);
-             Put16(i.bytes, i.nt + 6, i.resourceSection + 2);
-             Put32(i.bytes, next + 8, 0x1000);
-             Put32(i.bytes, next + 12, end);
-             Put32(i.bytes, next + 16, 0x1000);
-             Put32(i.bytes, next + 20, 0x2000);
-             Put32(i.bytes, next + 36, SCN_READ_DATA);
-         },
+         [](TestImage& i, auto&) { EndResourcePartInsideTheMenu(i, 0, SCN_READ_DATA); },
          {}, ""},
     };
     RunImageCases(cases);
