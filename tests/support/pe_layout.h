@@ -11,14 +11,7 @@
 #include <string>
 #include <vector>
 
-// Resource types the loaders read.
-constexpr uint32_t TYPE_CURSOR = 1;
-constexpr uint32_t TYPE_BITMAP = 2;
-constexpr uint32_t TYPE_ICON = 3;
-constexpr uint32_t TYPE_MENU = 4;
-constexpr uint32_t TYPE_STRING = 6;
-constexpr uint32_t TYPE_GROUP_CURSOR = 12;
-constexpr uint32_t TYPE_GROUP_ICON = 14;
+#include "tests/support/resource_types.h"
 
 // Data directories by slot.
 constexpr uint32_t DIRECTORY_IMPORT = 1;

@@ -9,17 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/resource_types.h"
+
 namespace host_checks {
 
 namespace {
 
-constexpr uint16_t TYPE_CURSOR = 1;
-constexpr uint16_t TYPE_BITMAP = 2;
-constexpr uint16_t TYPE_ICON = 3;
-constexpr uint16_t TYPE_MENU = 4;
-constexpr uint16_t TYPE_STRING = 6;
-constexpr uint16_t TYPE_GROUP_CURSOR = 12;
-constexpr uint16_t TYPE_GROUP_ICON = 14;
 constexpr uint32_t ICON_SIDE_ALLOWED = 1024;
 constexpr uint64_t RUN_LENGTH_PIXELS_ALLOWED = 0x1000000;
 // Types and names per level that the image target looks up, and the

@@ -58,7 +58,7 @@ std::string Hex(uint64_t value)
 // What a lookup asks for: type, name (a number, or a name when `text` is
 // given, already upper-cased as the caller passes it) and languages.
 struct Query {
-    uint16_t type = host_checks::TYPE_MENU;
+    uint16_t type = TYPE_MENU;
     uint16_t number = 1;
     std::u16string text;
     std::vector<uint16_t> languages = {0, ENGLISH};
@@ -112,13 +112,13 @@ std::vector<TestResource> BaseResources()
     icon.height = 32;
     icon.iconMask = true;
     return {
-        {Number(host_checks::TYPE_MENU), Number(1), ENGLISH, host_checks::BuildStandardMenu(3)},
-        {Number(host_checks::TYPE_MENU), Number(1), GERMAN, host_checks::BuildStandardMenu(2)},
-        {Number(host_checks::TYPE_MENU), Name(u"MENU_1"), ENGLISH, host_checks::BuildExtendedMenu(2)},
-        {Number(host_checks::TYPE_STRING), Number(1), ENGLISH, host_checks::BuildStringBlock({u"a", u"bc"})},
-        {Number(host_checks::TYPE_BITMAP), Number(1), ENGLISH, host_checks::BuildDib({})},
-        {Number(host_checks::TYPE_ICON), Number(1), ENGLISH, host_checks::BuildDib(icon)},
-        {Number(host_checks::TYPE_GROUP_ICON), Number(1), ENGLISH, host_checks::BuildIconGroup(1, 1)},
+        {Number(TYPE_MENU), Number(1), ENGLISH, host_checks::BuildStandardMenu(3)},
+        {Number(TYPE_MENU), Number(1), GERMAN, host_checks::BuildStandardMenu(2)},
+        {Number(TYPE_MENU), Name(u"MENU_1"), ENGLISH, host_checks::BuildExtendedMenu(2)},
+        {Number(TYPE_STRING), Number(1), ENGLISH, host_checks::BuildStringBlock({u"a", u"bc"})},
+        {Number(TYPE_BITMAP), Number(1), ENGLISH, host_checks::BuildDib({})},
+        {Number(TYPE_ICON), Number(1), ENGLISH, host_checks::BuildDib(icon)},
+        {Number(TYPE_GROUP_ICON), Number(1), ENGLISH, host_checks::BuildIconGroup(1, 1)},
     };
 }
 
@@ -449,10 +449,10 @@ TEST(ResourceChecksImages, ManyEntriesAreSearchedAsTheSystemSearches)
         text += static_cast<char16_t>(u'A' + i / 10);
         text += static_cast<char16_t>(u'0' + i % 10);
         names.push_back(text);
-        resources.push_back({Number(host_checks::TYPE_MENU), Name(text), 0, host_checks::BuildStandardMenu(1)});
+        resources.push_back({Number(TYPE_MENU), Name(text), 0, host_checks::BuildStandardMenu(1)});
     }
     for (int i = 0; i < 300; ++i)
-        resources.push_back({Number(host_checks::TYPE_MENU), Number(static_cast<uint16_t>(3 * i + 1)), 0,
+        resources.push_back({Number(TYPE_MENU), Number(static_cast<uint16_t>(3 * i + 1)), 0,
                              host_checks::BuildStandardMenu(1)});
     const TestImage image = BuildImage(resources);
     const PoisonedImage poisoned(image.bytes);

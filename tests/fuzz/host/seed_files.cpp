@@ -149,13 +149,13 @@ void SeedFromFile(const std::string& corpus, const std::string& path)
     for (const Found& f : found) {
         if (f.type >= 16 || written[f.type] == MAX_SEEDS_PER_FILE_AND_KIND) continue;
         switch (f.type) {
-        case host_checks::TYPE_GROUP_CURSOR:
-        case host_checks::TYPE_GROUP_ICON: Write(corpus, "icon", Prefixed(0, f.bytes)); break;
-        case host_checks::TYPE_ICON: Write(corpus, "icon", Prefixed(1, f.bytes)); break;
-        case host_checks::TYPE_CURSOR: Write(corpus, "icon", Prefixed(2, f.bytes)); break;
-        case host_checks::TYPE_BITMAP: Write(corpus, "bitmap", f.bytes); break;
-        case host_checks::TYPE_MENU: Write(corpus, "menu", f.bytes); break;
-        case host_checks::TYPE_STRING: Write(corpus, "string", f.bytes); break;
+        case TYPE_GROUP_CURSOR:
+        case TYPE_GROUP_ICON: Write(corpus, "icon", Prefixed(0, f.bytes)); break;
+        case TYPE_ICON: Write(corpus, "icon", Prefixed(1, f.bytes)); break;
+        case TYPE_CURSOR: Write(corpus, "icon", Prefixed(2, f.bytes)); break;
+        case TYPE_BITMAP: Write(corpus, "bitmap", f.bytes); break;
+        case TYPE_MENU: Write(corpus, "menu", f.bytes); break;
+        case TYPE_STRING: Write(corpus, "string", f.bytes); break;
         default: continue;
         }
         ++written[f.type];

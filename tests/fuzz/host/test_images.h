@@ -10,20 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/resource_types.h"
+
 namespace host_checks {
 
 constexpr uint32_t SCN_MEM_READ = 0x40000000;
 constexpr uint32_t SCN_INITIALIZED_DATA = 0x00000040;
 constexpr uint32_t SCN_READ_DATA = SCN_MEM_READ | SCN_INITIALIZED_DATA;
 constexpr uint32_t SECTION_HEADER_SIZE = 40;
-
-constexpr uint16_t TYPE_CURSOR = 1;
-constexpr uint16_t TYPE_BITMAP = 2;
-constexpr uint16_t TYPE_ICON = 3;
-constexpr uint16_t TYPE_MENU = 4;
-constexpr uint16_t TYPE_STRING = 6;
-constexpr uint16_t TYPE_GROUP_CURSOR = 12;
-constexpr uint16_t TYPE_GROUP_ICON = 14;
 
 using Bytes = std::vector<uint8_t>;
 
