@@ -9,6 +9,20 @@ ModuleTableType ModuleTable;
 // is refused instead of being read past its end later.
 constexpr DWORD MODULE_LOAD_FLAGS = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
 
+// The low bits that mark a module handle as a data-file mapping.
+constexpr uintptr_t DATA_FILE_FLAGS = 3;
+
+// FreeLibrary unmaps a data-file mapping only where it finds the file's
+// headers at the view's start. A system may map a file one of whose
+// sections lies over its headers (Wine does): then FreeLibrary refuses,
+// and the view would stay until the process ends. It is unmapped here.
+static void ReleaseModule(HMODULE module)
+{
+    if (FreeLibrary(module)) return;
+    const auto handle = reinterpret_cast<uintptr_t>(module);
+    if (handle & DATA_FILE_FLAGS) UnmapViewOfFile(reinterpret_cast<void*>(handle & ~DATA_FILE_FLAGS));
+}
+
 // The slot an id names, or null for an id that names none. Dynamic ids are
 // looked for in the dynamic list, so a value that was never handed out (or
 // was closed already) is not taken for a record address.
@@ -39,7 +53,7 @@ intptr_t ModuleOpen(ObjectId id, const char* fileName)
     ModuleRecord* slot = ObjectTableObtain(ModuleTable, id);
     if (!slot) {
         // No room for the slot: keep nothing loaded that no slot holds.
-        FreeLibrary(module);
+        ReleaseModule(module);
         return 0;
     }
     slot->module = module;
@@ -50,7 +64,7 @@ void ModuleClose(ObjectId id)
 {
     ModuleRecord* slot = FindModuleSlot(id);
     if (!slot || !slot->module) return;
-    FreeLibrary(slot->module);
+    ReleaseModule(slot->module);
     ObjectTableFree(ModuleTable, id);
 }
 

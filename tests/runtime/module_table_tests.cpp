@@ -5,6 +5,7 @@
 
 #include "runtime/module_table.h"
 #include "tests/support/heap_census.h"
+#include "tests/support/pe_layout.h"
 #include "tests/reslib/reslib_fixtures.h"
 #include "tests/support/import_slots.h"
 #include "tests/support/runtime_fixture.h"
@@ -92,6 +93,33 @@ TEST_F(ModuleTableTest, OpenMapsTheFileForResourcesOnlyAndCloseUnmapsIt)
     EXPECT_EQ(Slot(1), nullptr);
     EXPECT_FALSE(IsMapped(module));
     EXPECT_EQ(Freed(), std::vector<HMODULE>{module});
+}
+
+// A file one of whose sections lies over its headers: this system maps it,
+// but the view then starts with the section's bytes, and FreeLibrary
+// refuses to unmap it. Closing the slot still gives the view back.
+TEST_F(ModuleTableTest, CloseUnmapsAFileWhoseSectionLiesOverItsHeaders)
+{
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(fileA, bytes));
+    const PeLayout layout = ReadPeLayout(bytes);
+    ASSERT_TRUE(layout.valid);
+    ASSERT_GE(layout.sections.size(), 2u);
+    const uint32_t virtualAddressField = layout.sections[0].headerOffset + 12;
+    for (int i = 0; i < 4; ++i) bytes[virtualAddressField + i] = 0;
+    char folder[MAX_PATH];
+    ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
+    const std::string path = std::string(folder) + "vantrel_section_over_headers.dll";
+    ASSERT_TRUE(WriteWholeFile(path, bytes));
+
+    auto* module = reinterpret_cast<HMODULE>(ModuleOpen(1, path.c_str()));
+    if (module) {
+        ModuleClose(1);
+        EXPECT_EQ(Slot(1), nullptr);
+        EXPECT_FALSE(IsMapped(module));
+    }
+    DeleteFileA(path.c_str());
+    if (!module) GTEST_SKIP() << "this system does not map such a file";
 }
 
 TEST_F(ModuleTableTest, ReplacingASlotFreesTheOldModuleOnlyOnceTheNewFileLoaded)
