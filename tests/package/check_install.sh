@@ -4,8 +4,9 @@
 # bin, headers in include, libraries, package files and the toolchain file
 # in lib, README, licence and docs in share/doc/vantrel); exactly the
 # public headers under include/vantrel, each compiling on its own from the
-# include root; and a package version file that takes 1.x requests up to
-# 1.05 of a 32-bit build only.
+# include root; a package version file that takes 1.x requests up to 1.05
+# and ranges holding 1.05, of a 32-bit build only; and the version macro
+# of the headers equal to the package's version.
 #   check_install.sh <cmake> <build dir> <install dir> <c++ compiler> <source dir>
 set -euo pipefail
 cmake="$1" build="$2" prefix="$3" cxx="$4" source_dir="$5"
@@ -35,7 +36,7 @@ include="$prefix/include"
 [[ -f "$include/vantrel/reslib.h" ]] || { echo "check_install: no $include/vantrel/reslib.h" >&2; exit 1; }
 
 # The public headers and nothing else: the private ones stay in the tree.
-needed="$(printf '%s\n' vantrel/core.h vantrel/reslib.h vantrel/ui.h vantrel/vantrel.h)"
+needed="$(printf '%s\n' vantrel/core.h vantrel/reslib.h vantrel/ui.h vantrel/vantrel.h vantrel/version.h)"
 installed="$(cd "$include" && find . -type f | sed 's|^\./||' | sort)"
 if [[ "$needed" != "$installed" ]]; then
   fail "installed headers differ from the public ones (< public, > installed):"
@@ -65,7 +66,9 @@ done
 
 version_file="$prefix/lib/cmake/Vantrel/VantrelConfigVersion.cmake"
 [[ -f "$prefix/lib/cmake/Vantrel/VantrelConfig.cmake" ]] || fail "no VantrelConfig.cmake"
-# requested version, pointer size: compatible, exact
+# Requested version or range, pointer size: compatible, exact. The minor
+# is hundredths: 1.5 is 1.50 and 1.1 is 1.10, both later than 1.05, where
+# CMake's own comparison reads 1.05 as 1.5.
 while read -r request size compatible exact; do
   seen="$("$cmake" -DVERSION_FILE="$version_file" -DREQUEST="$request" -DPOINTER_SIZE="$size" \
     -P "$here/version_answer.cmake" 2>&1)"
@@ -73,13 +76,43 @@ while read -r request size compatible exact; do
     fail "find_package(Vantrel $request) with $size-byte pointers: expected '$compatible $exact', got '$seen'"
 done <<'TABLE'
 1.05 4 TRUE TRUE
+1.05.0 4 TRUE TRUE
+1.050 4 TRUE TRUE
+01.05 4 TRUE TRUE
 1 4 TRUE FALSE
 1.0 4 TRUE FALSE
+1.04 4 TRUE FALSE
+1.5 4 FALSE FALSE
+1.4 4 FALSE FALSE
+1.1 4 FALSE FALSE
 1.06 4 FALSE FALSE
+1.05.1 4 FALSE FALSE
+1.055 4 FALSE FALSE
 2.0 4 FALSE FALSE
 0.9 4 FALSE FALSE
 1.05 8 FALSE FALSE
+1.0...1.1 4 TRUE FALSE
+1.05...1.05 4 TRUE FALSE
+1.0...<1.06 4 TRUE FALSE
+0.9...<2 4 TRUE FALSE
+1.0...<1.05 4 FALSE FALSE
+1.06...2 4 FALSE FALSE
+1.5...1.9 4 FALSE FALSE
+1.0...1.1 8 FALSE FALSE
 TABLE
 
-((status == 0)) && echo "ok: $(wc -l <<<"$installed") headers, version file 1.05"
+# The headers' version is the package's: the text, and the numbers a
+# program compares (major * 100 + the two-digit minor).
+printf '%s\n' "include([[$version_file]])" 'message(NOTICE "${PACKAGE_VERSION}")' >"$logs/package_version.cmake"
+package_version="$("$cmake" -DCMAKE_SIZEOF_VOID_P=4 -P "$logs/package_version.cmake" 2>&1)"
+macros="$(printf '#include <vantrel/reslib.h>\nVANTREL_VERSION VANTREL_VERSION_MAJOR VANTREL_VERSION_MINOR VANTREL_VERSION_NUMBER\n' |
+  "$cxx" -E -P -I "$include" -x c++ - | tail -1)"
+read -r text major minor number_expression <<<"$macros"
+major_of="${package_version%%.*}" minor_of="${package_version#*.}"
+number="$((number_expression))"
+[[ "$text" == "\"$package_version\"" && "$major" == "$major_of" && "$minor" == "$((10#$minor_of))" &&
+  "$number" == "$((major_of * 100 + 10#$minor_of))" ]] ||
+  fail "the headers' version ($macros, so $number) is not the package's, $package_version"
+
+((status == 0)) && echo "ok: $(wc -l <<<"$installed") headers, version file and macros $package_version"
 exit "$status"
