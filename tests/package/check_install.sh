@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh folder and checks what a developer gets:
 # the GNU layout with nothing at the top of the prefix (the program in
-# bin, headers in include, libraries, package files and the toolchain file
-# in lib, README, licence and docs in share/doc/vantrel); exactly the
-# public headers under include/vantrel, each compiling on its own from the
-# include root; a package version file that takes 1.x requests up to 1.05
-# and ranges holding 1.05, of a 32-bit build only; and the version macro
-# of the headers equal to the package's version.
+# bin, headers in include, libraries, package files, the toolchain file
+# and the pkg-config files in lib, README, licence and docs in
+# share/doc/vantrel); exactly the public headers under include/vantrel,
+# each compiling on its own from the include root; a package version file
+# that takes 1.x requests up to 1.05 and ranges holding 1.05, of a 32-bit
+# build only; and the headers' version macros and the pkg-config files'
+# version equal to the package's version.
 #   check_install.sh <cmake> <build dir> <install dir> <c++ compiler> <source dir>
 set -euo pipefail
 cmake="$1" build="$2" prefix="$3" cxx="$4" source_dir="$5"
@@ -23,7 +24,8 @@ config=lib/cmake/Vantrel
 for file in bin/vantrel.exe $config/VantrelConfig.cmake $config/VantrelConfigVersion.cmake \
   $config/VantrelTargets.cmake $config/i686-w64-mingw32.cmake \
   lib/libvantrel_runtime.a lib/libvantrel_reslib.a lib/libvantrel_windows.a lib/libvantrel_controls.a \
-  lib/libvantrel_lifecycle.a share/doc/vantrel/README.md share/doc/vantrel/LICENSE; do
+  lib/libvantrel_lifecycle.a lib/pkgconfig/vantrel-reslib.pc lib/pkgconfig/vantrel.pc \
+  share/doc/vantrel/README.md share/doc/vantrel/LICENSE; do
   [[ -f "$prefix/$file" ]] || fail "no $file"
 done
 docs="$(cd "$source_dir/docs" && find . -type f | sort)"
@@ -113,6 +115,11 @@ number="$((number_expression))"
 [[ "$text" == "\"$package_version\"" && "$major" == "$major_of" && "$minor" == "$((10#$minor_of))" &&
   "$number" == "$((major_of * 100 + 10#$minor_of))" ]] ||
   fail "the headers' version ($macros, so $number) is not the package's, $package_version"
+
+for pc in vantrel-reslib vantrel; do
+  seen="$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --modversion "$pc" 2>&1)" || true
+  [[ "$seen" == "$package_version" ]] || fail "pkg-config's version of $pc is '$seen', the package's $package_version"
+done
 
 ((status == 0)) && echo "ok: $(wc -l <<<"$installed") headers, version file and macros $package_version"
 exit "$status"

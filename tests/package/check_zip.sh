@@ -44,7 +44,8 @@ same_but_stamp() {
 "$strip" -o "$out/stripped.exe" "$build/bin/vantrel.exe"
 same_but_stamp "$out/stripped.exe" "$root/bin/vantrel.exe" || fail "bin/vantrel.exe is not the stripped program of the build"
 for file in include/vantrel/reslib.h lib/cmake/Vantrel/VantrelConfig.cmake lib/cmake/Vantrel/VantrelConfigVersion.cmake \
-  lib/cmake/Vantrel/i686-w64-mingw32.cmake lib/libvantrel_reslib.a lib/libvantrel_runtime.a; do
+  lib/cmake/Vantrel/i686-w64-mingw32.cmake lib/libvantrel_reslib.a lib/libvantrel_runtime.a \
+  lib/pkgconfig/vantrel-reslib.pc lib/pkgconfig/vantrel.pc; do
   [[ -f "$root/$file" ]] || fail "no $file"
 done
 
