@@ -71,11 +71,18 @@ version_file="$prefix/lib/cmake/Vantrel/VantrelConfigVersion.cmake"
 # Requested version or range, pointer size: compatible, exact. The minor
 # is hundredths: 1.5 is 1.50 and 1.1 is 1.10, both later than 1.05, where
 # CMake's own comparison reads 1.05 as 1.5.
+# Each 32-bit row is asked of find_package itself too, as it is and with
+# EXACT, in one project: found when compatible, and with EXACT when exact.
+requests=() expected_found=()
 while read -r request size compatible exact; do
   seen="$("$cmake" -DVERSION_FILE="$version_file" -DREQUEST="$request" -DPOINTER_SIZE="$size" \
     -P "$here/version_answer.cmake" 2>&1)"
   [[ "$seen" == "$compatible $exact" ]] ||
     fail "find_package(Vantrel $request) with $size-byte pointers: expected '$compatible $exact', got '$seen'"
+  [[ "$size" == 4 ]] || continue
+  requests+=("$request") expected_found+=("$request: $([[ $compatible == TRUE ]] && echo 1 || echo 0)")
+  [[ "$request" == *...* ]] && continue  # a range cannot be asked for EXACT
+  requests+=("$request EXACT") expected_found+=("$request EXACT: $([[ $exact == TRUE ]] && echo 1 || echo 0)")
 done <<'TABLE'
 1.05 4 TRUE TRUE
 1.05.0 4 TRUE TRUE
@@ -102,6 +109,13 @@ done <<'TABLE'
 1.5...1.9 4 FALSE FALSE
 1.0...1.1 8 FALSE FALSE
 TABLE
+asked="$prefix/find-requests"
+found="$(IFS='|'; "$cmake" -S "$here/find_requests" -B "$asked" -DVANTREL_PREFIX="$prefix" \
+  -DREQUESTS="${requests[*]}" 2>&1 | grep -E ': [01]$')" || true
+if [[ "$found" != "$(printf '%s\n' "${expected_found[@]}")" ]]; then
+  fail "find_package's own answers differ (< expected, > seen):"
+  diff <(printf '%s\n' "${expected_found[@]}") <(echo "$found") >&2 || true
+fi
 
 # The headers' version is the package's: the text, and the numbers a
 # program compares (major * 100 + the two-digit minor).
