@@ -2,7 +2,7 @@
 # Installs the build into a fresh folder and checks what a developer gets:
 # the GNU layout with nothing at the top of the prefix (the program in
 # bin, headers in include, libraries, package files, the toolchain file
-# and the pkg-config files in lib, README, licence and docs in
+# and the pkg-config files in lib, README, changelog, licence and docs in
 # share/doc/vantrel); exactly the public headers under include/vantrel,
 # each compiling on its own from the include root; a package version file
 # that takes 1.x requests up to 1.05 and ranges holding 1.05, of a 32-bit
@@ -25,7 +25,7 @@ for file in bin/vantrel.exe $config/VantrelConfig.cmake $config/VantrelConfigVer
   $config/VantrelTargets.cmake $config/i686-w64-mingw32.cmake \
   lib/libvantrel_runtime.a lib/libvantrel_reslib.a lib/libvantrel_windows.a lib/libvantrel_controls.a \
   lib/libvantrel_lifecycle.a lib/pkgconfig/vantrel-reslib.pc lib/pkgconfig/vantrel.pc \
-  share/doc/vantrel/README.md share/doc/vantrel/LICENSE; do
+  share/doc/vantrel/README.md share/doc/vantrel/CHANGELOG.md share/doc/vantrel/LICENSE; do
   [[ -f "$prefix/$file" ]] || fail "no $file"
 done
 docs="$(cd "$source_dir/docs" && find . -type f | sort)"
