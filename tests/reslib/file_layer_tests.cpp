@@ -14,19 +14,11 @@
 #include "tests/reslib/resource_descriptions.h"
 #include "tests/support/handles.h"
 #include "tests/support/heap_census.h"
-#include "tests/support/import_hook.h"
+#include "tests/support/import_slots.h"
 #include "tests/support/pe_layout.h"
 #include "tests/support/wait.h"
 
 using namespace vantrel;
-
-IMPORT_SLOT(HeapAlloc, 12);
-IMPORT_SLOT(LoadMenuIndirectA, 4);
-IMPORT_SLOT(LookupIconIdFromDirectoryEx, 20);
-IMPORT_SLOT(CreateIconFromResourceEx, 28);
-IMPORT_SLOT(CreateDIBitmap, 24);
-IMPORT_SLOT(SetDIBits, 28);
-IMPORT_SLOT(WideCharToMultiByte, 32);
 
 namespace {
 

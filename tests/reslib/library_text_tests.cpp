@@ -9,11 +9,9 @@
 
 #include "tests/reslib/reslib_test.h"
 #include "tests/support/code_pages.h"
-#include "tests/support/import_hook.h"
+#include "tests/support/import_slots.h"
 
 using namespace vantrel;
-
-IMPORT_SLOT(GetModuleHandleA, 4);
 
 namespace {
 
