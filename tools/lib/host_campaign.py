@@ -24,7 +24,7 @@ DEFAULT_SECONDS = 600
 
 
 def log(text):
-    print(f"fuzz --host: {text}", file=sys.stderr, flush=True)
+    sys.stderr.write(f"fuzz --host: {text}\n")  # one write: the targets' threads log side by side
 
 
 def short(target):
