@@ -10,7 +10,7 @@
 #include "runtime/module_table.h"
 #include "vantrel/reslib.h"
 #include "tests/reslib/reslib_fixtures.h"
-#include "tests/robustness/census.h"
+#include "tests/support/census.h"
 #include "tests/robustness/run_counts.h"
 #include "tests/support/library_loaders.h"
 #include "tests/support/runtime_fixture.h"
