@@ -9,11 +9,6 @@
 
 #include "tests/support/fixture_paths.h"
 
-inline std::string FixturePath(const char* name)
-{
-    return PathBesideProgram(std::string("reslib_fixtures\\") + name);
-}
-
 // True while a data-file module's image is mapped at the address its
 // handle names (the handle carries flag bits in its low two bits).
 inline bool IsMapped(HMODULE module)
