@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/fuzz/route_calls.h"
+#include "tests/support/format_facts.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ std::string Compare(LoaderKind kind, const Loaded& plain, const Loaded& library)
 std::string ResourceForm(HMODULE module, const LoaderCall& call)
 {
     LPCSTR name = call.number >= 0 ? MAKEINTRESOURCEA(call.number) : call.name;
-    if (call.kind == LoaderKind::String) name = MAKEINTRESOURCEA(call.number / 16 + 1);
+    if (call.kind == LoaderKind::String) name = MAKEINTRESOURCEA(StringBlockOf(static_cast<uint32_t>(call.number)));
     HRSRC found = FindResourceA(module, name, MAKEINTRESOURCEA(LoaderOf(call.kind).resourceType));
     if (!found) return "not found by the system";
     const DWORD size = SizeofResource(module, found);

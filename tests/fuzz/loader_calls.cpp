@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/format_facts.h"
+
 namespace {
 
-constexpr uint32_t STRINGS_PER_BLOCK = 16;
 constexpr uint32_t GROUP_HEADER_SIZE = 6;
 constexpr uint32_t GROUP_ENTRY_SIZE = 14;
 

@@ -12,6 +12,7 @@
 #include "runtime/heaps.h"
 #include "tests/reslib/reslib_test.h"
 #include "tests/reslib/resource_descriptions.h"
+#include "tests/support/format_facts.h"
 #include "tests/support/handles.h"
 #include "tests/support/heap_census.h"
 #include "tests/support/import_slots.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr uint32_t SMALL_FILE_SIZE = 1536;
 constexpr int OLD_REGION_LIMIT = 128;
-constexpr uint16_t MENU_END_FLAG = 0x80;
 constexpr uint32_t MENU_HEADER_SIZE = 4;
 // Loads of the file while the outside writer changes it.
 constexpr int WRITER_LOADS = 1000;
@@ -34,7 +34,7 @@ constexpr DWORD WRITER_WAIT_MS = 10000;
 
 const void* ViewBase(HMODULE module)
 {
-    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(module) & ~uintptr_t{3});
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(module) & ~DATA_FILE_HANDLE_BITS);
 }
 
 PeLayout LayoutOf(const std::string& file)
@@ -148,7 +148,7 @@ TEST_F(NamedFileFindingTest, AFileChangedFromOutsideWhileItLoadsGivesTheSystemOn
     ASSERT_EQ(layout.fileAlignment, 0x1000u);
 
     std::string command = "\"" + FixturePath("view_writer") + "\" \"" + file + "\" " + std::to_string(flags) + " " +
-                          std::to_string(MENU_END_FLAG) + " \"" + stop + "\" " + std::to_string(WRITER_SECONDS);
+                          std::to_string(MENU_END) + " \"" + stop + "\" " + std::to_string(WRITER_SECONDS);
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION writer{};

@@ -98,5 +98,5 @@ void ReleaseLoaded(LoaderKind kind, Loaded& loaded)
 
 HMODULE MapResourceFile(const char* path)
 {
-    return LoadLibraryExA(path, nullptr, LIBRARY_FILE_MAPPING);
+    return LoadLibraryExA(path, nullptr, DATA_FILE_MAPPING);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "reslib/system_numbers.h"
+#include "tests/support/format_facts.h"
 
 enum class LoaderKind : int32_t { Menu, Icon, Bitmap, Cursor, String };
 constexpr int LOADER_COUNT = 5;
@@ -67,5 +68,4 @@ Loaded PlainLoad(LoaderKind kind, HMODULE module, int32_t number, const char* na
 void ReleaseLoaded(LoaderKind kind, Loaded& loaded);
 
 // A file mapped as the library maps one: data file, image layout.
-constexpr DWORD LIBRARY_FILE_MAPPING = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
 HMODULE MapResourceFile(const char* path);

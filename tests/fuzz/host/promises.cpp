@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/format_facts.h"
 #include "tests/support/resource_types.h"
 
 namespace host_checks {
@@ -87,7 +88,7 @@ struct MenuReader {
                 }
                 if (!Level(at, depth + 1)) return false;
             }
-        } while (!(flags & 0x80));
+        } while (!(flags & MENU_END));
         return true;
     }
 };
