@@ -49,7 +49,7 @@ std::string Hex(uint32_t value)
     return text;
 }
 
-std::string KeyText(const ResourceKey& key)
+std::string KeyText(const ResourceId& key)
 {
     return key.text.empty() ? std::to_string(key.number) : key.text;
 }

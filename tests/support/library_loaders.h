@@ -1,7 +1,7 @@
 // The library's five loaders as one table, for every suite that calls each
 // of them alike: by number or name, from a named file or the own module,
 // with the plain Windows call each stands for beside it. The handle loaders
-// come first, in the order of LoaderKind; the string loader last.
+// come first, in the order of LoadedKind; the string loader last.
 #pragma once
 
 #include <windows.h>
@@ -12,13 +12,14 @@
 #include "reslib/system_numbers.h"
 #include "tests/support/format_facts.h"
 
-enum class LoaderKind : int32_t { Menu, Icon, Bitmap, Cursor, String };
+// What a loader loads (the product's own table of kinds is reslib's LoaderKind).
+enum class LoadedKind : int32_t { Menu, Icon, Bitmap, Cursor, String };
 constexpr int LOADER_COUNT = 5;
 constexpr int HANDLE_LOADER_COUNT = 4;
 
 
 struct Loader {
-    LoaderKind kind;
+    LoadedKind kind;
     const char* name;          // "menu", for messages and the lists of calls
     const char* function;      // "LoadMenuResource"
     const char* reportPrefix;  // the report's text before the number or name
@@ -37,7 +38,7 @@ struct Loader {
 };
 
 extern const Loader LOADERS[LOADER_COUNT];
-const Loader& LoaderOf(LoaderKind kind);
+const Loader& LoaderOf(LoadedKind kind);
 
 // The four that give handles: for (const Loader& loader : HandleLoaders()).
 struct LoaderList {
@@ -48,7 +49,7 @@ struct LoaderList {
 };
 LoaderList HandleLoaders();
 
-bool IsSystemNumber(LoaderKind kind, int32_t number);
+bool IsSystemNumber(LoadedKind kind, int32_t number);
 
 // What one call gave: a handle, or a text from the string loader.
 struct Loaded {
@@ -59,13 +60,13 @@ struct Loaded {
 
 // One call of the library's full form (the string loader with this maximum
 // length), the work cursor back where it was.
-Loaded LibraryLoad(LoaderKind kind, int32_t number, const char* name, int32_t reportFlag, const char* fileName,
+Loaded LibraryLoad(LoadedKind kind, int32_t number, const char* name, int32_t reportFlag, const char* fileName,
                    int32_t maximumLength);
 // The same resource through the plain call on a module mapped as the
 // library maps a file (MapResourceFile).
-Loaded PlainLoad(LoaderKind kind, HMODULE module, int32_t number, const char* name, int32_t maximumLength);
+Loaded PlainLoad(LoadedKind kind, HMODULE module, int32_t number, const char* name, int32_t maximumLength);
 // Releases a handle of a named file or of the plain route (never shared).
-void ReleaseLoaded(LoaderKind kind, Loaded& loaded);
+void ReleaseLoaded(LoadedKind kind, Loaded& loaded);
 
 // A file mapped as the library maps one: data file, image layout.
 HMODULE MapResourceFile(const char* path);
