@@ -12,7 +12,7 @@
 #include "reslib/system_numbers.h"
 #include "tests/support/format_facts.h"
 
-// What a loader loads (the product's own table of kinds is reslib's LoaderKind).
+// What a loader loads; named apart from the product's own names of its kinds.
 enum class LoadedKind : int32_t { Menu, Icon, Bitmap, Cursor, String };
 constexpr int LOADER_COUNT = 5;
 constexpr int HANDLE_LOADER_COUNT = 4;

@@ -28,7 +28,7 @@ constexpr uint32_t SECTION_WRITE = 0x80000000;
 constexpr uint32_t SECTION_HEADER_SIZE = 40;
 
 // A type or resource name as the file holds it: a number, or a text when
-// `text` is not empty (apart from the product's ResourceKey on purpose).
+// `text` is not empty; the tests' own, named apart from the product's.
 struct ResourceId {
     uint32_t number = 0;
     std::string text;  // Windows-1252, as the A calls take it
