@@ -17,6 +17,7 @@ IMPORT_SLOT(HeapCreate, 12);
 IMPORT_SLOT(HeapDestroy, 4);
 IMPORT_SLOT(LoadLibraryExA, 12);
 IMPORT_SLOT(SetErrorMode, 4);
+IMPORT_SLOT(WideCharToMultiByte, 32);
 
 // USER32
 IMPORT_SLOT(CreateIconFromResourceEx, 28);
@@ -33,6 +34,7 @@ IMPORT_SLOT(LoadImageA, 24);
 IMPORT_SLOT(LoadMenuA, 8);
 IMPORT_SLOT(LoadMenuIndirectA, 4);
 IMPORT_SLOT(LoadStringA, 16);
+IMPORT_SLOT(LookupIconIdFromDirectoryEx, 20);
 IMPORT_SLOT(MessageBoxA, 16);
 IMPORT_SLOT(MoveWindow, 24);
 IMPORT_SLOT(RegisterClassA, 4);
