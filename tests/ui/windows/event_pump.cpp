@@ -139,7 +139,9 @@ MessageLog EventPump::Sequence(std::vector<UINT> keep) const
 MessageLog EventPump::Returning(std::vector<int32_t> results) const
 {
     MessageLog log;
-    for (const RecordedMessage& row : Sequence().Rows())
+    // Kept: the rows would die with a temporary log before the loop reads them.
+    const MessageLog sequence = Sequence();
+    for (const RecordedMessage& row : sequence.Rows())
         if (std::find(results.begin(), results.end(), row.event) != results.end()) log.Record(row);
     return log;
 }
