@@ -184,13 +184,12 @@ intptr_t CreateTopLevelWindow(ObjectId id, int32_t x, int32_t y, int32_t clientW
     record = numbered ? ObjectTableObtain(WindowTable, id) : record;
     record->window = window;
     if (!window) {
-        // The record stays free, so no closing would ever unregister the
-        // class named after it; nobody learns a dynamic record's address,
-        // so it would never be freed either. The creation's messages may
-        // have named another class meanwhile.
-        FormatWindowClassName(id);
-        UnregisterClassA(WindowClassName, ProgramInstance);
-        if (!numbered) ObjectTableFree(WindowTable, id);
+        // Nobody learns a dynamic record's address when its window failed,
+        // so neither it nor the class named after it could ever be freed.
+        if (!numbered) {
+            UnregisterClassA(WindowClassName, ProgramInstance);
+            ObjectTableFree(WindowTable, id);
+        }
         return 0;
     }
 
