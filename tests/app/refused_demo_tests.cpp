@@ -142,6 +142,7 @@ TEST(RefusedDemoTest, EndsAtOnceWithoutItsWindowOrRunsWithoutWhatItLacksAndLeave
         const Outcome outcome = RunDemo(plan, refusal.way);
         ASSERT_TRUE(outcome.ended) << "still running after " << RUN_BOUND_MS << " ms; "
                                    << (outcome.windowShown ? "its window showed" : "no window showed");
+        EXPECT_GE(outcome.counts.count("calls") ? outcome.counts.at("calls") : 0, refusal.call) << "the refused call was never made: " << outcome.report;
         EXPECT_EQ(outcome.exitCode, refusal.exitCode) << outcome.report;
         // A failing wait may end the program before its window is seen.
         if (refusal.exitCode != EXIT_EVENT_WAIT_FAILED) {

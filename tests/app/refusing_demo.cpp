@@ -6,6 +6,7 @@
 //   records   window, control and module records still in use when the main heap goes
 //   mainHeap  busy blocks of the main heap then, without the table blocks
 //   nodeHeap  busy blocks of the node heap when it goes
+//   calls     calls of the refused import the program made
 //   windows   windows of the thread at the end
 //   freeGdi   GDI handles still free at the end
 //   menus, accelerators, iconsAndCursors   USER objects of the process at the end
@@ -135,6 +136,7 @@ BOOL WINAPI NoteHeapDestroy(HANDLE heap)
 __attribute__((noreturn)) void WINAPI NoteExit(UINT exitCode)
 {
     Counting = false;
+    Note("calls", Calls);
     Note("windows", CountThreadWindows());
     Note("menus", CountUserObjects([](HANDLE h) { return IsMenu(static_cast<HMENU>(h)) != FALSE; }));
     Note("accelerators",

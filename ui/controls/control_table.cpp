@@ -77,7 +77,6 @@ ControlRecord* OpenControl(ObjectId id, const char* className, const ControlType
     HWND window = CreateWindowExA(extendedStyle, className, setTextLater ? EMPTY_TEXT : text, style, x, y,
                                   width, height, ControlParent, reinterpret_cast<HMENU>(controlId),
                                   ProgramInstance, nullptr);
-    WNDPROC previous = nullptr;
     if (window) {
         if (setTextLater) SetWindowTextA(window, text);
         // Creation sends messages to the parent, whose procedure may have grown the table.
@@ -85,20 +84,18 @@ ControlRecord* OpenControl(ObjectId id, const char* className, const ControlType
         record->window = window;
         record->type = kindTable;
         // No class procedure is null, so a null one is a refused subclass.
-        previous = reinterpret_cast<WNDPROC>(
-            SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(procedure)));
-        record->previousProc = previous;
+        record->previousProc =
+            reinterpret_cast<WNDPROC>(SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(procedure)));
+        if (record->previousProc) return record;
     }
-    if (!previous) {
-        // Nobody learns an unused dynamic record's address, so it would never
-        // be freed; and unsubclassed, a window would never free its record on
-        // its last message. The record goes first: the window's destruction
-        // runs procedures that may grow the table.
-        ObjectTableFree(ControlTable, controlId);
-        if (window) DestroyWindow(window);
-        return nullptr;
-    }
-    return record;
+    // Unsubclassed, a window would never free its record on its last
+    // message, and nobody learns an unused dynamic record's address: either
+    // would never be freed (a numbered slot is free by now, or would have
+    // been taken over). The record goes first: the window's destruction
+    // runs procedures that may grow the table.
+    ObjectTableFree(ControlTable, controlId);
+    if (window) DestroyWindow(window);
+    return nullptr;
 }
 
 intptr_t ControlCreationResult(ObjectId id, const ControlRecord* record)
