@@ -73,7 +73,6 @@ DWORD ShortageOr(DWORD fallback)
 
 DWORD MissingResourceReason(HMODULE module, LPCSTR type, LPCSTR name, DWORD whenFound)
 {
-    if (SystemShortage(whenFound)) return whenFound;
     SetLastError(ERROR_SUCCESS);
     return FindResourceA(module, name, type) ? whenFound : LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
 }

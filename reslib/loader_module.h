@@ -74,7 +74,8 @@ DWORD ShortageOr(DWORD fallback);
 // type, the name or the language), else `whenFound`, for one that is there
 // but was not made. The system's loaders do not say it alike: Wine's
 // LoadIconA tells a missing number as a missing type.
-// A shortage the call already gave stays its reason.
+// (A shortage the call gave comes back as `whenFound`, or, when the lookup
+// is refused too, as the lookup's own reason.)
 DWORD MissingResourceReason(HMODULE module, LPCSTR type, LPCSTR name, DWORD whenFound);
 
 // The four kinds of handle-giving loader.

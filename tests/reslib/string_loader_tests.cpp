@@ -388,7 +388,8 @@ TEST_F(StringLoaderTest, ADestinationOutsideTheWorkAreaLeavesTheAreaAndItsCursor
     const std::vector<char> area(StringWorkArea, StringWorkArea + WORK_AREA_SIZE);
     for (const Case& c : cases) {
         char mine[64];
-        std::fill(std::begin(mine), std::end(mine), 'X');
+        std::fill(std::begin(mine), std::end(mine) - 1, 'X');
+        mine[sizeof mine - 1] = '\0';
         for (char* destination : {mine, static_cast<char*>(nullptr), StringWorkArea + WORK_AREA_SIZE}) {
             SetLastError(0);
             const char* result = c.call(destination);
@@ -399,7 +400,7 @@ TEST_F(StringLoaderTest, ADestinationOutsideTheWorkAreaLeavesTheAreaAndItsCursor
             }
             EXPECT_EQ(WorkCursor, cursor) << c.what << ": the work cursor moved by " << (WorkCursor - cursor);
             EXPECT_TRUE(std::equal(area.begin(), area.end(), StringWorkArea)) << c.what << ": the work area changed";
-            EXPECT_EQ(std::string(mine, sizeof mine), std::string(sizeof mine, 'X')) << c.what << ": wrote "
+            EXPECT_EQ(std::string(mine), std::string(sizeof mine - 1, 'X')) << c.what << ": wrote "
                                                                                        << Quoted(mine);
         }
     }
