@@ -4,7 +4,9 @@
 // make a handle of a checked copy.
 #include "reslib/file_resources.h"
 
+#include "reslib/loader_module.h"
 #include "reslib/resource_checks.h"
+#include "runtime/code_page.h"
 #include "runtime/heaps.h"
 
 namespace vantrel {
@@ -73,7 +75,9 @@ bool OpenFileImage(HMODULE module, ImageHeaders& headers)
     const auto* base = reinterpret_cast<const uint8_t*>(handle & ~HANDLE_FLAG_BITS);
     if ((handle & HANDLE_FLAG_BITS) == FLAT_DATA_FILE || !base) return Fail(ERROR_RESOURCE_DATA_NOT_FOUND);
     const ImageView view = {base, ViewRangeReadable, base};
-    return OpenImage(view, headers) || Fail(ERROR_RESOURCE_DATA_NOT_FOUND);
+    // A view the system could not be asked about (VirtualQuery refused for
+    // want of memory) is not one without resources.
+    return OpenImage(view, headers) || Fail(ShortageOr(ERROR_RESOURCE_DATA_NOT_FOUND));
 }
 
 // ---- Names and languages -------------------------------------------------
@@ -115,10 +119,11 @@ public:
     const ResourceKey& Key() const { return key_; }
 
 private:
+    // A conversion the system refused names nothing, for the system's reason.
     void Convert(const char* name)
     {
         const int length = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
-        if (length <= 0) return;
+        if (length <= 0) return Refused();
         WCHAR* text = shortText_;
         if (length > SHORT_NAME_LENGTH) {
             heapText_ = static_cast<WCHAR*>(HeapAlloc(MainHeap, 0, static_cast<SIZE_T>(length) * sizeof(WCHAR)));
@@ -128,10 +133,16 @@ private:
             }
             text = heapText_;
         }
-        if (MultiByteToWideChar(CP_ACP, 0, name, -1, text, length) != length) return;
+        if (MultiByteToWideChar(CP_ACP, 0, name, -1, text, length) != length) return Refused();
         CharUpperBuffW(text, static_cast<DWORD>(length - 1));
         key_ = vantrel::NameKey(reinterpret_cast<const uint16_t*>(text), static_cast<uint32_t>(length - 1));
         error_ = ERROR_SUCCESS;
+    }
+
+    void Refused()
+    {
+        const DWORD reason = GetLastError();
+        if (reason) error_ = reason;
     }
 
     ResourceKey key_ = {nullptr, 0, 0};
@@ -221,23 +232,32 @@ bool CopyResource(const ImageHeaders& headers, const ResourceKey& type, const Re
     const uint32_t languageCount = LanguagesToTry(languages);
     ResourceLocation location{};
     const ResourceLookup lookup = FindResourceData(headers, type, name, languages, languageCount, location);
+    if (lookup == ResourceLookup::Malformed) return Fail(ShortageOr(ERROR_INVALID_DATA));
     if (lookup != ResourceLookup::Found) return Fail(LookupError(lookup));
-    return copy.Take(headers, location);
+    if (!copy.Take(headers, location)) return false;
+    // What the system calls made of the copy then say is theirs alone.
+    SetLastError(ERROR_SUCCESS);
+    return true;
 }
 
 // The copied bytes of one resource of the named file, with the image's
 // headers for what a resource leads on to.
 bool CopyFileResource(HMODULE module, LPCSTR type, LPCSTR name, ImageHeaders& headers, ResourceCopy& copy)
 {
+    // Every reason from here on is this load's.
+    SetLastError(ERROR_SUCCESS);
     const NameKey key(name);
     if (key.Error() != ERROR_SUCCESS) return Fail(key.Error());
     return OpenFileImage(module, headers) && CopyResource(headers, TypeKey(type), key.Key(), copy);
 }
 
+// What a system call that made nothing of a checked copy leaves: its own
+// reason when it was short of memory or handles, else that the bytes did
+// not hold together.
 template <typename Handle>
 Handle MadeOrInvalid(Handle handle)
 {
-    if (!handle) SetLastError(ERROR_INVALID_DATA);
+    if (!handle) SetLastError(ShortageOr(ERROR_INVALID_DATA));
     return handle;
 }
 
@@ -253,12 +273,12 @@ HICON LoadFileIconOrCursor(HMODULE module, LPCSTR name, bool icon, int32_t width
     if (!CheckIconGroup(group.Data(), group.Size())) return Nothing<HICON>(ERROR_INVALID_DATA);
     const UINT flags = width || height ? 0 : LR_DEFAULTSIZE;
     const int member = LookupIconIdFromDirectoryEx(group.Data(), icon, width, height, flags);
-    if (member <= 0 || member > 0xFFFF) return Nothing<HICON>(ERROR_INVALID_DATA);
+    if (member <= 0 || member > 0xFFFF) return MadeOrInvalid<HICON>(nullptr);
 
     // A member the group names but the file lacks is a group that fails.
     ResourceCopy image;
     if (!CopyResource(headers, TypeKey(icon ? RT_ICON : RT_CURSOR), NumberKey(static_cast<uint16_t>(member)), image)) {
-        if (GetLastError() != ERROR_NOT_ENOUGH_MEMORY) SetLastError(ERROR_INVALID_DATA);
+        if (!SystemShortage(GetLastError())) SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
     if (!CheckIconImage(image.Data(), image.Size(), !icon)) return Nothing<HICON>(ERROR_INVALID_DATA);
@@ -317,9 +337,59 @@ HMENU LoadFileMenu(HMODULE module, LPCSTR name)
     return MadeOrInvalid(LoadMenuIndirectA(menu.Data()));
 }
 
-int32_t LoadFileString(HMODULE module, uint32_t number, char* destination, int32_t maximumLength)
+namespace {
+
+// An entry is converted in pieces of this many UTF-16 units, each into
+// room for the most bytes a unit takes (three in UTF-8; a surrogate pair
+// takes four for its two): every unit is converted once, whatever the cut.
+constexpr int32_t CONVERSION_PIECE_UNITS = 1024;
+constexpr int32_t MAX_BYTES_PER_UNIT = 3;
+
+// The entry as LoadStringA converts it: unit by unit in the ANSI code page
+// (a surrogate pair as one character), as many whole characters as fit
+// into `room` bytes, stopping at the first that does not. Gives the bytes
+// written, or -1 with the reason set when the system refused a conversion.
+int32_t ConvertEntry(const WCHAR* text, int32_t length, char* destination, int32_t room)
+{
+    char piece[CONVERSION_PIECE_UNITS * MAX_BYTES_PER_UNIT];
+    int32_t written = 0;
+    for (int32_t at = 0; at < length && written < room;) {
+        int32_t units = length - at < CONVERSION_PIECE_UNITS ? length - at : CONVERSION_PIECE_UNITS;
+        // A pair is never split between two pieces.
+        if (at + units < length && IS_HIGH_SURROGATE(text[at + units - 1]) && IS_LOW_SURROGATE(text[at + units]))
+            --units;
+        const int32_t left = room - written;
+        // Straight into the destination where the piece fits whatever it
+        // holds; else through the piece's room, and cut there.
+        const bool fits = left >= units * MAX_BYTES_PER_UNIT;
+        char* into = fits ? destination + written : piece;
+        SetLastError(ERROR_SUCCESS);
+        const int bytes = WideCharToMultiByte(CP_ACP, 0, text + at, units, into, fits ? left : static_cast<int>(sizeof piece),
+                                              nullptr, nullptr);
+        if (bytes <= 0) {
+            const DWORD reason = GetLastError();
+            SetLastError(reason ? reason : ERROR_NO_UNICODE_TRANSLATION);
+            return -1;
+        }
+        if (fits) {
+            written += bytes;
+        } else {
+            const int32_t kept = bytes <= left ? bytes : WholeCharactersWithin(piece, left);
+            CopyMemory(destination + written, piece, static_cast<SIZE_T>(kept));
+            written += kept;
+            if (kept < bytes) break;
+        }
+        at += units;
+    }
+    return written;
+}
+
+}  // namespace
+
+int32_t LoadFileString(HMODULE module, uint32_t number, char* destination, int32_t maximumLength, int32_t* written)
 {
     destination[0] = '\0';
+    if (written) *written = 0;
     if (maximumLength < 0) return Nothing<int32_t>(ERROR_INVALID_PARAMETER);
     if (number > MAX_STRING_NUMBER) return Nothing<int32_t>(ERROR_RESOURCE_NAME_NOT_FOUND);
     ImageHeaders headers{};
@@ -331,15 +401,14 @@ int32_t LoadFileString(HMODULE module, uint32_t number, char* destination, int32
     if (!FindStringEntry(block.Data(), block.Size(), number % STRINGS_PER_BLOCK, textOffset, length))
         return Nothing<int32_t>(ERROR_INVALID_DATA);
     if (!length) return Nothing<int32_t>(ERROR_RESOURCE_NAME_NOT_FOUND);
-    // As LoadStringA: the ANSI code page, as many characters as fit.
     const auto* text = reinterpret_cast<LPCWSTR>(block.Data() + textOffset);
-    int32_t characters = static_cast<int32_t>(length) < maximumLength ? static_cast<int32_t>(length) : maximumLength;
-    int written = 0;
-    while (characters > 0 && !written) {
-        written = WideCharToMultiByte(CP_ACP, 0, text, characters, destination, maximumLength, nullptr, nullptr);
-        if (!written) --characters;
+    const int32_t bytes = ConvertEntry(text, static_cast<int32_t>(length), destination, maximumLength);
+    if (bytes < 0) {
+        destination[0] = '\0';
+        return 0;
     }
-    destination[written] = '\0';
+    destination[bytes] = '\0';
+    if (written) *written = bytes;
     return static_cast<int32_t>(length);
 }
 

@@ -22,7 +22,10 @@
 //   ERROR_RESOURCE_LANG_NOT_FOUND   the name, but in no language
 //   ERROR_INVALID_DATA              a directory, header or resource that fails the checks,
 //                                   or bytes the system refused after them
-//   ERROR_NOT_ENOUGH_MEMORY         no block for the copy (or for a long name)
+//   ERROR_NOT_ENOUGH_MEMORY         no block for the copy (or for a long name); this
+//                                   and the system's other shortages (ERROR_OUTOFMEMORY,
+//                                   ERROR_NOT_ENOUGH_QUOTA ...) as the system gave them
+//   (a refused string conversion: the system's reason)
 //   ERROR_INVALID_PARAMETER         a negative size or maximum length
 // When it gives something it leaves the last error as the system calls
 // left it; the loaders set 0 then.
@@ -45,13 +48,16 @@ HCURSOR LoadFileCursor(HMODULE module, LPCSTR name, int32_t width, int32_t heigh
 HBITMAP LoadFileBitmap(HMODULE module, LPCSTR name);
 HMENU LoadFileMenu(HMODULE module, LPCSTR name);
 // Entry `number` (0 to 65535) of the file's string table, converted as
-// LoadStringA converts it and cut to at most maximumLength characters,
-// written to destination with its NUL (maximumLength + 1 bytes at most).
-// Gives the entry's whole length in characters, also when it was cut (to
-// none at all, with a maximum length of 0). Gives 0, with the empty text,
-// for an entry that is empty or missing alike (a string table holds no
-// empty entry apart from a missing one) and for one that fails a check;
-// the last error tells them apart.
-int32_t LoadFileString(HMODULE module, uint32_t number, char* destination, int32_t maximumLength);
+// LoadStringA converts it and cut as it cuts (whole characters, at most
+// maximumLength bytes), written to destination with its NUL
+// (maximumLength + 1 bytes at most); `written` (when not null) gets the
+// bytes written before that NUL. Gives the entry's whole length in
+// characters, also when it was cut (to none at all, with a maximum length
+// of 0). Gives 0, with the empty text, for an entry that is empty or
+// missing alike (a string table holds no empty entry apart from a missing
+// one), for one that fails a check and for a conversion the system
+// refused; the last error tells them apart.
+int32_t LoadFileString(HMODULE module, uint32_t number, char* destination, int32_t maximumLength,
+                       int32_t* written = nullptr);
 
 }  // namespace vantrel

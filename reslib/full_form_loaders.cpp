@@ -56,4 +56,9 @@ char* LoadStringResource(char* destination, int32_t number, int32_t maximumLengt
     return LoadStringEntry(destination, number, maximumLength, reportFlag, fileName, OpenLoaderFile, LoadFileString);
 }
 
+int32_t LoadStringToBuffer(int32_t number, char* buffer, int32_t bufferSize, int32_t reportFlag, const char* fileName)
+{
+    return LoadStringToBufferEntry(number, buffer, bufferSize, reportFlag, fileName, OpenLoaderFile, LoadFileString);
+}
+
 }  // namespace vantrel

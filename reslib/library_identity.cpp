@@ -3,6 +3,7 @@
 
 #include "reslib/library_texts.h"
 #include "reslib/loader_module.h"
+#include "runtime/work_area.h"
 
 namespace vantrel {
 
@@ -21,18 +22,25 @@ int32_t LibraryShutdown()
     return 0;
 }
 
+// A text-returning operation for a fixed text. A destination outside the
+// work area is none: the area and its cursor stay as they are, and the
+// caller gets the empty text.
+static char* FixedTextToWork(char* destination, LibraryTextId text)
+{
+    if (!InWorkArea(destination)) return const_cast<char*>(EMPTY_TEXT);
+    WorkCursor = destination;
+    WorkAppendText(LibraryText(text));
+    return destination;
+}
+
 char* LibraryVersionShort(char* destination)
 {
-    WorkCursor = destination;
-    WorkAppendText(LibraryText(VERSION_SHORT));
-    return destination;
+    return FixedTextToWork(destination, VERSION_SHORT);
 }
 
 char* LibraryVersionLong(char* destination)
 {
-    WorkCursor = destination;
-    WorkAppendText(LibraryText(VERSION_LONG));
-    return destination;
+    return FixedTextToWork(destination, VERSION_LONG);
 }
 
 int32_t ShowLibraryInfo()

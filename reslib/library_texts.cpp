@@ -8,10 +8,10 @@ namespace vantrel {
 
 namespace {
 
-constexpr char VERSION_LONG_TEXT[] = "Vantrel V1.05  17.11.2005";
+alignas(1) constexpr char VERSION_LONG_TEXT[] = "Vantrel V1.05  17.11.2005";
 // One constant, the long version and a line feed in front of the credit:
 // "Vantrel-Ressourcenbibliothek: Menüs, Strings, Icons, Bitmaps und Cursor aus Programm und DLL"
-constexpr char INFO_TEXT_WRITTEN[] =
+alignas(1) constexpr char INFO_TEXT_WRITTEN[] =
     "Vantrel V1.05  17.11.2005\n"
     "Vantrel-Ressourcenbibliothek: Men\xFCs, Strings, Icons, Bitmaps und Cursor aus Programm und DLL";
 
@@ -38,6 +38,7 @@ constexpr const char* WRITTEN[] = {
     MISSING_RESOURCE_SUFFIX,
     MISSING_STRING_PREFIX,
     MISSING_STRING_SUFFIX,
+    SHORTAGE_SUFFIX,
     "1.05",
     VERSION_LONG_TEXT,
     "Info",

@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include "reslib/library_texts.h"
+
 namespace vantrel {
 
 // Resource numbers that fit an integer resource identifier. Larger ones
@@ -21,9 +23,6 @@ constexpr int32_t SYSTEM_STRING_MAX_LENGTH = 32766;
 constexpr int32_t MAX_RESOURCE_NAME_LENGTH = SYSTEM_STRING_MAX_LENGTH;
 
 constexpr UINT LIBRARY_REPORT_FLAGS = MB_ICONERROR;
-// The longest text of a report. MessageBoxA with a longer text shows an
-// empty box under Wine, and may crash the process when the box is closed.
-constexpr int32_t MAX_REPORT_LENGTH = SYSTEM_STRING_MAX_LENGTH;
 
 // A call's reason is taken where its step fails, before any report box,
 // and set as the thread's last error once, as the call returns:
@@ -64,10 +63,19 @@ void ReleaseLoaderModule(bool namesFile);
 // The reason a Windows call or reader left when it gave nothing (the
 // thread's last error, cleared before the call), else `fallback`.
 DWORD LoadFailureReason(DWORD fallback);
+// True for the reasons the system gives when it is short of memory, of a
+// quota, of its resources or of window handles: the call may succeed later, and nothing is wrong
+// with what it was asked for. Such a reason is never told as a missing or
+// damaged resource.
+bool SystemShortage(DWORD reason);
+// The thread's last error when it is a shortage, else `fallback`.
+DWORD ShortageOr(DWORD fallback);
 // Why a module gave no resource: what FindResourceA finds missing (the
 // type, the name or the language), else `whenFound`, for one that is there
 // but was not made. The system's loaders do not say it alike: Wine's
 // LoadIconA tells a missing number as a missing type.
+// (A shortage the call gave comes back as `whenFound`, or, when the lookup
+// is refused too, as the lookup's own reason.)
 DWORD MissingResourceReason(HMODULE module, LPCSTR type, LPCSTR name, DWORD whenFound);
 
 // The four kinds of handle-giving loader.
@@ -96,16 +104,23 @@ struct LoadRoute {
 void* LoadResourceOfKind(LoaderKindId kind, const LoadRoute& route, int32_t number, const char* name,
                          int32_t reportFlag, const char* fileName);
 
-// The full form of the string loader, likewise: openFile and fileLoad are
-// null for the short form.
-using FileStringLoad = int32_t (*)(HMODULE, uint32_t, char*, int32_t);
+// The full forms of the string loaders, likewise: openFile and fileLoad
+// are null for the short forms. The reader of a file's entries is
+// LoadFileString's shape (file_resources.h).
+using FileStringLoad = int32_t (*)(HMODULE, uint32_t, char*, int32_t, int32_t*);
 char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
                       const char* fileName, FileOpen openFile, FileStringLoad fileLoad);
+int32_t LoadStringToBufferEntry(int32_t number, char* buffer, int32_t bufferSize, int32_t reportFlag,
+                                const char* fileName, FileOpen openFile, FileStringLoad fileLoad);
 
-// The "Info" report of a resource that did not load: prefix, then the name
-// (cut to keep the report within MAX_REPORT_LENGTH) or, when the name is
-// null, the number in decimal, then the suffix; built in the work area as a
-// temporary text. The work cursor is back where it was.
-void ReportMissingResource(const char* prefix, const char* name, int32_t number, const char* suffix);
+// The "Info" report of a resource that did not load, for the reason the
+// call gives: prefix, then the name or, when the name is null, the number
+// in decimal, then the suffix that says why (`missingSuffix`, or the one
+// of a shortage). A long name is cut on a whole character and broken
+// into lines, so that the box is no wider than the
+// work area of the screen it shows on. Built in a buffer of its own: the
+// work area and the work cursor stay as they are.
+void ReportFailedResource(LibraryTextId prefix, const char* name, int32_t number, LibraryTextId missingSuffix,
+                          DWORD reason);
 
 }  // namespace vantrel

@@ -4,16 +4,22 @@
 
 namespace vantrel {
 
-inline constexpr char REPORT_CAPTION_MISSING_RESOURCE[] = "Info";
-inline constexpr char REPORT_CAPTION_MISSING_MODULE[] = "Fehler";
-inline constexpr char REPORT_OWN_MODULE_MISSING[] = "Interne-Handle konnte nicht ermittelt werden";
+// Each text aligned as a text is (the compiler would align a long array to
+// 32 bytes, and the program's size counts).
+alignas(1) inline constexpr char REPORT_CAPTION_MISSING_RESOURCE[] = "Info";
+alignas(1) inline constexpr char REPORT_CAPTION_MISSING_MODULE[] = "Fehler";
+alignas(1) inline constexpr char REPORT_OWN_MODULE_MISSING[] = "Interne-Handle konnte nicht ermittelt werden";
 // "...\rMöglicherweise handelt es sich nicht um eine 32Bit Datei."
-inline constexpr char REPORT_EXTERNAL_MODULE_MISSING[] =
+alignas(1) inline constexpr char REPORT_EXTERNAL_MODULE_MISSING[] =
     "Externe-Handle konnte nicht ermittelt werden\rM\xF6glicherweise handelt es sich nicht um eine 32Bit Datei.";
 
 // A resource that did not load: its loader's prefix, the name or number, the suffix.
-inline constexpr char MISSING_RESOURCE_SUFFIX[] = "<< existiert nicht!";
-inline constexpr char MISSING_STRING_PREFIX[] = "Der angegeben String >>";
-inline constexpr char MISSING_STRING_SUFFIX[] = "<< ist leer oder existiert nicht!";
+alignas(1) inline constexpr char MISSING_RESOURCE_SUFFIX[] = "<< existiert nicht!";
+alignas(1) inline constexpr char MISSING_STRING_PREFIX[] = "Der angegeben String >>";
+alignas(1) inline constexpr char MISSING_STRING_SUFFIX[] = "<< ist leer oder existiert nicht!";
+
+// A call the system refused for want of memory, of a quota, of its
+// resources or of handles: no missing resource.
+alignas(1) inline constexpr char SHORTAGE_SUFFIX[] = "<< konnte mangels Speicher oder Systemressourcen nicht geladen werden!";
 
 }  // namespace vantrel

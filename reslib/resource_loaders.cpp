@@ -110,9 +110,9 @@ void* LoadResourceOfKind(LoaderKindId kindId, const LoadRoute& route, int32_t nu
     if (HMODULE module = ChooseLoaderModule(file ? file->open : nullptr, fileCopy, reportFlag, reason)) {
         handle = LoadFromModule(kindId, route, file, module, number, name, nameCopy, reason);
         if (!handle && reportFlag)
-            ReportMissingResource(LibraryText(LOADER_KINDS[kindId]->reportPrefix),
-                                  number >= 0 ? nullptr : nameCopy ? nameCopy : EMPTY_TEXT, number,
-                                  LibraryText(RESOURCE_REPORT_SUFFIX));
+            ReportFailedResource(LOADER_KINDS[kindId]->reportPrefix,
+                                 number >= 0 ? nullptr : nameCopy ? nameCopy : EMPTY_TEXT, number,
+                                 RESOURCE_REPORT_SUFFIX, reason);
     }
     // After any report box: the box is shown while the file is still mapped.
     ReleaseLoaderModule(file != nullptr);

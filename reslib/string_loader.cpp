@@ -38,8 +38,72 @@ static int32_t OwnEntryLength(HMODULE module, UINT number)
     return LoadStringW(module, number, reinterpret_cast<LPWSTR>(&entry), 0);
 }
 
-// One string load. The short form's instance (MayNameFile false) is the
-// own module's path alone, without the tests for a file name.
+// What one load of an entry gave: the length of the text in the buffer
+// up to its first NUL (-1 while nothing was loaded), and the reason.
+struct EntryLoad {
+    int32_t length;
+    DWORD reason;
+};
+
+// One string load into `buffer`, which holds `room` characters and a NUL
+// (null, or a negative room: none the call may write), with the module
+// chosen, the report shown and a named file given back as every loader
+// does. The short forms' instance (MayNameFile false) is the own module's
+// path alone, without the tests for a file name.
+template <bool MayNameFile>
+static EntryLoad LoadInto(char* buffer, int32_t room, int32_t number, int32_t reportFlag, const char* fileName,
+                          FileOpen openFile, FileStringLoad fileLoad)
+{
+    // An own copy, since the caller's text may lie in the work area, where
+    // the entry is loaded. An empty name is not copied: it is never read
+    // again.
+    const bool namesFile = MayNameFile && fileLoad && NamesFile(fileName);
+    StringVariable fileCopy = nullptr;
+    if (namesFile) StringNewCopy(&fileCopy, fileName);
+
+    // Numbers outside 0..65535 name no entry (Windows would use only their
+    // low 16 bits).
+    EntryLoad load = {-1, ERROR_SUCCESS};
+    if (HMODULE module = ChooseLoaderModule(namesFile ? openFile : nullptr, fileCopy, reportFlag, load.reason)) {
+        // An entry cut to no room at all still exists.
+        bool entryExists = false;
+        if (!buffer || room < 0 || static_cast<uint32_t>(number) > MAX_RESOURCE_NUMBER) {
+            load.reason = ERROR_INVALID_PARAMETER;
+        } else {
+            const UINT id = static_cast<UINT>(number);
+            int32_t written = 0;  // at most: the NUL lies there or before
+            SetLastError(ERROR_SUCCESS);
+            if (namesFile) {
+                entryExists = fileLoad(module, id, buffer, room, &written) != 0;
+                if (!entryExists) load.reason = LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
+            } else {
+                // LoadStringA copies at most `room` characters and ends them
+                // with a NUL; a missing entry leaves the empty text, and so
+                // does a call the system refused.
+                written = LoadStringA(module, id, buffer, room + 1);
+                buffer[written] = '\0';
+            }
+            load.length = LengthUpTo(buffer, written);
+            if (!namesFile) {
+                entryExists = load.length > 0 || (!room && OwnEntryLength(module, id));
+                // A block without the entry, or with it empty, lacks it;
+                // a refusal for want of memory stays what it is.
+                if (!entryExists)
+                    load.reason = MissingResourceReason(module, RT_STRING,
+                                                        MAKEINTRESOURCEA((id >> STRINGS_PER_BLOCK_SHIFT) + 1),
+                                                        LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND));
+            }
+        }
+        if (reportFlag && !entryExists)
+            ReportFailedResource(STRING_REPORT_PREFIX, nullptr, number, STRING_REPORT_SUFFIX, load.reason);
+    }
+    if (namesFile) {
+        ReleaseLoaderModule(namesFile);
+        StringFree(fileCopy);
+    }
+    return load;
+}
+
 template <bool MayNameFile>
 static char* LoadEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
                        const char* fileName, FileOpen openFile, FileStringLoad fileLoad)
@@ -48,72 +112,43 @@ static char* LoadEntry(char* destination, int32_t number, int32_t maximumLength,
     // the empty text it gives lies outside the work area.
     if (!OnRuntimeThread()) return const_cast<char*>(EMPTY_TEXT);
 
-    // An own copy, since the caller's text may lie in the work area, where
-    // the entry is loaded and a report is built. An empty name is not
-    // copied: it is never read again.
-    const bool namesFile = MayNameFile && fileLoad && NamesFile(fileName);
-    StringVariable fileCopy = nullptr;
-    if (namesFile) StringNewCopy(&fileCopy, fileName);
-
     // The entry is loaded straight into the work area at the cursor: the
-    // room there bounds the maximum, and the entry with it. A negative
-    // maximum holds no character and gives the empty text. Numbers outside
-    // 0..65535 name no entry (Windows would use only their low 16 bits).
+    // room there bounds the maximum, and the entry with it. A destination
+    // outside the area is none: the area and its cursor stay as they are.
     char* const entry = WorkCursor;
-    char* const lastByte = WorkAreaLastByte();
-    int32_t length = -1;  // of the text loaded at the entry; -1 while none is
-    DWORD reason = ERROR_SUCCESS;
-    if (HMODULE module = ChooseLoaderModule(namesFile ? openFile : nullptr, fileCopy, reportFlag, reason)) {
-        if (maximumLength == 0) maximumLength = DEFAULT_MAXIMUM_LENGTH;
-        // An entry cut to no room at all still exists.
-        bool entryExists = false;
-        if (maximumLength < 0 || number < 0 || number > MAX_RESOURCE_NUMBER || !InWorkArea(entry)) {
-            reason = ERROR_INVALID_PARAMETER;
-        } else {
-            if (maximumLength > lastByte - entry) maximumLength = static_cast<int32_t>(lastByte - entry);
-            const UINT id = static_cast<UINT>(number);
-            int32_t written;  // at most: the NUL lies there or before
-            if (namesFile) {
-                SetLastError(ERROR_SUCCESS);
-                entryExists = fileLoad(module, id, entry, maximumLength) != 0;
-                if (!entryExists) reason = LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
-                written = maximumLength;
-            } else {
-                // LoadStringA copies at most maximumLength characters and ends
-                // them with a NUL; a missing entry leaves the empty text.
-                written = LoadStringA(module, id, entry, maximumLength + 1);
-            }
-            length = LengthUpTo(entry, written);
-            if (!namesFile) {
-                entryExists = length > 0 || (!maximumLength && OwnEntryLength(module, id));
-                // A block without the entry, or with it empty, lacks it.
-                if (!entryExists)
-                    reason = MissingResourceReason(module, RT_STRING,
-                                                   MAKEINTRESOURCEA((id >> STRINGS_PER_BLOCK_SHIFT) + 1),
-                                                   ERROR_RESOURCE_NAME_NOT_FOUND);
-            }
-        }
-        if (reportFlag && !entryExists) {
-            ReportMissingResource(LibraryText(STRING_REPORT_PREFIX), nullptr, number, LibraryText(STRING_REPORT_SUFFIX));
-            // The report was built where the (empty) entry lies.
-            if (length >= 0) *entry = '\0';
-        }
-    }
-    if (namesFile) {
-        ReleaseLoaderModule(namesFile);
-        StringFree(fileCopy);
-    }
+    const bool destinationInArea = InWorkArea(destination);
+    const bool inArea = destinationInArea && InWorkArea(entry);
+    if (maximumLength == 0) maximumLength = DEFAULT_MAXIMUM_LENGTH;
+    if (inArea && maximumLength > WorkAreaLastByte() - entry)
+        maximumLength = static_cast<int32_t>(WorkAreaLastByte() - entry);
+    const EntryLoad load =
+        LoadInto<MayNameFile>(inArea ? entry : nullptr, maximumLength, number, reportFlag, fileName, openFile, fileLoad);
 
-    // The result moves down to the destination; callers pass their cursor,
-    // where it lies already.
-    if (length >= 0 && destination == entry) {
-        WorkCursor = entry + length;
+    SetLastError(load.reason);
+    if (!destinationInArea) return const_cast<char*>(EMPTY_TEXT);
+    WorkCursor = destination;
+    // Callers pass their cursor, where the entry lies already; else the
+    // result moves down to the destination.
+    if (load.length >= 0 && destination == entry) {
+        WorkCursor += load.length;
     } else {
-        WorkCursor = destination;
-        WorkAppendText(length >= 0 ? entry : nullptr);
+        WorkAppendText(load.length >= 0 ? entry : nullptr);
     }
-    SetLastError(reason);
     return destination;
+}
+
+template <bool MayNameFile>
+static int32_t LoadToBuffer(int32_t number, char* buffer, int32_t bufferSize, int32_t reportFlag,
+                            const char* fileName, FileOpen openFile, FileStringLoad fileLoad)
+{
+    // Whatever else happens, a buffer with room holds a text.
+    const bool hasRoom = buffer && bufferSize > 0;
+    if (hasRoom) buffer[0] = '\0';
+    if (!OnRuntimeThread()) return 0;
+    const EntryLoad load = LoadInto<MayNameFile>(hasRoom ? buffer : nullptr, hasRoom ? bufferSize - 1 : -1, number, reportFlag,
+                                                 fileName, openFile, fileLoad);
+    SetLastError(load.reason);
+    return load.length > 0 ? load.length : 0;
 }
 
 char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
@@ -125,6 +160,17 @@ char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, 
 char* LoadStringResource(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag)
 {
     return LoadEntry<false>(destination, number, maximumLength, reportFlag, nullptr, nullptr, nullptr);
+}
+
+int32_t LoadStringToBufferEntry(int32_t number, char* buffer, int32_t bufferSize, int32_t reportFlag,
+                                const char* fileName, FileOpen openFile, FileStringLoad fileLoad)
+{
+    return LoadToBuffer<true>(number, buffer, bufferSize, reportFlag, fileName, openFile, fileLoad);
+}
+
+int32_t LoadStringToBuffer(int32_t number, char* buffer, int32_t bufferSize, int32_t reportFlag)
+{
+    return LoadToBuffer<false>(number, buffer, bufferSize, reportFlag, nullptr, nullptr, nullptr);
 }
 
 }  // namespace vantrel

@@ -18,7 +18,8 @@
 // Numbers of 0 and up select a resource by number (system numbers come
 // from the system), negative numbers select it by name. An empty or null
 // file name means the program's own module. With a non-zero report flag a
-// failure is shown in a message box. Handles belong to the caller.
+// failure is shown in a message box (a long name cut and broken into
+// lines, so that the box fits the screen). Handles belong to the caller.
 //
 // Every loader sets the thread's last error (GetLastError): 0 when it
 // loaded, else the reason, the same whether or not a box was shown:
@@ -35,8 +36,18 @@
 //     ERROR_INVALID_PARAMETER         a number above 65535 (for strings, or
 //                                     below 0), a name longer than 32,766
 //                                     characters, a maximum length below 0,
-//                                     a size outside 0..MAX_IMAGE_SIDE
-//     ERROR_NOT_ENOUGH_MEMORY         no memory for the call's copies
+//                                     a size outside 0..MAX_IMAGE_SIDE; for
+//                                     the text-returning operations a
+//                                     destination outside the work area (the
+//                                     empty text, the work area and its
+//                                     cursor left as they were); for
+//                                     LoadStringToBuffer a null buffer or a
+//                                     size below 1
+//     ERROR_NOT_ENOUGH_MEMORY         no memory for the call's copies, or the
+//                                     system had none (its other shortages
+//                                     come as it gives them: ERROR_OUTOFMEMORY,
+//                                     ERROR_NOT_ENOUGH_QUOTA ...)
+//     (a refusal of the system's for another reason: its own reason)
 //     ERROR_INVALID_THREAD_ID         called from another thread
 //
 // Names and file names are the caller's texts, in the active code page
@@ -92,6 +103,18 @@ char* LoadStringResource(char* destination, int32_t number, int32_t maximumLengt
                          int32_t reportFlag, const char* fileName);
 char* LoadStringResource(char* destination, int32_t number, int32_t maximumLength,
                          int32_t reportFlag);
+
+// A string-table entry into the caller's own buffer, as LoadStringA fills
+// one: at most bufferSize - 1 bytes of the entry, cut on a whole character
+// of the active code page, and a NUL. Gives the characters written (up to
+// the text's first NUL); 0 with the empty text in the buffer when nothing
+// was loaded, for a missing entry too: the last error tells. Touches
+// neither the work area nor the work cursor.
+//     char text[64];
+//     int32_t length = vantrel::LoadStringToBuffer(2, text, sizeof text, 0);
+int32_t LoadStringToBuffer(int32_t number, char* buffer, int32_t bufferSize, int32_t reportFlag,
+                           const char* fileName);
+int32_t LoadStringToBuffer(int32_t number, char* buffer, int32_t bufferSize, int32_t reportFlag);
 
 // The library's own pair: ProgramInstance (when the caller has not set
 // it), both heaps, the module table, the library and the work area; and

@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         {7, "program file", 3, 0.1, 0.1, RunProgramSizeCase},
         {1, "own icon", 2, 4, 0.4, RunOwnIconCase},
         {2, "own string", 12, 19, 0.5, RunOwnStringCase},
-        {3, "icons and strings of a named file", 5, 45, 0.5, RunExternalFileCase},
+        {3, "icons and strings of a named file", 8, 50, 0.6, RunExternalFileCase},
         {4, "event wait", 2, 85, 0.5, RunEventWaitCase},
         {5, "object tables", 5, 3, 0.1, RunObjectTableCase},
         {6, "start-up", 3, 62, 4, RunStartUpCase},

@@ -1,8 +1,10 @@
 // Cases 1 to 3: the library's loaders against the Windows calls they make.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/heaps.h"
+#include "runtime/work_area.h"
 #include "vantrel/reslib.h"
 #include "tests/bench/bench.h"
 #include "tests/support/format_facts.h"
@@ -260,6 +262,105 @@ void RunOwnStringCase()
             "the second row is the fair comparison.");
 }
 
+namespace {
+
+// A long string-table entry cut by the library, against LoadStringA on
+// the same mapping by hand: the cut is linear, one conversion of each
+// character at most. The entry holds LONG_ENTRY_LENGTH letters the active
+// code page holds, of the most bytes it takes for one (one in 1252, two
+// in 932, three in UTF-8).
+constexpr int32_t LONG_ENTRY_LENGTH = 63000;
+constexpr UINT LONG_ENTRY_NUMBER = 1008;  // the first of block 64
+constexpr UINT STRINGS_PER_BLOCK = 16;
+
+WCHAR WidestLetter()
+{
+    switch (GetACP()) {
+    case 932: return 0x65E5;    // a kanji, two bytes
+    case CP_UTF8: return 0x4E2D;  // three bytes
+    default: return 0x00E4;     // a letter with an umlaut, one byte
+    }
+}
+
+// A copy of a small file of the system's with that entry added; "" when
+// it cannot be made.
+std::string FileWithALongEntry()
+{
+    char directory[MAX_PATH] = "";
+    if (!GetSystemWow64DirectoryA(directory, MAX_PATH)) GetSystemDirectoryA(directory, MAX_PATH);
+    char temporary[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, temporary);
+    const std::string target = std::string(temporary) + "vantrel_long_entry.dll";
+    if (!CopyFileA((std::string(directory) + "\\version.dll").c_str(), target.c_str(), FALSE)) return "";
+    std::vector<WCHAR> block;
+    for (UINT i = 0; i < STRINGS_PER_BLOCK; ++i) {
+        if (i != LONG_ENTRY_NUMBER % STRINGS_PER_BLOCK) {
+            block.push_back(0);
+            continue;
+        }
+        block.push_back(static_cast<WCHAR>(LONG_ENTRY_LENGTH));
+        for (int32_t c = 0; c < LONG_ENTRY_LENGTH; ++c) block.push_back(c % 7 ? WidestLetter() : L'a');
+    }
+    HANDLE update = BeginUpdateResourceA(target.c_str(), FALSE);
+    if (!update) return "";
+    const bool added = UpdateResourceA(update, MAKEINTRESOURCEA(6), MAKEINTRESOURCEA(LONG_ENTRY_NUMBER / STRINGS_PER_BLOCK + 1),
+                                       MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), block.data(),
+                                       static_cast<DWORD>(block.size() * sizeof(WCHAR)));
+    return EndUpdateResourceA(update, !added) && added ? target : "";
+}
+
+}  // namespace
+
+static void RunLongEntryRows()
+{
+    const std::string file = FileWithALongEntry();
+    if (file.empty()) {
+        NotMeasured("case 3: no copy of version.dll with a long string entry could be made");
+        return;
+    }
+    const char* path = file.c_str();
+    const int32_t room = WorkRoom();
+    const int32_t maxima[] = {1000, 31500, room < 63000 ? room : 63000};
+    const char* const ids[] = {"3f", "3g", "3h"};
+    for (size_t m = 0; m < sizeof maxima / sizeof maxima[0]; ++m) {
+        const int32_t maximum = maxima[m];
+        std::vector<char> buffer(static_cast<size_t>(maximum) + 1);
+        HMODULE mapped = LoadLibraryExA(path, nullptr, LIBRARY_MAPPING);
+        const int probed = mapped ? LoadStringA(mapped, LONG_ENTRY_NUMBER, buffer.data(), maximum + 1) : 0;
+        if (mapped) FreeLibrary(mapped);
+        char* start = WorkCursor;
+        const bool same = probed > 0 && std::string(LoadStringResource(start, LONG_ENTRY_NUMBER, maximum, 0, path)) ==
+                                            std::string(buffer.data(), static_cast<size_t>(probed));
+        WorkCursor = start;
+        if (!same) {
+            NotMeasured("case 3: the long entry at most " + std::to_string(maximum) +
+                        " does not load, or not alike through the library and by hand");
+            continue;
+        }
+        const Batch ours = [path, maximum](int count) {
+            for (int i = 0; i < count; ++i) {
+                char* at = WorkCursor;
+                Sink = static_cast<unsigned char>(*LoadStringResource(at, LONG_ENTRY_NUMBER, maximum, 0, path));
+                WorkCursor = at;
+            }
+        };
+        const Batch byHand = [path, maximum](int count) {
+            std::vector<char> text(static_cast<size_t>(maximum) + 1);
+            for (int i = 0; i < count; ++i) {
+                HMODULE module = LoadLibraryExA(path, nullptr, LIBRARY_MAPPING);
+                Sink = static_cast<uintptr_t>(LoadStringA(module, LONG_ENTRY_NUMBER, text.data(), maximum + 1));
+                FreeLibrary(module);
+            }
+        };
+        const Plan plan = Options.quick ? Plan{1, 3, 1, 0} : Plan{4, 31, 3, 0};
+        AddPairRow(ids[m],
+                   "a string entry of 63,000 characters (code page " + std::to_string(GetACP()) + ") cut to at most " +
+                       std::to_string(maximum) + ": library vs the same mapping + LoadStringA + FreeLibrary",
+                   MeasureInterleaved(ours, byHand, plan), 2.0, "the cut is linear", Judged::UpperQuartile);
+    }
+    DeleteFileA(path);
+}
+
 void RunExternalFileCase()
 {
     const std::string file = ExternalFile();
@@ -355,11 +456,14 @@ void RunExternalFileCase()
                    MeasureInterleaved(stringKept, stringByHand(true), stringPlan), 1.10,
                    "the peer is what a string class does", Judged::UpperQuartile);
     }
+    RunLongEntryRows();
     AddNote("Case 3: the library opens, loads and closes the file on every call, mapping it with "
             "LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE, which refuses a file that is not a "
             "complete image; with the data-file flag alone a truncated file is mapped and LoadIconA then "
             "crashes. The targets for the lower bound are judged against the same two flags by hand (3b, 3d, "
             "3e); the library reads a string entry of the file itself, from a checked copy, and converts it "
             "as LoadStringA does. The string rows interleave the two sides call by call (40 pairs a round), "
-            "as a mapping's time moves by a tenth with the machine's other work.");
+            "as a mapping's time moves by a tenth with the machine's other work. Rows 3f to 3h: a copy of "
+            "version.dll with one entry of 63,000 letters the active code page holds (every seventh an \"a\"), "
+            "cut to a maximum; the library converts each character once, in pieces.");
 }

@@ -3,6 +3,8 @@
 // same with and without the report box. A table of situations through all
 // five loaders and the two sized ones.
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "reslib/loader_module.h"
 #include "tests/reslib/reslib_test.h"
 #include "tests/support/handles.h"
+#include "tests/support/import_slots.h"
 
 using namespace vantrel;
 
@@ -293,6 +296,160 @@ TEST_F(LastErrorTest, LengthsAndSizesOutsideTheirRangeAreInvalidParameters)
                 << "cursor at " << size.width << " x " << size.height << ", file " << Quoted(file);
             if (cursor) DestroyCursor(cursor);
         }
+    }
+}
+
+// ---- The system short of memory -----------------------------------------------
+
+// Each system call the loaders make refused, on the test's thread only, as
+// the system refuses it when it is short: 0 with the shortage as its last
+// error. The reason of the call is then that shortage, never a missing or
+// damaged resource, and its report says so.
+DWORD RefusingThread;
+DWORD Refusal;
+
+bool Refused()
+{
+    if (GetCurrentThreadId() != RefusingThread) return false;
+    SetLastError(Refusal);
+    return true;
+}
+
+decltype(&CreateIconFromResourceEx) RealCreateIcon;
+decltype(&LookupIconIdFromDirectoryEx) RealLookupIconId;
+decltype(&LoadMenuIndirectA) RealLoadMenuIndirect;
+decltype(&CreateDIBitmap) RealCreateDIBitmap;
+decltype(ImportSlot_LoadStringA) RealLoadStringA;
+decltype(&LoadIconA) RealLoadIcon;
+decltype(&WideCharToMultiByte) RealWideCharToMultiByte;
+decltype(&MultiByteToWideChar) RealMultiByteToWideChar;
+decltype(&VirtualQuery) RealVirtualQuery;
+
+HICON WINAPI RefusingCreateIcon(PBYTE bits, DWORD size, BOOL icon, DWORD version, int cx, int cy, UINT flags)
+{
+    return Refused() ? nullptr : RealCreateIcon(bits, size, icon, version, cx, cy, flags);
+}
+int WINAPI RefusingLookupIconId(PBYTE directory, BOOL icon, int cx, int cy, UINT flags)
+{
+    return Refused() ? 0 : RealLookupIconId(directory, icon, cx, cy, flags);
+}
+HMENU WINAPI RefusingLoadMenuIndirect(const MENUTEMPLATEA* menu)
+{
+    return Refused() ? nullptr : RealLoadMenuIndirect(menu);
+}
+HBITMAP WINAPI RefusingCreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                                      const BITMAPINFO* info, UINT usage)
+{
+    return Refused() ? nullptr : RealCreateDIBitmap(dc, header, init, bits, info, usage);
+}
+// A refused LoadStringA writes nothing at all.
+int WINAPI RefusingLoadStringA(HINSTANCE instance, UINT number, LPSTR buffer, int length)
+{
+    return Refused() ? 0 : RealLoadStringA(instance, number, buffer, length);
+}
+HICON WINAPI RefusingLoadIcon(HINSTANCE instance, LPCSTR name)
+{
+    return Refused() ? nullptr : RealLoadIcon(instance, name);
+}
+int WINAPI RefusingWideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH text, int length, LPSTR out, int room,
+                                       LPCCH fallback, LPBOOL used)
+{
+    return Refused() ? 0 : RealWideCharToMultiByte(codePage, flags, text, length, out, room, fallback, used);
+}
+int WINAPI RefusingMultiByteToWideChar(UINT codePage, DWORD flags, LPCCH text, int length, LPWSTR out, int room)
+{
+    return Refused() ? 0 : RealMultiByteToWideChar(codePage, flags, text, length, out, room);
+}
+SIZE_T WINAPI RefusingVirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T size)
+{
+    return Refused() ? 0 : RealVirtualQuery(address, info, size);
+}
+
+// One hook for the life of one case.
+struct AnyHook {
+    virtual ~AnyHook() = default;
+};
+template <typename Function>
+struct HookOf : AnyHook {
+    HookOf(Function& slot, Function replacement, Function& real) : hook(slot, replacement) { real = hook.Original(); }
+    ImportHook<Function> hook;
+};
+template <typename Function>
+std::unique_ptr<AnyHook> Refuse(Function& slot, Function replacement, Function& real)
+{
+    return std::make_unique<HookOf<Function>>(slot, replacement, real);
+}
+
+TEST_F(LastErrorTest, ASystemShortOfMemoryIsToldAsSuchNeverAsAMissingResource)
+{
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<AnyHook>()> hook;
+        LoaderKind kind;
+        bool fromFile;
+        int32_t number;
+        const char* name;
+        DWORD refusal;
+    };
+    const Case cases[] = {
+        {"CreateIconFromResourceEx", [] { return Refuse(ImportSlot_CreateIconFromResourceEx, RefusingCreateIcon, RealCreateIcon); },
+         LoaderKind::Icon, true, 1, "", ERROR_NOT_ENOUGH_MEMORY},
+        {"LookupIconIdFromDirectoryEx",
+         [] { return Refuse(ImportSlot_LookupIconIdFromDirectoryEx, RefusingLookupIconId, RealLookupIconId); },
+         LoaderKind::Cursor, true, 1, "", ERROR_OUTOFMEMORY},
+        {"LoadMenuIndirectA", [] { return Refuse(ImportSlot_LoadMenuIndirectA, RefusingLoadMenuIndirect, RealLoadMenuIndirect); },
+         LoaderKind::Menu, true, 1, "", ERROR_NOT_ENOUGH_MEMORY},
+        {"CreateDIBitmap", [] { return Refuse(ImportSlot_CreateDIBitmap, RefusingCreateDIBitmap, RealCreateDIBitmap); },
+         LoaderKind::Bitmap, true, 1, "", ERROR_NO_SYSTEM_RESOURCES},
+        {"WideCharToMultiByte",
+         [] { return Refuse(ImportSlot_WideCharToMultiByte, RefusingWideCharToMultiByte, RealWideCharToMultiByte); },
+         LoaderKind::String, true, 1, "", ERROR_NOT_ENOUGH_MEMORY},
+        {"MultiByteToWideChar of a name",
+         [] { return Refuse(ImportSlot_MultiByteToWideChar, RefusingMultiByteToWideChar, RealMultiByteToWideChar); },
+         LoaderKind::Icon, true, -1, "PICTURE", ERROR_NOT_ENOUGH_MEMORY},
+        {"VirtualQuery", [] { return Refuse(ImportSlot_VirtualQuery, RefusingVirtualQuery, RealVirtualQuery); },
+         LoaderKind::Menu, true, 1, "", ERROR_NOT_ENOUGH_MEMORY},
+        {"LoadStringA", [] { return Refuse(ImportSlot_LoadStringA, RefusingLoadStringA, RealLoadStringA); },
+         LoaderKind::String, false, 1, "", ERROR_NOT_ENOUGH_MEMORY},
+        {"LoadIconA", [] { return Refuse(ImportSlot_LoadIconA, RefusingLoadIcon, RealLoadIcon); }, LoaderKind::Icon,
+         false, 1, "", ERROR_OUTOFMEMORY},
+    };
+    RefusingThread = GetCurrentThreadId();
+    for (const Case& c : cases) {
+        const Loader& loader = LoaderOf(c.kind);
+        const std::string file = c.fromFile ? fileA_ : "";
+        const std::string what = std::string(c.what) + " refused with " + ReasonName(c.refusal) + ", " + loader.name +
+                                 (c.fromFile ? " of a file" : " of the own module");
+        for (int32_t report : {0, 1}) {
+            Refusal = c.refusal;
+            DWORD reason = 0;
+            bool loaded = false;
+            {
+                const std::unique_ptr<AnyHook> hook = c.hook();
+                SetLastError(0);
+                loaded = c.kind == LoaderKind::String
+                             ? LoadString(c.number, c.name, report, file.c_str())
+                             : Released(c.kind, loader.full(c.number, c.name, report, file.c_str()), c.fromFile);
+                reason = GetLastError();
+            }
+            EXPECT_FALSE(loaded) << what;
+            EXPECT_EQ(ReasonName(reason), ReasonName(c.refusal)) << what << ", report " << report;
+            EXPECT_EQ(Slot1(), nullptr) << what;
+        }
+        const std::string expected = (c.kind == LoaderKind::String ? std::string(MISSING_STRING_PREFIX)
+                                                                   : std::string(loader.reportPrefix)) +
+                                     (c.number >= 0 ? std::to_string(c.number) : c.name) + SHORTAGE_SUFFIX;
+        const std::vector<BoxRecord> seen = TakeBoxes();
+        const std::string described = DescribeBoxes();
+        WatchBoxes(BoxWatchOptions{});
+        ASSERT_EQ(seen.size(), 1u) << what << ": " << described;
+        EXPECT_EQ(seen[0].caption, "Info") << what;
+        EXPECT_EQ(seen[0].text, expected) << what;
+        // Nothing is refused any more: the same call loads.
+        EXPECT_TRUE(c.kind == LoaderKind::String ? LoadString(c.number, c.name, 0, file.c_str())
+                                                 : Released(c.kind, loader.full(c.number, c.name, 0, file.c_str()),
+                                                            c.fromFile))
+            << what << ", once nothing is refused";
     }
 }
 

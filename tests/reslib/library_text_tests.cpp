@@ -3,6 +3,7 @@
 // boxes as UTF-16; a caller's name joined to them; and files whose path
 // holds Cyrillic and Japanese letters, read through every loader. The
 // program runs under each test locale and once with the UTF-8 manifest.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,32 +159,104 @@ TEST_F(LibraryTextsTest, ACallersNameAndTheGermanTextReadAsOneText)
 }
 
 // A name too long for a box is cut on a whole character of the active code
-// page: the name keeps as many whole letters as fit, and the suffix stays
-// intact behind it. The letter is the widest the code page holds (two bytes
-// in 932, three in UTF-8), after one ASCII letter so that the cut meets
-// every byte of it across the four loaders' prefixes.
-TEST_F(LibraryTextsTest, ALongNameIsCutOnAWholeCharacter)
+// page and broken into lines, so that the box stays within the work area
+// of its screen: the name keeps as many whole letters as fit its room of
+// 480 bytes, and the suffix stays intact behind it. The letter is the
+// widest the code page holds (two bytes in 932, three in UTF-8), after one
+// ASCII letter so that the cuts meet every byte of it; and a name of 300
+// "W"s, the widest Latin letter, in one word.
+TEST_F(LibraryTextsTest, ALongNameIsCutOnAWholeCharacterAndTheBoxFitsTheScreen)
 {
-    constexpr int32_t BOX_TEXT_LIMIT = 32766;
+    constexpr int32_t REPORT_NAME_BYTES = 480;
     const wchar_t* const letters[] = {L"\u00E4", L"\u0416", L"\u65E5"};
     std::wstring letter = L"x";
     for (const wchar_t* candidate : letters)
         if (CodePageHolds(candidate) && Ansi(candidate).size() >= Ansi(letter).size()) letter = candidate;
-    const int32_t letterBytes = static_cast<int32_t>(Ansi(letter).size());
+    const size_t letterBytes = Ansi(letter).size();
     const std::wstring suffix = MISSING_RESOURCE_SUFFIX_SHOWN;
+    std::wstring letters40k = L"x";
+    letters40k.append(40000 / letterBytes, letter[0]);
+    struct Name {
+        std::wstring name;
+        std::wstring kept;
+    };
+    const Name names[] = {
+        {letters40k, L"x" + std::wstring((REPORT_NAME_BYTES - 1) / letterBytes, letter[0])},
+        {std::wstring(300, L'W'), std::wstring(300, L'W')},
+    };
 
-    for (const Loader& loader : HandleLoaders()) {
-        std::wstring name = L"x";
-        for (int i = 0; i < 40000 / letterBytes; ++i) name += letter;
-        EXPECT_EQ(loader.own(-1, Ansi(name).c_str(), 1), nullptr);
+    for (const Name& n : names) {
+        for (const Loader& loader : HandleLoaders()) {
+            const std::string what = std::string(loader.name) + ", a name of " + std::to_string(n.name.size()) +
+                                     " \"" + PrintableWide(n.name.substr(1, 1)) + "\"";
+            // Measured while the box is up, against the screen it shows on.
+            RECT box{};
+            RECT work{};
+            BoxWatchOptions options;
+            options.onBox = [&](const BoxRecord& record) {
+                GetWindowRect(record.box, &box);
+                MONITORINFO monitor{};
+                monitor.cbSize = sizeof monitor;
+                GetMonitorInfoW(MonitorFromWindow(record.box, MONITOR_DEFAULTTONEAREST), &monitor);
+                work = monitor.rcWork;
+            };
+            WatchBoxes(options);
+            EXPECT_EQ(loader.own(-1, Ansi(n.name).c_str(), 1), nullptr);
+            const std::vector<BoxRecord> seen = TakeBoxes();
+            ASSERT_EQ(seen.size(), 1u) << what << ": " << DescribeBoxes();
+            EXPECT_LE(box.right - box.left, work.right - work.left)
+                << what << ": a box " << box.right - box.left << " pixels wide on a work area of "
+                << work.right - work.left;
+            EXPECT_LE(box.bottom - box.top, work.bottom - work.top)
+                << what << ": a box " << box.bottom - box.top << " pixels high on a work area of "
+                << work.bottom - work.top;
+            EXPECT_GE(box.left, work.left) << what;
+            EXPECT_LE(box.right, work.right) << what;
 
-        const std::wstring prefix = WideOf(loader.reportPrefix);
-        const int32_t nameRoom =
-            BOX_TEXT_LIMIT - static_cast<int32_t>(prefix.size()) - static_cast<int32_t>(suffix.size());
-        const std::wstring kept = L"x" + std::wstring(static_cast<size_t>((nameRoom - 1) / letterBytes), letter[0]);
-        ExpectOneBox(L"Info", prefix + kept + suffix,
-                     std::string(loader.name) + ", a name of " + std::to_string(name.size()) + " \"" +
-                         PrintableWide(letter) + "\" of " + std::to_string(letterBytes) + " bytes");
+            std::wstring shown = seen[0].wideText;
+            shown.erase(std::remove(shown.begin(), shown.end(), L'\n'), shown.end());
+            const std::wstring expected = WideOf(loader.reportPrefix) + n.kept + suffix;
+            EXPECT_TRUE(shown == expected) << what << ": the box reads \"" << PrintableWide(shown.substr(0, 60))
+                                           << "...\" (" << shown.size() << " characters without its breaks), expected "
+                                           << expected.size();
+        }
+    }
+    WatchBoxes(BoxWatchOptions{});
+}
+
+// Entries of a named file, the test program's own file here, come out
+// byte for byte as LoadStringA gives them from the program, at every cut:
+// never half a character, never a surrogate pair cut into a replacement
+// character. Through both string loaders.
+TEST_F(LibraryTextsTest, EntriesOfANamedFileAreCutAsLoadStringACutsThem)
+{
+    HMODULE own = GetModuleHandleA(nullptr);
+    char self[MAX_PATH] = "";
+    ASSERT_NE(GetModuleFileNameA(own, self, MAX_PATH), 0u);
+    for (UINT number : {314u, 316u, 1u}) {
+        for (int32_t maximum = 1; maximum <= 40; ++maximum) {
+            std::vector<char> plain(static_cast<size_t>(maximum) + 1, 'P');
+            const int plainLength = LoadStringA(own, number, plain.data(), maximum + 1);
+            const std::string expected(plain.data(), static_cast<size_t>(plainLength));
+            const std::string what = "entry " + std::to_string(number) + " at most " + std::to_string(maximum);
+
+            char* start = WorkCursor;
+            const std::string loaded = LoadStringResource(start, static_cast<int32_t>(number), maximum, 0, self);
+            WorkCursor = start;
+            EXPECT_EQ(PrintableBytes(loaded), PrintableBytes(expected)) << what;
+
+            std::vector<char> buffer(static_cast<size_t>(maximum) + 1, 'B');
+            const int32_t length = LoadStringToBuffer(static_cast<int32_t>(number), buffer.data(), maximum + 1, 0, self);
+            EXPECT_EQ(PrintableBytes(std::string(buffer.data(), static_cast<size_t>(length))), PrintableBytes(expected))
+                << what << ", into a buffer";
+        }
+    }
+    // The case as it was met: under UTF-8, "abcd" and U+1F600 at most 7 is
+    // "abcd" alone.
+    if (codePage == CP_UTF8) {
+        char* start = WorkCursor;
+        EXPECT_EQ(PrintableBytes(LoadStringResource(start, 316, 7, 0, self)), PrintableBytes("abcd"));
+        WorkCursor = start;
     }
 }
 

@@ -2,7 +2,11 @@
 // maximum length and its buffer, reports, and lengths and numbers outside
 // the domain.
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/reslib/reslib_test.h"
@@ -355,8 +359,225 @@ TEST_F(StringLoaderTest, CursorAtTheEndOfTheWorkAreaWritesNothingPastIt)
     WorkCursor = cursorAtStart_;
     const auto& seen = TakeBoxes();
     ASSERT_EQ(seen.size(), 2u) << DescribeBoxes();
-    for (const BoxRecord& box : seen) EXPECT_EQ(box.text, "Der angegeben String >>");
+    // The report is built apart from the work area: it says what is missing.
+    for (const BoxRecord& box : seen) EXPECT_EQ(box.text, "Der angegeben String >>1<< ist leer oder existiert nicht!");
     EXPECT_EQ(Slot1(), nullptr);
+}
+
+// What a program reaches for with LoadStringA in mind: its own buffer as
+// the destination. Every text-returning operation then gives the empty
+// text and leaves the caller's buffer, the work area and the work cursor
+// as they were, so that the next call done the usual way works.
+TEST_F(StringLoaderTest, ADestinationOutsideTheWorkAreaLeavesTheAreaAndItsCursor)
+{
+    const std::string file = fileA_;
+    struct Case {
+        const char* what;
+        std::function<char*(char*)> call;
+        bool setsReason;
+    };
+    const Case cases[] = {
+        {"LoadStringResource, short form", [](char* at) { return LoadStringResource(at, 2, 31, 0); }, true},
+        {"LoadStringResource, own module", [](char* at) { return LoadStringResource(at, 1, 31, 0, EMPTY_TEXT); }, true},
+        {"LoadStringResource, named file", [&](char* at) { return LoadStringResource(at, 1, 31, 0, file.c_str()); },
+         true},
+        {"LibraryVersionShort", [](char* at) { return LibraryVersionShort(at); }, false},
+        {"LibraryVersionLong", [](char* at) { return LibraryVersionLong(at); }, false},
+    };
+    WorkAppendText("Vorher");
+    char* const cursor = WorkCursor;
+    const std::vector<char> area(StringWorkArea, StringWorkArea + WORK_AREA_SIZE);
+    for (const Case& c : cases) {
+        char mine[64];
+        std::fill(std::begin(mine), std::end(mine) - 1, 'X');
+        mine[sizeof mine - 1] = '\0';
+        for (char* destination : {mine, static_cast<char*>(nullptr), StringWorkArea + WORK_AREA_SIZE}) {
+            SetLastError(0);
+            const char* result = c.call(destination);
+            const DWORD reason = GetLastError();
+            EXPECT_STREQ(result, "") << c.what;
+            if (c.setsReason) {
+                EXPECT_EQ(reason, static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.what;
+            }
+            EXPECT_EQ(WorkCursor, cursor) << c.what << ": the work cursor moved by " << (WorkCursor - cursor);
+            EXPECT_TRUE(std::equal(area.begin(), area.end(), StringWorkArea)) << c.what << ": the work area changed";
+            EXPECT_EQ(std::string(mine), std::string(sizeof mine - 1, 'X')) << c.what << ": wrote "
+                                                                                       << Quoted(mine);
+        }
+    }
+    EXPECT_EQ(Slot1(), nullptr);
+    EXPECT_EQ(Load(2, 100, 0, nullptr), "Vantrel DEMO Stringeintrag Nr. 2");
+    WorkCursor = cursorAtStart_;
+}
+
+// ---- Strings into the caller's own buffer -----------------------------------
+
+// The buffer with guard bytes behind it, and the work area as it was.
+class StringToBufferTest : public StringLoaderTest {
+protected:
+    static constexpr size_t GUARD_BYTES = 16;
+
+    void SetUp() override
+    {
+        StringLoaderTest::SetUp();
+        WorkAppendText("Text des Aufrufers");
+        cursor_ = WorkCursor;
+        area_.assign(StringWorkArea, StringWorkArea + WORK_AREA_SIZE);
+    }
+    void TearDown() override
+    {
+        WorkCursor = cursorAtStart_;
+        StringLoaderTest::TearDown();
+    }
+
+    // A load into a fresh buffer of `size` bytes (guard bytes after it);
+    // the text it holds then, or "(untouched)".
+    std::string LoadInto(int32_t number, int32_t size, int32_t report, const char* file, int32_t& result,
+                         DWORD& reason)
+    {
+        block_.assign(static_cast<size_t>(size) + GUARD_BYTES, 'G');
+        SetLastError(0xDEAD);
+        result = file ? LoadStringToBuffer(number, block_.data(), size, report, file)
+                      : LoadStringToBuffer(number, block_.data(), size, report);
+        reason = GetLastError();
+        const std::string guard(block_.data() + size, GUARD_BYTES);
+        EXPECT_EQ(guard, std::string(GUARD_BYTES, 'G')) << "written past the buffer of " << size;
+        if (!size || block_[0] == 'G') return "(untouched)";
+        return std::string(block_.data(), strnlen(block_.data(), static_cast<size_t>(size)));
+    }
+
+    void ExpectWorkAreaUntouched(const std::string& what)
+    {
+        EXPECT_EQ(WorkCursor, cursor_) << what << ": the work cursor moved by " << (WorkCursor - cursor_);
+        EXPECT_TRUE(std::equal(area_.begin(), area_.end(), StringWorkArea)) << what << ": the work area changed";
+    }
+
+    char* cursor_ = nullptr;
+    std::vector<char> area_;
+    std::vector<char> block_;
+};
+
+// Both forms, the own module and a named file: as LoadStringA fills a
+// buffer, the characters written given back, the reason as the other
+// loaders give it, and the work area never touched.
+TEST_F(StringToBufferTest, FillsTheCallersBufferAsLoadStringADoes)
+{
+    const std::string own = "Vantrel DEMO Stringeintrag Nr. 1";
+    const std::string entry = "Datei A: Eintrag eins";
+    const char* const SHORT_FORM = nullptr;
+    const std::string missingFile = FixturePath("nicht_vorhanden.dll");
+    struct Case {
+        const char* file;
+        int32_t number;
+        int32_t size;
+        std::string text;
+        int32_t result;
+        DWORD reason;
+    };
+    const Case cases[] = {
+        {SHORT_FORM, 1, 100, own, 32, ERROR_SUCCESS},
+        {EMPTY_TEXT, 1, 100, own, 32, ERROR_SUCCESS},
+        {SHORT_FORM, 1, 8, own.substr(0, 7), 7, ERROR_SUCCESS},    // cut
+        {SHORT_FORM, 1, 33, own, 32, ERROR_SUCCESS},               // exact fit
+        {SHORT_FORM, 1, 32, own.substr(0, 31), 31, ERROR_SUCCESS}, // one short
+        {SHORT_FORM, 1, 1, "", 0, ERROR_SUCCESS},                  // room for the NUL alone
+        {SHORT_FORM, 1, 0, "(untouched)", 0, ERROR_INVALID_PARAMETER},
+        {SHORT_FORM, 99, 100, "", 0, ERROR_RESOURCE_NAME_NOT_FOUND},
+        {SHORT_FORM, 70000, 100, "", 0, ERROR_INVALID_PARAMETER},
+        {fileA_.c_str(), 1, 100, entry, 21, ERROR_SUCCESS},
+        {fileA_.c_str(), 1, 8, entry.substr(0, 7), 7, ERROR_SUCCESS},
+        {fileA_.c_str(), 1, 22, entry, 21, ERROR_SUCCESS},
+        {fileA_.c_str(), 1, 21, entry.substr(0, 20), 20, ERROR_SUCCESS},
+        {fileA_.c_str(), 1, 1, "", 0, ERROR_SUCCESS},
+        {fileA_.c_str(), 1, 0, "(untouched)", 0, ERROR_INVALID_PARAMETER},
+        {fileA_.c_str(), 200, 1000, LONG_ENTRY, 300, ERROR_SUCCESS},
+        {fileA_.c_str(), 3, 100, "", 0, ERROR_RESOURCE_NAME_NOT_FOUND},
+        {missingFile.c_str(), 1, 100, "", 0, ERROR_FILE_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.file ? Quoted(c.file) : "short form") + ", entry " +
+                                 std::to_string(c.number) + ", buffer of " + std::to_string(c.size);
+        int32_t result = -1;
+        DWORD reason = 0;
+        EXPECT_EQ(LoadInto(c.number, c.size, 0, c.file, result, reason), c.text) << what;
+        EXPECT_EQ(result, c.result) << what;
+        EXPECT_EQ(reason, c.reason) << what;
+        ExpectWorkAreaUntouched(what);
+        EXPECT_EQ(Slot1(), nullptr) << what;
+    }
+    // Entries of the test program cut at every place, as LoadStringA cuts
+    // them, from the program itself and from its file named.
+    HMODULE module = GetModuleHandleA(nullptr);
+    char self[MAX_PATH] = "";
+    ASSERT_NE(GetModuleFileNameA(module, self, MAX_PATH), 0u);
+    for (const char* file : {static_cast<const char*>(nullptr), static_cast<const char*>(self)}) {
+        for (int32_t number : {1, 314, 315}) {
+            for (int32_t size = 1; size <= 40; ++size) {
+                std::vector<char> plain(static_cast<size_t>(size), 'P');
+                RealLoadString(module, static_cast<UINT>(number), plain.data(), size);
+                int32_t result = -1;
+                DWORD reason = 0;
+                EXPECT_EQ(LoadInto(number, size, 0, file, result, reason), std::string(plain.data()))
+                    << Quoted(file) << ": " << number << " in " << size;
+                EXPECT_EQ(result, lstrlenA(plain.data())) << Quoted(file) << ": " << number << " in " << size;
+            }
+        }
+    }
+}
+
+TEST_F(StringToBufferTest, ANullBufferIsAnInvalidParameterWhateverItsSize)
+{
+    for (const char* file : {static_cast<const char*>(nullptr), fileA_.c_str()}) {
+        for (int32_t size : {0, 1, 100, -1}) {
+            SetLastError(0);
+            const int32_t result = file ? LoadStringToBuffer(1, nullptr, size, 0, file) : LoadStringToBuffer(1, nullptr, size, 0);
+            EXPECT_EQ(result, 0) << Quoted(file) << " " << size;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << Quoted(file) << " " << size;
+        }
+    }
+    ExpectWorkAreaUntouched("a null buffer");
+}
+
+// The report of a missing entry, as the other loaders show it; the box
+// is built apart from the work area too.
+TEST_F(StringToBufferTest, AMissingEntryIsReportedWithoutTouchingTheWorkArea)
+{
+    int32_t result = -1;
+    DWORD reason = 0;
+    EXPECT_EQ(LoadInto(99, 100, 1, nullptr, result, reason), "");
+    EXPECT_EQ(LoadInto(3, 100, 1, fileA_.c_str(), result, reason), "");
+    EXPECT_EQ(LoadInto(3, 100, 0, fileA_.c_str(), result, reason), "");
+    ExpectWorkAreaUntouched("missing entries");
+    const auto& seen = TakeBoxes();
+    ASSERT_EQ(seen.size(), 2u) << DescribeBoxes();
+    EXPECT_EQ(seen[0].caption, "Info");
+    EXPECT_EQ(seen[0].text, "Der angegeben String >>99<< ist leer oder existiert nicht!");
+    EXPECT_EQ(seen[1].text, "Der angegeben String >>3<< ist leer oder existiert nicht!");
+    EXPECT_EQ(seen[1].icon, BoxIcon::Error);
+}
+
+// Another thread loads nothing and shows nothing; its buffer holds the
+// empty text.
+TEST_F(StringToBufferTest, AnotherThreadGetsNothingAndTheThreadReason)
+{
+    for (const char* file : {static_cast<const char*>(nullptr), fileA_.c_str()}) {
+        char buffer[32];
+        std::fill(std::begin(buffer), std::end(buffer), 'X');
+        int32_t result = -1;
+        DWORD reason = 0;
+        std::thread other([&] {
+            result = file ? LoadStringToBuffer(1, buffer, sizeof buffer, 1, file)
+                          : LoadStringToBuffer(1, buffer, sizeof buffer, 1);
+            reason = GetLastError();
+        });
+        other.join();
+        EXPECT_EQ(result, 0) << Quoted(file);
+        EXPECT_EQ(reason, static_cast<DWORD>(ERROR_INVALID_THREAD_ID)) << Quoted(file);
+        EXPECT_STREQ(buffer, "") << Quoted(file);
+    }
+    EXPECT_TRUE(StringLoads.empty()) << StringLoads.size() << " LoadStringA calls";
+    EXPECT_EQ(Slot1(), nullptr);
+    ExpectWorkAreaUntouched("another thread");
 }
 
 TEST_F(StringLoaderTest, FileThatDoesNotLoadGivesTheEmptyTextAndOneErrorBox)

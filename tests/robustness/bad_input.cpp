@@ -286,19 +286,16 @@ std::optional<std::string> ExpectedText(const BadCall& call, int32_t room)
     return std::string();
 }
 
-// The report a failed call shows, as far as the work area's room let it be built.
-std::string ExpectedReport(const BadCall& call, int32_t room)
+// The report a failed call shows, built apart from the work area.
+std::string ExpectedReport(const BadCall& call, int32_t)
 {
     std::string text = LoaderOf(call.loader).reportPrefix;
     if (call.loader == LoadedKind::String || call.number >= 0) {
         text += std::to_string(call.number);
     } else if (!call.nullName) {
-        text += call.name;
+        text += AsAReportShowsAName(call.name);
     }
-    const std::string suffix = call.loader == LoadedKind::String ? MISSING_STRING_SUFFIX : MISSING_RESOURCE_SUFFIX;
-    // A long name is cut so that the whole report fits a box.
-    text = text.substr(0, BOX_TEXT_LIMIT - suffix.size()) + suffix;
-    return text.substr(0, static_cast<size_t>(room));
+    return text + (call.loader == LoadedKind::String ? MISSING_STRING_SUFFIX : MISSING_RESOURCE_SUFFIX);
 }
 
 }  // namespace

@@ -36,6 +36,29 @@ using namespace vantrel;
 // string of it.
 constexpr size_t BOX_TEXT_LIMIT = 32766;
 
+// A name as a report shows it under code page 1252: its first 480 bytes,
+// with a line break after every 24 bytes without a blank, so that the box
+// stays within the screen.
+constexpr size_t REPORT_NAME_BYTES = 480;
+constexpr size_t REPORT_LINE_BYTES = 24;
+inline std::string AsAReportShowsAName(std::string name)
+{
+    name = name.substr(0, REPORT_NAME_BYTES);
+    std::string shown;
+    size_t at = 0;
+    while (name.size() - at > REPORT_LINE_BYTES) {
+        const size_t blank = name.find(' ', at);
+        if (blank != std::string::npos && blank - at < REPORT_LINE_BYTES) {
+            shown += name.substr(at, blank + 1 - at);
+            at = blank + 1;
+        } else {
+            shown += name.substr(at, REPORT_LINE_BYTES) + "\n";
+            at += REPORT_LINE_BYTES;
+        }
+    }
+    return shown + name.substr(at);
+}
+
 enum class FileKind {
     OwnNull,       // a null file name: the program's own module
     OwnEmpty,      // the empty text, or the short form

@@ -24,7 +24,8 @@ using LongReportTest = RuntimeFixture;
 
 // MessageBoxA makes a counted string of its text, which holds 32,766
 // characters: with a longer text Wine shows an empty box, and may crash
-// when the box is closed. A long name is cut so that the report fits.
+// when the box is closed. A long name is cut and broken into lines so that
+// the report fits, and fits the screen.
 TEST_F(LongReportTest, ReportOfALongNameStaysOneABoxCanShow)
 {
     const std::string prefix = "Das angegeben Icon >>";
@@ -44,8 +45,7 @@ TEST_F(LongReportTest, ReportOfALongNameStaysOneABoxCanShow)
         const std::string& shown = seen[i].shownText;
         name.assign(lengths[i], 'n');
         for (size_t at = 7; at < lengths[i]; at += 61) name[at] = ' ';
-        const std::string expected =
-            prefix + name.substr(0, BOX_TEXT_LIMIT - prefix.size() - suffix.size()) + suffix;
+        const std::string expected = prefix + AsAReportShowsAName(name) + suffix;
         EXPECT_EQ(shown.size(), expected.size()) << "name of " << lengths[i] << " characters";
         EXPECT_TRUE(shown == expected) << "name of " << lengths[i] << " characters: the box shows \""
                                        << shown.substr(0, 60) << "...\"";

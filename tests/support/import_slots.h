@@ -52,3 +52,9 @@ IMPORT_SLOT(SetDIBits, 28);
 
 // COMCTL32
 IMPORT_SLOT(InitCommonControls, 0);
+
+// Refused as the system refuses when it is short of memory
+IMPORT_SLOT(LookupIconIdFromDirectoryEx, 20);
+IMPORT_SLOT(MultiByteToWideChar, 24);
+IMPORT_SLOT(VirtualQuery, 12);
+IMPORT_SLOT(WideCharToMultiByte, 32);
