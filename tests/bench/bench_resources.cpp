@@ -325,7 +325,7 @@ static void RunLongEntryRows()
     for (size_t m = 0; m < sizeof maxima / sizeof maxima[0]; ++m) {
         const int32_t maximum = maxima[m];
         std::vector<char> buffer(static_cast<size_t>(maximum) + 1);
-        HMODULE mapped = LoadLibraryExA(path, nullptr, LIBRARY_MAPPING);
+        HMODULE mapped = LoadLibraryExA(path, nullptr, DATA_FILE_MAPPING);
         const int probed = mapped ? LoadStringA(mapped, LONG_ENTRY_NUMBER, buffer.data(), maximum + 1) : 0;
         if (mapped) FreeLibrary(mapped);
         char* start = WorkCursor;
@@ -347,7 +347,7 @@ static void RunLongEntryRows()
         const Batch byHand = [path, maximum](int count) {
             std::vector<char> text(static_cast<size_t>(maximum) + 1);
             for (int i = 0; i < count; ++i) {
-                HMODULE module = LoadLibraryExA(path, nullptr, LIBRARY_MAPPING);
+                HMODULE module = LoadLibraryExA(path, nullptr, DATA_FILE_MAPPING);
                 Sink = static_cast<uintptr_t>(LoadStringA(module, LONG_ENTRY_NUMBER, text.data(), maximum + 1));
                 FreeLibrary(module);
             }

@@ -385,7 +385,7 @@ TEST_F(LastErrorTest, ASystemShortOfMemoryIsToldAsSuchNeverAsAMissingResource)
     struct Case {
         const char* what;
         std::function<std::unique_ptr<AnyHook>()> hook;
-        LoaderKind kind;
+        LoadedKind kind;
         bool fromFile;
         int32_t number;
         const char* name;
@@ -393,25 +393,25 @@ TEST_F(LastErrorTest, ASystemShortOfMemoryIsToldAsSuchNeverAsAMissingResource)
     };
     const Case cases[] = {
         {"CreateIconFromResourceEx", [] { return Refuse(ImportSlot_CreateIconFromResourceEx, RefusingCreateIcon, RealCreateIcon); },
-         LoaderKind::Icon, true, 1, "", ERROR_NOT_ENOUGH_MEMORY},
+         LoadedKind::Icon, true, 1, "", ERROR_NOT_ENOUGH_MEMORY},
         {"LookupIconIdFromDirectoryEx",
          [] { return Refuse(ImportSlot_LookupIconIdFromDirectoryEx, RefusingLookupIconId, RealLookupIconId); },
-         LoaderKind::Cursor, true, 1, "", ERROR_OUTOFMEMORY},
+         LoadedKind::Cursor, true, 1, "", ERROR_OUTOFMEMORY},
         {"LoadMenuIndirectA", [] { return Refuse(ImportSlot_LoadMenuIndirectA, RefusingLoadMenuIndirect, RealLoadMenuIndirect); },
-         LoaderKind::Menu, true, 1, "", ERROR_NOT_ENOUGH_MEMORY},
+         LoadedKind::Menu, true, 1, "", ERROR_NOT_ENOUGH_MEMORY},
         {"CreateDIBitmap", [] { return Refuse(ImportSlot_CreateDIBitmap, RefusingCreateDIBitmap, RealCreateDIBitmap); },
-         LoaderKind::Bitmap, true, 1, "", ERROR_NO_SYSTEM_RESOURCES},
+         LoadedKind::Bitmap, true, 1, "", ERROR_NO_SYSTEM_RESOURCES},
         {"WideCharToMultiByte",
          [] { return Refuse(ImportSlot_WideCharToMultiByte, RefusingWideCharToMultiByte, RealWideCharToMultiByte); },
-         LoaderKind::String, true, 1, "", ERROR_NOT_ENOUGH_MEMORY},
+         LoadedKind::String, true, 1, "", ERROR_NOT_ENOUGH_MEMORY},
         {"MultiByteToWideChar of a name",
          [] { return Refuse(ImportSlot_MultiByteToWideChar, RefusingMultiByteToWideChar, RealMultiByteToWideChar); },
-         LoaderKind::Icon, true, -1, "PICTURE", ERROR_NOT_ENOUGH_MEMORY},
+         LoadedKind::Icon, true, -1, "PICTURE", ERROR_NOT_ENOUGH_MEMORY},
         {"VirtualQuery", [] { return Refuse(ImportSlot_VirtualQuery, RefusingVirtualQuery, RealVirtualQuery); },
-         LoaderKind::Menu, true, 1, "", ERROR_NOT_ENOUGH_MEMORY},
+         LoadedKind::Menu, true, 1, "", ERROR_NOT_ENOUGH_MEMORY},
         {"LoadStringA", [] { return Refuse(ImportSlot_LoadStringA, RefusingLoadStringA, RealLoadStringA); },
-         LoaderKind::String, false, 1, "", ERROR_NOT_ENOUGH_MEMORY},
-        {"LoadIconA", [] { return Refuse(ImportSlot_LoadIconA, RefusingLoadIcon, RealLoadIcon); }, LoaderKind::Icon,
+         LoadedKind::String, false, 1, "", ERROR_NOT_ENOUGH_MEMORY},
+        {"LoadIconA", [] { return Refuse(ImportSlot_LoadIconA, RefusingLoadIcon, RealLoadIcon); }, LoadedKind::Icon,
          false, 1, "", ERROR_OUTOFMEMORY},
     };
     RefusingThread = GetCurrentThreadId();
@@ -427,7 +427,7 @@ TEST_F(LastErrorTest, ASystemShortOfMemoryIsToldAsSuchNeverAsAMissingResource)
             {
                 const std::unique_ptr<AnyHook> hook = c.hook();
                 SetLastError(0);
-                loaded = c.kind == LoaderKind::String
+                loaded = c.kind == LoadedKind::String
                              ? LoadString(c.number, c.name, report, file.c_str())
                              : Released(c.kind, loader.full(c.number, c.name, report, file.c_str()), c.fromFile);
                 reason = GetLastError();
@@ -436,7 +436,7 @@ TEST_F(LastErrorTest, ASystemShortOfMemoryIsToldAsSuchNeverAsAMissingResource)
             EXPECT_EQ(ReasonName(reason), ReasonName(c.refusal)) << what << ", report " << report;
             EXPECT_EQ(Slot1(), nullptr) << what;
         }
-        const std::string expected = (c.kind == LoaderKind::String ? std::string(MISSING_STRING_PREFIX)
+        const std::string expected = (c.kind == LoadedKind::String ? std::string(MISSING_STRING_PREFIX)
                                                                    : std::string(loader.reportPrefix)) +
                                      (c.number >= 0 ? std::to_string(c.number) : c.name) + SHORTAGE_SUFFIX;
         const std::vector<BoxRecord> seen = TakeBoxes();
@@ -446,7 +446,7 @@ TEST_F(LastErrorTest, ASystemShortOfMemoryIsToldAsSuchNeverAsAMissingResource)
         EXPECT_EQ(seen[0].caption, "Info") << what;
         EXPECT_EQ(seen[0].text, expected) << what;
         // Nothing is refused any more: the same call loads.
-        EXPECT_TRUE(c.kind == LoaderKind::String ? LoadString(c.number, c.name, 0, file.c_str())
+        EXPECT_TRUE(c.kind == LoadedKind::String ? LoadString(c.number, c.name, 0, file.c_str())
                                                  : Released(c.kind, loader.full(c.number, c.name, 0, file.c_str()),
                                                             c.fromFile))
             << what << ", once nothing is refused";
