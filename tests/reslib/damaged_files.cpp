@@ -34,6 +34,7 @@
 //   menu-deep            each menu is the deeply nested extended menu of the seed (number 9999)
 //   string-past-block    the first entry of each string block is longer than its block
 //   string-block-short   (valid) each string block ends after its third entry (entries 0 to 2)
+//   group-member-missing every entry of every icon and cursor group names a member the file lacks
 //   icon-height-1, icon-height-minus-1, icon-header-12, icon-width-0
 //                        the header of every icon and cursor image
 //   cursor-cut-1, cursor-cut-4
@@ -57,6 +58,8 @@
 //     size-zero            biSizeImage 0
 // Changes of the sections, each laying the file out anew (RelayoutFile):
 //   no-read-section      (valid) the sections before the resources lose every access flag
+//   resource-write-only, resource-execute-only
+//                        (valid) the resource section's only access flag is write (or execute)
 //   many-sections        (valid) 95 small sections with gaps between them before the resources
 //   many-sections-far-root
 //                        ... and every type entry of the root leads far past the resources
@@ -487,6 +490,19 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
         else Fail("unknown damage " + damage);
         eachOf(IsIconImage, [&](const LeafInfo& e) { image.Set32(PictureHeader(layout, e) + field, value); });
         KeepTypes(image, layout, ICON_TYPES);
+    } else if (damage == "group-member-missing") {
+        constexpr uint32_t MISSING_MEMBER = 0x7FFE;
+        constexpr uint32_t GROUP_HEADER_SIZE = 6;
+        constexpr uint32_t GROUP_ENTRY_SIZE = 14;
+        constexpr uint32_t GROUP_ENTRY_ID_AT = 12;
+        eachOf([](const LeafInfo& e) { return e.type.number == TYPE_GROUP_ICON || e.type.number == TYPE_GROUP_CURSOR; },
+               [&](const LeafInfo& e) {
+                   const size_t at = RvaToOffset(layout, e.dataRva, e.dataSize);
+                   const uint32_t count = image.U16(at + 4);
+                   for (uint32_t i = 0; i < count; ++i)
+                       image.Set16(at + GROUP_HEADER_SIZE + i * GROUP_ENTRY_SIZE + GROUP_ENTRY_ID_AT, MISSING_MEMBER);
+               });
+        KeepTypes(image, layout, ICON_TYPES);
     } else if (damage == "cursor-cut-1" || damage == "cursor-cut-4") {
         const uint32_t cut = damage == "cursor-cut-1" ? 1 : 4;
         eachOf(ofType(TYPE_CURSOR), [&](const LeafInfo& e) { image.Set32(e.entryOffset + 4, e.dataSize - cut); });
@@ -522,6 +538,10 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
             const size_t characteristics = layout.sections[i].headerOffset + 36;
             image.Set32(characteristics, image.U32(characteristics) & ~(SECTION_READ | SECTION_WRITE | SECTION_EXECUTE));
         }
+    } else if (damage == "resource-write-only" || damage == "resource-execute-only") {
+        const size_t characteristics = rsrc.headerOffset + 36;
+        const uint32_t access = damage == "resource-write-only" ? SECTION_WRITE : SECTION_EXECUTE;
+        image.Set32(characteristics, (image.U32(characteristics) & ~(SECTION_READ | SECTION_WRITE | SECTION_EXECUTE)) | access);
     } else if (damage == "many-sections") {
         Relayout(image, ManySections());
     } else if (damage == "many-sections-far-root") {

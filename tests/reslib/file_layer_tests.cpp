@@ -16,6 +16,7 @@
 #include "tests/support/heap_census.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/pe_layout.h"
+#include "tests/support/resource_types.h"
 #include "tests/support/wait.h"
 
 using namespace vantrel;
@@ -27,6 +28,7 @@ IMPORT_SLOT(CreateIconFromResourceEx, 28);
 IMPORT_SLOT(CreateDIBitmap, 24);
 IMPORT_SLOT(SetDIBits, 28);
 IMPORT_SLOT(WideCharToMultiByte, 32);
+IMPORT_SLOT(GetDC, 4);
 
 namespace {
 
@@ -302,6 +304,195 @@ TEST_F(NamedFileFindingTest, OnlyAPrivateCopyOfEachResourceReachesTheSystemAndIs
     EXPECT_EQ(BusyBlocks(MainHeap), before) << "blocks of the main heap left behind";
 }
 
+// ---- A view laid out by hand ----------------------------------------------
+
+// An image laid out at its RVAs in memory of the test's own, handed to the
+// layer as a data-file image handle, with the regions of memory a case
+// wants: headers, one section from 0x1000 to the end of the first 64 KB
+// allocation (and on over a second one), and a directory of one resource
+// (type, number, language neutral) whose bytes lie at `rva`.
+constexpr uint32_t VIEW_SPAN = 0x10000;  // one allocation
+constexpr uint32_t VIEW_PAGE = 0x1000;
+constexpr uint32_t VIEW_SECTION = 0x1000;
+constexpr uintptr_t IMAGE_RESOURCE_HANDLE = 2;
+constexpr uint32_t SCN_READ = 0x40000000;
+
+struct ViewResource {
+    uint16_t type;
+    uint16_t number;
+    uint32_t rva;
+    std::vector<uint8_t> bytes;
+    uint32_t size = 0;  // declared; 0 for the bytes' own
+};
+
+class HandMadeView {
+public:
+    // Two allocations of VIEW_SPAN one after the other, or one of twice it.
+    HandMadeView(const ViewResource& resource, uint32_t characteristics, bool twoAllocations)
+    {
+        for (int attempt = 0; attempt < 16 && !base_; ++attempt) {
+            auto* spot = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * VIEW_SPAN, MEM_RESERVE, PAGE_NOACCESS));
+            if (!spot) return;
+            VirtualFree(spot, 0, MEM_RELEASE);
+            if (!twoAllocations) {
+                base_ = static_cast<uint8_t*>(VirtualAlloc(spot, 2 * VIEW_SPAN, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+                continue;
+            }
+            base_ = static_cast<uint8_t*>(VirtualAlloc(spot, VIEW_SPAN, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+            second_ = static_cast<uint8_t*>(
+                VirtualAlloc(spot + VIEW_SPAN, VIEW_SPAN, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+            if (base_ && !second_) {
+                VirtualFree(base_, 0, MEM_RELEASE);
+                base_ = nullptr;
+            }
+        }
+        if (!base_) return;
+        Put16(0, 0x5A4D);
+        Put32(0x3C, 0x40);
+        Put32(0x40, 0x00004550);
+        Put16(0x44, 0x14C);
+        Put16(0x46, 1);         // sections
+        Put16(0x54, 96 + 128);  // optional header: 16 data directories
+        const uint32_t optional = 0x58;
+        Put16(optional, 0x10B);
+        Put32(optional + 56, 2 * VIEW_SPAN);  // SizeOfImage
+        Put32(optional + 60, 0x200);         // SizeOfHeaders
+        Put32(optional + 92, 16);
+        Put32(optional + 96 + 16, VIEW_SECTION);
+        Put32(optional + 96 + 20, 0x58);
+        const uint32_t section = optional + 96 + 128;
+        Put32(section + 8, 2 * VIEW_SPAN - VIEW_SECTION);
+        Put32(section + 12, VIEW_SECTION);
+        Put32(section + 16, 2 * VIEW_SPAN - VIEW_SECTION);
+        Put32(section + 20, 0x400);
+        Put32(section + 36, characteristics);
+        // Root, type, name and language levels, one entry each.
+        const uint32_t root = VIEW_SECTION;
+        Put16(root + 14, 1);
+        Put32(root + 16, resource.type);
+        Put32(root + 20, 0x80000000 | 0x18);
+        Put16(root + 0x18 + 14, 1);
+        Put32(root + 0x18 + 16, resource.number);
+        Put32(root + 0x18 + 20, 0x80000000 | 0x30);
+        Put16(root + 0x30 + 14, 1);
+        Put32(root + 0x30 + 16, 0);
+        Put32(root + 0x30 + 20, 0x48);
+        Put32(root + 0x48, resource.rva);
+        Put32(root + 0x48 + 4, resource.size ? resource.size : static_cast<uint32_t>(resource.bytes.size()));
+        std::copy(resource.bytes.begin(), resource.bytes.end(), base_ + resource.rva);
+        DWORD old = 0;
+        VirtualProtect(base_, VIEW_SPAN, PAGE_READONLY, &old);
+        VirtualProtect(second_ ? second_ : base_ + VIEW_SPAN, VIEW_SPAN, PAGE_READONLY, &old);
+    }
+    ~HandMadeView()
+    {
+        if (base_) VirtualFree(base_, 0, MEM_RELEASE);
+        if (second_) VirtualFree(second_, 0, MEM_RELEASE);
+    }
+    HandMadeView(const HandMadeView&) = delete;
+    HandMadeView& operator=(const HandMadeView&) = delete;
+
+    bool Made() const { return base_ != nullptr; }
+    HMODULE Module() const { return reinterpret_cast<HMODULE>(reinterpret_cast<uintptr_t>(base_) | IMAGE_RESOURCE_HANDLE); }
+    const uint8_t* At(uint32_t rva) const { return base_ + rva; }
+    bool Protect(uint32_t rva, uint32_t size, DWORD protection)
+    {
+        DWORD old = 0;
+        return VirtualProtect(base_ + rva, size, protection, &old) != 0;
+    }
+
+private:
+    void Put16(uint32_t at, uint32_t value)
+    {
+        base_[at] = static_cast<uint8_t>(value);
+        base_[at + 1] = static_cast<uint8_t>(value >> 8);
+    }
+    void Put32(uint32_t at, uint32_t value)
+    {
+        Put16(at, value & 0xFFFF);
+        Put16(at + 2, value >> 16);
+    }
+
+    uint8_t* base_ = nullptr;
+    uint8_t* second_ = nullptr;
+};
+
+// A standard template of one item, id 1, "A", padded to `size` bytes.
+std::vector<uint8_t> OneItemMenu(uint32_t size)
+{
+    std::vector<uint8_t> menu = {0, 0, 0, 0, MENU_END_FLAG, 0, 1, 0, 'A', 0, 0, 0};
+    menu.resize(size, 0);
+    return menu;
+}
+
+// The menu's bytes start in the middle of a page at the end of the first
+// allocation and end just behind it: 16 bytes into the page behind, less
+// than the start's offset in its page.
+constexpr uint32_t STRADDLING_RVA = VIEW_SPAN - VIEW_PAGE / 2;
+constexpr uint32_t STRADDLING_SIZE = VIEW_PAGE / 2 + 16;
+
+TEST_F(NamedFileFindingTest, TheViewIsReadOnlyWhereEveryRegionOfTheRangeIsItsOwnAndReadable)
+{
+    struct ViewCase {
+        const char* name;
+        bool twoAllocations;
+        DWORD behind;  // the protection of the page behind the first allocation's end
+        bool loads;
+    };
+    const ViewCase cases[] = {
+        {"one allocation, readable throughout", false, PAGE_READONLY, true},
+        {"a page without access right behind the first region", false, PAGE_NOACCESS, false},
+        {"a guard page right behind the first region", false, PAGE_READONLY | PAGE_GUARD, false},
+        {"another allocation right behind the view's", true, PAGE_READONLY, false},
+    };
+    for (const ViewCase& c : cases) {
+        HandMadeView view({TYPE_MENU, 1, STRADDLING_RVA, OneItemMenu(STRADDLING_SIZE)}, SCN_READ,
+                          c.twoAllocations);
+        ASSERT_TRUE(view.Made()) << c.name;
+        ASSERT_TRUE(view.Protect(VIEW_SPAN, VIEW_PAGE, c.behind)) << c.name;
+        SetLastError(0xDEADBEEF);
+        UniqueMenu menu(LoadFileMenu(view.Module(), MAKEINTRESOURCEA(1)));
+        const DWORD error = GetLastError();
+        EXPECT_EQ(menu.get() != nullptr, c.loads) << c.name << ", last error " << error;
+        if (!c.loads) {
+            EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_DATA)) << c.name;
+        }
+        // The guard stays: the layer never touched the page.
+        if (c.behind & PAGE_GUARD) {
+            MEMORY_BASIC_INFORMATION info{};
+            VirtualQuery(view.At(VIEW_SPAN), &info, sizeof(info));
+            EXPECT_EQ(info.Protect, c.behind) << c.name;
+        }
+    }
+}
+
+// The system maps a resource section marked write-only copy-on-write, and
+// one marked execute-only executable: both readable, and the plain calls
+// load from them.
+TEST_F(NamedFileFindingTest, AResourceSectionOfWriteOrExecuteAccessAloneLoadsAsThroughThePlainCalls)
+{
+    struct FlagCase {
+        const char* file;
+        DWORD mapped;
+    };
+    const FlagCase cases[] = {
+        {"damaged_resource-write-only", PAGE_WRITECOPY},
+        {"damaged_resource-execute-only", PAGE_EXECUTE},
+    };
+    for (const FlagCase& c : cases) {
+        const std::string file = FixturePath((std::string(c.file) + ".dll").c_str());
+        const PeLayout layout = LayoutOf(file);
+        {
+            UniqueModule mapped(MapResourceFile(file.c_str()));
+            ASSERT_TRUE(mapped) << file;
+            MEMORY_BASIC_INFORMATION info{};
+            VirtualQuery(static_cast<const uint8_t*>(ViewBase(mapped.get())) + layout.resourceRva, &info, sizeof(info));
+            EXPECT_EQ(info.Protect, c.mapped) << file << ": the resource section as mapped";
+        }
+        ExpectEveryProbeAsThePlainCalls(file);
+    }
+}
+
 // ---- The reason of a failure ----------------------------------------------
 
 decltype(&HeapAlloc) RealHeapAlloc;
@@ -354,10 +545,13 @@ TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
         {"damaged_directories-two", {LoaderKind::Menu, 1, ""}, ERROR_RESOURCE_DATA_NOT_FOUND},
         {"damaged_directories-two", {LoaderKind::String, 1, nullptr}, ERROR_RESOURCE_DATA_NOT_FOUND},
         // Directories, data entries and resources that fail the checks.
-        {"damaged_directory-loop", {LoaderKind::Menu, 1, ""}, ERROR_INVALID_DATA},
         {"damaged_name-length-past-directory", {LoaderKind::Icon, -1, "PICTURE"}, ERROR_INVALID_DATA},
         {"damaged_name-entry-is-data", {LoaderKind::Menu, 1, ""}, ERROR_INVALID_DATA},
-        {"damaged_language-entry-is-directory", {LoaderKind::Menu, -1, "BAUM"}, ERROR_INVALID_DATA},
+        // Each language passed over as the system passes it over: none left.
+        {"damaged_language-entry-is-directory", {LoaderKind::Menu, -1, "BAUM"}, ERROR_RESOURCE_LANG_NOT_FOUND},
+        // The loop leads back to the root: at the language level only
+        // directories, passed over.
+        {"damaged_directory-loop", {LoaderKind::Menu, 1, ""}, ERROR_RESOURCE_LANG_NOT_FOUND},
         {"damaged_data-outside-image", {LoaderKind::Bitmap, 1, ""}, ERROR_INVALID_DATA},
         {"small_no-read-far-root-string", {LoaderKind::String, 1, nullptr}, ERROR_INVALID_DATA},
         {"damaged_menu-never-ends", {LoaderKind::Menu, 1, ""}, ERROR_INVALID_DATA},
@@ -365,6 +559,10 @@ TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
         {"damaged_icon-width-0", {LoaderKind::Icon, 1, ""}, ERROR_INVALID_DATA},
         {"damaged_cursor-cut-4", {LoaderKind::Cursor, 1, ""}, ERROR_INVALID_DATA},
         {"damaged_rle8-huge", {LoaderKind::Bitmap, 1, ""}, ERROR_INVALID_DATA},
+        // A group that names members the file lacks: the group fails, not
+        // the member's lookup.
+        {"damaged_group-member-missing", {LoaderKind::Icon, 1, ""}, ERROR_INVALID_DATA},
+        {"damaged_group-member-missing", {LoaderKind::Cursor, 1, ""}, ERROR_INVALID_DATA},
         {"fixture_a", {LoaderKind::Icon, 1, ""}, ERROR_INVALID_PARAMETER, -1},
     };
     for (const Failure& f : failures) {
@@ -385,6 +583,36 @@ TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
         EXPECT_FALSE(LayerLoad(module.get(), p)) << DescribeProbe(p);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << DescribeProbe(p);
     }
+}
+
+decltype(&GetDC) RealGetDC;
+
+HDC WINAPI NoScreenDC(HWND window)
+{
+    if (!window) {
+        SetLastError(0);
+        return nullptr;
+    }
+    return RealGetDC(window);
+}
+
+// Without the screen's DC a bitmap would be made monochrome, whatever its
+// colours: none is made, for a reason.
+TEST_F(NamedFileFindingTest, ABitmapWithoutTheScreensDcIsNoneWithItsReason)
+{
+    ImportHook<decltype(&GetDC)> hook{ImportSlot_GetDC, NoScreenDC};
+    RealGetDC = hook.Original();
+    UniqueModule module(MapResourceFile(fileA_.c_str()));
+    ASSERT_TRUE(module);
+    int bitmaps = 0;
+    for (const Probe& p : SEED_PROBES) {
+        if (p.kind != LoaderKind::Bitmap) continue;
+        ++bitmaps;
+        SetLastError(0xDEADBEEF);
+        EXPECT_FALSE(LayerLoad(module.get(), p)) << DescribeProbe(p);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << DescribeProbe(p);
+    }
+    EXPECT_GT(bitmaps, 0) << "bitmap probes of the seed";
 }
 
 // ---- Icons and cursors at a size ------------------------------------------
