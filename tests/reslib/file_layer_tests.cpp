@@ -493,6 +493,115 @@ TEST_F(NamedFileFindingTest, AResourceSectionOfWriteOrExecuteAccessAloneLoadsAsT
     }
 }
 
+// An extended template of two items laid out for an address of 2 modulo
+// 4, as a linker leaves one at such an RVA: the second item follows the
+// first one's text at once, a 4-aligned address only there.
+std::vector<uint8_t> ExtendedMenuForTwoModuloFour()
+{
+    std::vector<uint8_t> menu = {1, 0, 4, 0, 0, 0, 0, 0};
+    const auto put = [&menu](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) menu.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    for (const char* text : {"A", "B"}) {
+        put(0, 4);
+        put(0, 4);
+        put(text[0] == 'A' ? 0x66 : 0x67, 4);
+        put(text[0] == 'A' ? 0 : MENU_END_FLAG, 2);
+        put(static_cast<uint8_t>(text[0]), 2);
+        put(0, 2);
+    }
+    return menu;
+}
+
+// A 4 x 2 bitmap of 1 bit a pixel: a header of `headerSize` bytes, the
+// colour table given (0xAARRGGBB quads, AA the reserved byte), rows of
+// alternating pixels.
+std::vector<uint8_t> OneBitBitmap(uint32_t headerSize, const std::vector<uint32_t>& table, int32_t width = 4)
+{
+    std::vector<uint8_t> dib(headerSize, 0);
+    const auto put = [&dib](size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) dib[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    put(0, headerSize, 4);
+    put(4, static_cast<uint32_t>(width), 4);
+    put(8, 2, 4);
+    put(12, 1, 2);
+    put(14, 1, 2);
+    put(32, static_cast<uint32_t>(table.size()), 4);
+    for (uint32_t quad : table)
+        for (int i = 0; i < 4; ++i) dib.push_back(static_cast<uint8_t>(quad >> (8 * i)));
+    const size_t row = (static_cast<size_t>(width) + 31) / 32 * 4;
+    for (size_t i = 0; i < 2 * row; ++i) dib.push_back(0xA5);
+    return dib;
+}
+
+// A V4 header whose mask fields (where the system's loader reads the two
+// colours) read as black and white, its table two greys.
+std::vector<uint8_t> V4MasksBlackAndWhite()
+{
+    std::vector<uint8_t> dib = OneBitBitmap(108, {0x404040, 0x808080});
+    for (size_t i = 44; i < 47; ++i) dib[i] = 0xFF;
+    return dib;
+}
+
+// Resources of a view made by hand, through the library and through the
+// plain calls over the same view (LoadMenuA and LoadBitmapA find a resource
+// in any image a handle names): alike, and loaded where `loads` says.
+TEST_F(NamedFileFindingTest, HandMadeResourcesLoadAsThroughThePlainCalls)
+{
+    struct HandMadeCase {
+        const char* name;
+        ViewResource resource;
+        LoaderKind kind;
+        LPCSTR lookup;
+        bool loads;
+    };
+    const HandMadeCase cases[] = {
+        // The system aligns an extended menu's items to their addresses.
+        {"extended menu at an RVA of 2 modulo 4", {TYPE_MENU, 1, 0x2002, ExtendedMenuForTwoModuloFour()},
+         LoaderKind::Menu, MAKEINTRESOURCEA(1), true},
+        {"extended menu at an RVA of 6 modulo 8", {TYPE_MENU, 1, 0x2006, ExtendedMenuForTwoModuloFour()},
+         LoaderKind::Menu, MAKEINTRESOURCEA(1), true},
+        // LoadMenuA's lookup skips bytes of 0x80 and up before the number;
+        // LoadBitmapA's, over the name in Unicode, does not.
+        {"menu \"#\\xA05\"", {TYPE_MENU, 5, 0x2000, OneItemMenu(12)}, LoaderKind::Menu, "#\xA0" "5", true},
+        {"bitmap \"#\\xA05\"", {TYPE_BITMAP, 5, 0x2000, OneBitBitmap(40, {0, 0xFFFFFF})}, LoaderKind::Bitmap,
+         "#\xA0" "5", false},
+        // The monochrome decision of the system's loader.
+        {"black and white", {TYPE_BITMAP, 1, 0x2000, OneBitBitmap(40, {0, 0xFFFFFF})}, LoaderKind::Bitmap,
+         MAKEINTRESOURCEA(1), true},
+        {"black and white, the reserved bytes 0xFF",
+         {TYPE_BITMAP, 1, 0x2000, OneBitBitmap(40, {0xFF000000, 0xFFFFFFFF})}, LoaderKind::Bitmap,
+         MAKEINTRESOURCEA(1), true},
+        {"a V4 header whose masks read as black and white", {TYPE_BITMAP, 1, 0x2000, V4MasksBlackAndWhite()},
+         LoaderKind::Bitmap, MAKEINTRESOURCEA(1), true},
+        // The system's bitmap loader refuses a side above 65535.
+        {"70000 x 2", {TYPE_BITMAP, 1, 0x2000, OneBitBitmap(40, {0, 0xFFFFFF}, 70000)}, LoaderKind::Bitmap,
+         MAKEINTRESOURCEA(1), false},
+    };
+    for (const HandMadeCase& c : cases) {
+        HandMadeView view(c.resource, SCN_READ, false);
+        ASSERT_TRUE(view.Made()) << c.name;
+        std::string library;
+        std::string plain;
+        if (c.kind == LoaderKind::Menu) {
+            UniqueMenu mine(LoadFileMenu(view.Module(), c.lookup));
+            UniqueMenu system(LoadMenuA(view.Module(), c.lookup));
+            library = mine ? DescribeMenu(mine.get()) : "none";
+            plain = system ? DescribeMenu(system.get()) : "none";
+        } else {
+            const HBITMAP mine = LoadFileBitmap(view.Module(), c.lookup);
+            const HBITMAP system = LoadBitmapA(view.Module(), c.lookup);
+            library = DescribeBitmap(mine);
+            plain = DescribeBitmap(system);
+            if (mine) DeleteObject(mine);
+            if (system) DeleteObject(system);
+        }
+        EXPECT_EQ(library, plain) << c.name;
+        EXPECT_EQ(library != "none", c.loads) << c.name << ": " << library;
+    }
+}
+
 // ---- The reason of a failure ----------------------------------------------
 
 decltype(&HeapAlloc) RealHeapAlloc;
