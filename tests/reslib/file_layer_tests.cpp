@@ -10,6 +10,7 @@
 
 #include "reslib/file_resources.h"
 #include "runtime/heaps.h"
+#include "tests/reslib/hand_made_view.h"
 #include "tests/reslib/reslib_test.h"
 #include "tests/reslib/resource_descriptions.h"
 #include "tests/support/handles.h"
@@ -305,125 +306,6 @@ TEST_F(NamedFileFindingTest, OnlyAPrivateCopyOfEachResourceReachesTheSystemAndIs
 }
 
 // ---- A view laid out by hand ----------------------------------------------
-
-// An image laid out at its RVAs in memory of the test's own, handed to the
-// layer as a data-file image handle, with the regions of memory a case
-// wants: headers, one section from 0x1000 to the end of the first 64 KB
-// allocation (and on over a second one), and a directory of one resource
-// (type, number, language neutral) whose bytes lie at `rva`.
-constexpr uint32_t VIEW_SPAN = 0x10000;  // one allocation
-constexpr uint32_t VIEW_PAGE = 0x1000;
-constexpr uint32_t VIEW_SECTION = 0x1000;
-constexpr uintptr_t IMAGE_RESOURCE_HANDLE = 2;
-constexpr uint32_t SCN_READ = 0x40000000;
-
-struct ViewResource {
-    uint16_t type;
-    uint16_t number;
-    uint32_t rva;
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;  // declared; 0 for the bytes' own
-};
-
-class HandMadeView {
-public:
-    // Two allocations of VIEW_SPAN one after the other, or one of twice it.
-    HandMadeView(const ViewResource& resource, uint32_t characteristics, bool twoAllocations)
-    {
-        for (int attempt = 0; attempt < 16 && !base_; ++attempt) {
-            auto* spot = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * VIEW_SPAN, MEM_RESERVE, PAGE_NOACCESS));
-            if (!spot) return;
-            VirtualFree(spot, 0, MEM_RELEASE);
-            if (!twoAllocations) {
-                base_ = static_cast<uint8_t*>(VirtualAlloc(spot, 2 * VIEW_SPAN, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-                continue;
-            }
-            base_ = static_cast<uint8_t*>(VirtualAlloc(spot, VIEW_SPAN, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-            second_ = static_cast<uint8_t*>(
-                VirtualAlloc(spot + VIEW_SPAN, VIEW_SPAN, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-            if (base_ && !second_) {
-                VirtualFree(base_, 0, MEM_RELEASE);
-                base_ = nullptr;
-            }
-        }
-        if (!base_) return;
-        Put16(0, 0x5A4D);
-        Put32(0x3C, 0x40);
-        Put32(0x40, 0x00004550);
-        Put16(0x44, 0x14C);
-        Put16(0x46, 1);         // sections
-        Put16(0x54, 96 + 128);  // optional header: 16 data directories
-        const uint32_t optional = 0x58;
-        Put16(optional, 0x10B);
-        Put32(optional + 56, 2 * VIEW_SPAN);  // SizeOfImage
-        Put32(optional + 60, 0x200);         // SizeOfHeaders
-        Put32(optional + 92, 16);
-        Put32(optional + 96 + 16, VIEW_SECTION);
-        Put32(optional + 96 + 20, 0x58);
-        const uint32_t section = optional + 96 + 128;
-        Put32(section + 8, 2 * VIEW_SPAN - VIEW_SECTION);
-        Put32(section + 12, VIEW_SECTION);
-        Put32(section + 16, 2 * VIEW_SPAN - VIEW_SECTION);
-        Put32(section + 20, 0x400);
-        Put32(section + 36, characteristics);
-        // Root, type, name and language levels, one entry each.
-        const uint32_t root = VIEW_SECTION;
-        Put16(root + 14, 1);
-        Put32(root + 16, resource.type);
-        Put32(root + 20, 0x80000000 | 0x18);
-        Put16(root + 0x18 + 14, 1);
-        Put32(root + 0x18 + 16, resource.number);
-        Put32(root + 0x18 + 20, 0x80000000 | 0x30);
-        Put16(root + 0x30 + 14, 1);
-        Put32(root + 0x30 + 16, 0);
-        Put32(root + 0x30 + 20, 0x48);
-        Put32(root + 0x48, resource.rva);
-        Put32(root + 0x48 + 4, resource.size ? resource.size : static_cast<uint32_t>(resource.bytes.size()));
-        std::copy(resource.bytes.begin(), resource.bytes.end(), base_ + resource.rva);
-        DWORD old = 0;
-        VirtualProtect(base_, VIEW_SPAN, PAGE_READONLY, &old);
-        VirtualProtect(second_ ? second_ : base_ + VIEW_SPAN, VIEW_SPAN, PAGE_READONLY, &old);
-    }
-    ~HandMadeView()
-    {
-        if (base_) VirtualFree(base_, 0, MEM_RELEASE);
-        if (second_) VirtualFree(second_, 0, MEM_RELEASE);
-    }
-    HandMadeView(const HandMadeView&) = delete;
-    HandMadeView& operator=(const HandMadeView&) = delete;
-
-    bool Made() const { return base_ != nullptr; }
-    HMODULE Module() const { return reinterpret_cast<HMODULE>(reinterpret_cast<uintptr_t>(base_) | IMAGE_RESOURCE_HANDLE); }
-    const uint8_t* At(uint32_t rva) const { return base_ + rva; }
-    bool Protect(uint32_t rva, uint32_t size, DWORD protection)
-    {
-        DWORD old = 0;
-        return VirtualProtect(base_ + rva, size, protection, &old) != 0;
-    }
-
-private:
-    void Put16(uint32_t at, uint32_t value)
-    {
-        base_[at] = static_cast<uint8_t>(value);
-        base_[at + 1] = static_cast<uint8_t>(value >> 8);
-    }
-    void Put32(uint32_t at, uint32_t value)
-    {
-        Put16(at, value & 0xFFFF);
-        Put16(at + 2, value >> 16);
-    }
-
-    uint8_t* base_ = nullptr;
-    uint8_t* second_ = nullptr;
-};
-
-// A standard template of one item, id 1, "A", padded to `size` bytes.
-std::vector<uint8_t> OneItemMenu(uint32_t size)
-{
-    std::vector<uint8_t> menu = {0, 0, 0, 0, MENU_END_FLAG, 0, 1, 0, 'A', 0, 0, 0};
-    menu.resize(size, 0);
-    return menu;
-}
 
 // The menu's bytes start in the middle of a page at the end of the first
 // allocation and end just behind it: 16 bytes into the page behind, less
