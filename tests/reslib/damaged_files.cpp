@@ -495,13 +495,15 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
         constexpr uint32_t GROUP_HEADER_SIZE = 6;
         constexpr uint32_t GROUP_ENTRY_SIZE = 14;
         constexpr uint32_t GROUP_ENTRY_ID_AT = 12;
-        eachOf([](const LeafInfo& e) { return e.type.number == TYPE_GROUP_ICON || e.type.number == TYPE_GROUP_CURSOR; },
-               [&](const LeafInfo& e) {
-                   const size_t at = RvaToOffset(layout, e.dataRva, e.dataSize);
-                   const uint32_t count = image.U16(at + 4);
-                   for (uint32_t i = 0; i < count; ++i)
-                       image.Set16(at + GROUP_HEADER_SIZE + i * GROUP_ENTRY_SIZE + GROUP_ENTRY_ID_AT, MISSING_MEMBER);
-               });
+        const auto isGroup = [](const LeafInfo& e) {
+            return e.type.number == TYPE_GROUP_ICON || e.type.number == TYPE_GROUP_CURSOR;
+        };
+        eachOf(isGroup, [&](const LeafInfo& e) {
+            const size_t at = RvaToOffset(layout, e.dataRva, e.dataSize);
+            const uint32_t count = image.U16(at + 4);
+            for (uint32_t i = 0; i < count; ++i)
+                image.Set16(at + GROUP_HEADER_SIZE + i * GROUP_ENTRY_SIZE + GROUP_ENTRY_ID_AT, MISSING_MEMBER);
+        });
         KeepTypes(image, layout, ICON_TYPES);
     } else if (damage == "cursor-cut-1" || damage == "cursor-cut-4") {
         const uint32_t cut = damage == "cursor-cut-1" ? 1 : 4;
@@ -541,7 +543,8 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
     } else if (damage == "resource-write-only" || damage == "resource-execute-only") {
         const size_t characteristics = rsrc.headerOffset + 36;
         const uint32_t access = damage == "resource-write-only" ? SECTION_WRITE : SECTION_EXECUTE;
-        image.Set32(characteristics, (image.U32(characteristics) & ~(SECTION_READ | SECTION_WRITE | SECTION_EXECUTE)) | access);
+        const uint32_t others = image.U32(characteristics) & ~(SECTION_READ | SECTION_WRITE | SECTION_EXECUTE);
+        image.Set32(characteristics, others | access);
     } else if (damage == "many-sections") {
         Relayout(image, ManySections());
     } else if (damage == "many-sections-far-root") {

@@ -35,7 +35,6 @@ namespace {
 
 constexpr uint32_t SMALL_FILE_SIZE = 1536;
 constexpr int OLD_REGION_LIMIT = 128;
-constexpr uint16_t MENU_END_FLAG = 0x80;
 constexpr uint32_t MENU_HEADER_SIZE = 4;
 // Loads of the file while the outside writer changes it.
 constexpr int WRITER_LOADS = 1000;

@@ -7,7 +7,6 @@ namespace {
 constexpr uintptr_t IMAGE_RESOURCE_HANDLE = 2;
 constexpr uint32_t ENTRY_IS_DIRECTORY = 0x80000000;
 constexpr uint32_t ENTRY_IS_NAMED = 0x80000000;
-constexpr uint8_t MENU_END_FLAG = 0x80;
 // Offsets in the directory: root, type, name and language levels, the
 // data entry, the name string.
 constexpr uint32_t TYPE_LEVEL = 0x18;

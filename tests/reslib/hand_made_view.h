@@ -17,6 +17,7 @@ constexpr uint32_t VIEW_SPAN = 0x10000;  // one allocation
 constexpr uint32_t VIEW_PAGE = 0x1000;
 constexpr uint32_t VIEW_SECTION = 0x1000;
 constexpr uint32_t SCN_READ = 0x40000000;
+constexpr uint8_t MENU_END_FLAG = 0x80;  // MF_END
 
 struct ViewResource {
     uint16_t type;

@@ -85,7 +85,8 @@ bool RangeTest(const void* context, uint32_t rva, uint32_t size)
     const auto* image = static_cast<const PoisonedImage*>(context);
     ++image->asked;
     // What the checks promise the caller's test.
-    if (static_cast<uint64_t>(rva) + size > RVA_SPACE) BrokenPromise("the view asked for [0x%x, +0x%x), which wraps", rva, size);
+    if (static_cast<uint64_t>(rva) + size > RVA_SPACE)
+        BrokenPromise("the view was asked for [0x%x, +0x%x), which wraps", rva, size);
     return image->Readable(rva, size);
 }
 
