@@ -740,7 +740,6 @@ bool MutateExtendedMenuAlignment(Context& c)
     const LeafInfo* leaf = PickLeaf(c, {TYPE_MENU}, true);
     if (!leaf || !leaf->dataOffset || uint64_t{leaf->dataOffset} + leaf->dataSize > c.file().size()) return false;
     constexpr uint32_t ALIGNMENTS = 4;
-    constexpr uint32_t HEAD_SIZE = 14;  // type, state, id, flags
     const uint32_t shift = c.rng.Below(ALIGNMENTS);
     const uint32_t rva = leaf->dataRva + shift;
     std::vector<uint8_t> menu;
@@ -753,16 +752,17 @@ bool MutateExtendedMenuAlignment(Context& c)
     u16(0);
     u16(0);
     const uint32_t items = 1 + c.rng.Below(3);
+    // The first item right behind the header, each text and each next item
+    // aligned as the system aligns them.
     for (uint32_t i = 0; i < items; ++i) {
-        align(4);
         for (uint32_t b = 0; b < 8; ++b) menu.push_back(0);  // type, state
         u16(0x100 + i);
         u16(0);
         u16(i + 1 == items ? MENU_END : 0);
-        static_assert(HEAD_SIZE == 14, "the item's head");
         align(2);
         u16('A' + i);
         u16(0);
+        align(4);
     }
     if (shift + menu.size() > leaf->dataSize) return false;
     c.Focus(*leaf);

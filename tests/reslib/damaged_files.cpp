@@ -32,6 +32,10 @@
 //   menu-never-ends      the last item of each menu lost MF_END (one byte)
 //   menu-extended-word   each standard menu carries the extended version word
 //   menu-deep            each menu is the deeply nested extended menu of the seed (number 9999)
+//   menu-extended-shifted
+//                        (valid) each menu long enough rewritten 2 bytes on as an extended one of up to
+//                        three items laid out for its new address, 2 modulo 4 (the system aligns items to
+//                        addresses)
 //   string-past-block    the first entry of each string block is longer than its block
 //   string-block-short   (valid) each string block ends after its third entry (entries 0 to 2)
 //   group-member-missing every entry of every icon and cursor group names a member the file lacks
@@ -470,6 +474,44 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
             image.Set32(e.entryOffset + 4, deep->dataSize);
         });
         KeepTypes(image, layout, {TYPE_MENU});
+    } else if (damage == "menu-extended-shifted") {
+        constexpr uint32_t SHIFT = 2;
+        constexpr uint32_t MOST_ITEMS = 3;
+        eachOf(ofType(TYPE_MENU), [&](const LeafInfo& e) {
+            const uint32_t rva = e.dataRva + SHIFT;
+            std::vector<uint8_t> menu;
+            // As many items as fit, down to one.
+            const auto put = [&menu](uint32_t value, int bytes) {
+                for (int i = 0; i < bytes; ++i) menu.push_back(static_cast<uint8_t>(value >> (8 * i)));
+            };
+            const auto align = [&menu, rva](uint32_t to) {
+                while ((rva + menu.size()) % to) menu.push_back(0);
+            };
+            for (uint32_t items = MOST_ITEMS; items > 0; --items) {
+                menu.clear();
+                put(1, 2);  // extended
+                put(4, 2);  // a help id behind the header
+                put(0, 4);
+                // The first item right behind the header, each text and
+                // each next item aligned as the system aligns them.
+                for (uint32_t item = 0; item < items; ++item) {
+                    put(0, 8);  // type, state
+                    put(0x600 + item, 4);
+                    put(item + 1 == items ? 0x80 : 0, 2);  // MF_END on the last
+                    align(2);
+                    put('X' + item, 2);
+                    put(0, 2);
+                    align(4);
+                }
+                if (SHIFT + menu.size() <= e.dataSize) break;
+            }
+            if (SHIFT + menu.size() > e.dataSize) return;  // too short: left as it is
+            const size_t at = FileOffset(layout, e.dataRva) + SHIFT;
+            image.Check(at, menu.size());
+            std::copy(menu.begin(), menu.end(), image.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+            image.Set32(e.entryOffset, rva);
+            image.Set32(e.entryOffset + 4, static_cast<uint32_t>(menu.size()));
+        });
     } else if (damage == "string-past-block") {
         eachOf(ofType(TYPE_STRING), [&](const LeafInfo& e) { image.Set16(FileOffset(layout, e.dataRva), 0x7FFF); });
         KeepTypes(image, layout, {TYPE_STRING});

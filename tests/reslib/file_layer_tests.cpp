@@ -425,6 +425,21 @@ std::vector<uint8_t> V4MasksBlackAndWhite()
     return dib;
 }
 
+// The same in a file: menu 1 of the seed (and any other long enough) an
+// extended one 2 bytes on.
+TEST_F(NamedFileFindingTest, ExtendedMenusAtTwoModuloFourLoadAsThroughThePlainCalls)
+{
+    const std::string file = FixturePath("damaged_menu-extended-shifted.dll");
+    for (const Probe& p : SEED_PROBES) {
+        if (p.kind != LoaderKind::Menu) continue;
+        const std::string plain = PlainDescription(file, p.kind, p.number, p.name);
+        if (p.number == 1) {
+            EXPECT_NE(plain.find("\"X\" 1536"), std::string::npos) << "menu 1 rewritten: " << plain;
+        }
+        EXPECT_EQ(LibraryDescription(file, p.kind, p.number, p.name), plain) << DescribeProbe(p);
+    }
+}
+
 // Resources of a view made by hand, through the library and through the
 // plain calls over the same view (LoadMenuA and LoadBitmapA find a resource
 // in any image a handle names): alike, and loaded where `loads` says.
