@@ -471,6 +471,9 @@ TEST_F(NamedFileFindingTest, HandMadeResourcesLoadAsThroughThePlainCalls)
          MAKEINTRESOURCEA(1), true},
         {"a V4 header whose masks read as black and white", {TYPE_BITMAP, 1, 0x2000, V4MasksBlackAndWhite()},
          LoaderKind::Bitmap, MAKEINTRESOURCEA(1), true},
+        // A language entry of the wrong kind is passed over for the next.
+        {"the neutral language leading to a directory, English behind it",
+         {TYPE_MENU, 1, 0x2000, OneItemMenu(12), L"", true}, LoaderKind::Menu, MAKEINTRESOURCEA(1), true},
         // The system's bitmap loader refuses a side above 65535.
         {"70000 x 2", {TYPE_BITMAP, 1, 0x2000, OneBitBitmap(40, {0, 0xFFFFFF}, 70000)}, LoaderKind::Bitmap,
          MAKEINTRESOURCEA(1), false},

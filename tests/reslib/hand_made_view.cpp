@@ -11,8 +11,9 @@ constexpr uint32_t ENTRY_IS_NAMED = 0x80000000;
 // data entry, the name string.
 constexpr uint32_t TYPE_LEVEL = 0x18;
 constexpr uint32_t NAME_LEVEL = 0x30;
-constexpr uint32_t DATA_ENTRY = 0x48;
-constexpr uint32_t NAME_STRING = 0x58;
+constexpr uint32_t DATA_ENTRY = 0x50;
+constexpr uint32_t NAME_STRING = 0x60;
+constexpr uint32_t ENGLISH = 0x0409;
 
 }  // namespace
 
@@ -69,9 +70,17 @@ HandMadeView::HandMadeView(const ViewResource& resource, uint32_t characteristic
             Put16(root + NAME_STRING + 2 + 2 * static_cast<uint32_t>(i), resource.name[i]);
     }
     Put32(root + TYPE_LEVEL + 20, ENTRY_IS_DIRECTORY | NAME_LEVEL);
-    Put16(root + NAME_LEVEL + 14, 1);
-    Put32(root + NAME_LEVEL + 16, 0);
-    Put32(root + NAME_LEVEL + 20, DATA_ENTRY);
+    if (resource.neutralLeadsToADirectory) {
+        Put16(root + NAME_LEVEL + 14, 2);
+        Put32(root + NAME_LEVEL + 16, 0);
+        Put32(root + NAME_LEVEL + 20, ENTRY_IS_DIRECTORY | NAME_LEVEL);
+        Put32(root + NAME_LEVEL + 24, ENGLISH);
+        Put32(root + NAME_LEVEL + 28, DATA_ENTRY);
+    } else {
+        Put16(root + NAME_LEVEL + 14, 1);
+        Put32(root + NAME_LEVEL + 16, 0);
+        Put32(root + NAME_LEVEL + 20, DATA_ENTRY);
+    }
     Put32(root + DATA_ENTRY, resource.rva);
     Put32(root + DATA_ENTRY + 4, static_cast<uint32_t>(resource.bytes.size()));
     std::copy(resource.bytes.begin(), resource.bytes.end(), base_ + resource.rva);

@@ -3,8 +3,8 @@
 // a resource in any image a handle names), with the regions of memory a
 // test wants: headers, one section from 0x1000 to the end of the first
 // 64 KB allocation (and on over a second one), and a directory of one
-// resource (type, number or name, language neutral) whose bytes lie at
-// `rva`.
+// resource (type, number or name, language neutral unless the resource
+// says otherwise) whose bytes lie at `rva`.
 #pragma once
 
 #include <windows.h>
@@ -25,6 +25,9 @@ struct ViewResource {
     uint32_t rva;
     std::vector<uint8_t> bytes;
     std::wstring name = {};  // as the directory holds it, upper case
+    // The language level holds the bytes as English (0x0409), and before
+    // them a neutral entry that leads to a directory.
+    bool neutralLeadsToADirectory = false;
 };
 
 class HandMadeView {
