@@ -148,7 +148,6 @@ private:
         const int characters = MultiByteToWideChar(CP_ACP, 0, name, bytes, nullptr, 0);
         if (characters <= 0) return;
         const int length = characters + 1;
-        if (length <= 0) return;
         WCHAR* text = shortText_;
         if (length > SHORT_NAME_LENGTH) {
             heapText_ = static_cast<WCHAR*>(HeapAlloc(MainHeap, 0, static_cast<SIZE_T>(length) * sizeof(WCHAR)));
