@@ -23,6 +23,9 @@ constexpr uint32_t MAX_LANGUAGES = 8;
 // The low two bits of a data-file module handle are flags, not address.
 constexpr uintptr_t HANDLE_FLAG_BITS = 3;
 constexpr uintptr_t FLAT_DATA_FILE = 1;
+// The alignment a view-aligned copy keeps: more than the 4 an extended
+// menu's fields align to.
+constexpr uintptr_t VIEW_ALIGNMENT = 8;
 
 bool Fail(DWORD error)
 {
@@ -42,7 +45,9 @@ Result Nothing(DWORD error)
 
 bool ReadableProtection(DWORD protect)
 {
-    constexpr DWORD READABLE = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+    // An execute-only page reads as well: the processor has no pages that
+    // execute but cannot be read, and the system's loaders read them.
+    constexpr DWORD READABLE = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE | PAGE_EXECUTE_READ |
                                PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
     return !(protect & (PAGE_GUARD | PAGE_NOACCESS)) && (protect & READABLE);
 }
@@ -87,19 +92,23 @@ ResourceKey TypeKey(LPCSTR type)
     return NumberKey(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(type)));
 }
 
-// A name as FindResourceA takes it: an integer identifier is that number,
-// "#" and a decimal number is that number, any other text is compared in
-// upper case, as a Unicode text of the ANSI code page.
+// A name as the system's loader of its kind takes it: an integer
+// identifier is that number, "#" and a decimal number is that number, any
+// other text is compared in upper case, as a Unicode text of the ANSI code
+// page. LoadMenuA asks FindResourceA (NumberRule::Ansi), which converts
+// the name itself: a lead byte with no byte behind it ends the name there.
+// LoadImageA and LoadBitmapA convert the name as MultiByteToWideChar does
+// and ask FindResourceW (NumberRule::Unicode).
 class NameKey {
 public:
-    explicit NameKey(LPCSTR name)
+    NameKey(LPCSTR name, NumberRule rule) : rule_(rule)
     {
         if (IS_INTRESOURCE(name)) {
             key_ = NumberKey(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name)));
             error_ = ERROR_SUCCESS;
         } else if (name[0] == '#') {
             uint16_t number = 0;
-            if (ParseResourceNumber(name + 1, number)) {
+            if (ParseResourceNumber(name + 1, rule_, number)) {
                 key_ = NumberKey(number);
                 error_ = ERROR_SUCCESS;
             }
@@ -119,11 +128,30 @@ public:
     const ResourceKey& Key() const { return key_; }
 
 private:
-    // A conversion the system refused names nothing, for the system's reason.
+    // The bytes of the name FindResourceA converts: all, but a lead byte
+    // last, which its conversion maps to a NUL.
+    static int AnsiNameBytes(const char* name)
+    {
+        int at = 0;
+        while (name[at]) {
+            if (!IsDBCSLeadByte(static_cast<BYTE>(name[at]))) ++at;
+            else if (name[at + 1]) at += 2;
+            else break;
+        }
+        return at;
+    }
+
     void Convert(const char* name)
     {
-        const int length = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
-        if (length <= 0) return Refused();
+        const int bytes = rule_ == NumberRule::Ansi ? AnsiNameBytes(name) : lstrlenA(name);
+        if (!bytes) {
+            key_ = vantrel::NameKey(reinterpret_cast<const uint16_t*>(shortText_), 0);
+            error_ = ERROR_SUCCESS;
+            return;
+        }
+        const int characters = MultiByteToWideChar(CP_ACP, 0, name, bytes, nullptr, 0);
+        if (characters <= 0) return Refused();
+        const int length = characters + 1;
         WCHAR* text = shortText_;
         if (length > SHORT_NAME_LENGTH) {
             heapText_ = static_cast<WCHAR*>(HeapAlloc(MainHeap, 0, static_cast<SIZE_T>(length) * sizeof(WCHAR)));
@@ -133,18 +161,20 @@ private:
             }
             text = heapText_;
         }
-        if (MultiByteToWideChar(CP_ACP, 0, name, -1, text, length) != length) return Refused();
-        CharUpperBuffW(text, static_cast<DWORD>(length - 1));
-        key_ = vantrel::NameKey(reinterpret_cast<const uint16_t*>(text), static_cast<uint32_t>(length - 1));
+        if (MultiByteToWideChar(CP_ACP, 0, name, bytes, text, characters) != characters) return Refused();
+        CharUpperBuffW(text, static_cast<DWORD>(characters));
+        key_ = vantrel::NameKey(reinterpret_cast<const uint16_t*>(text), static_cast<uint32_t>(characters));
         error_ = ERROR_SUCCESS;
     }
 
+    // A conversion the system refused names nothing, for the system's reason.
     void Refused()
     {
         const DWORD reason = GetLastError();
         if (reason) error_ = reason;
     }
 
+    NumberRule rule_;
     ResourceKey key_ = {nullptr, 0, 0};
     DWORD error_ = ERROR_RESOURCE_NAME_NOT_FOUND;
     WCHAR shortText_[SHORT_NAME_LENGTH];
@@ -193,15 +223,18 @@ DWORD LookupError(ResourceLookup lookup)
 
 // ---- The private copy ------------------------------------------------------
 
-// One resource's bytes in a block of the main heap (aligned as heap blocks
-// are, 8 bytes, as the checks want): what the checks read and all that
-// the system is given, whatever becomes of the view meanwhile.
+// One resource's bytes in a block of the main heap: what the checks read
+// and all that the system is given, whatever becomes of the view
+// meanwhile. A copy made VIEW_ALIGNED lies at the address the bytes have
+// in the view, modulo 8, for a parser that aligns to addresses (the
+// system's parse of an extended menu); any other at the block's start.
 class ResourceCopy {
 public:
-    ResourceCopy() = default;
+    enum Placement { BLOCK_ALIGNED, VIEW_ALIGNED };
+    explicit ResourceCopy(Placement placement = BLOCK_ALIGNED) : placement_(placement) {}
     ~ResourceCopy()
     {
-        if (data_) HeapFree(MainHeap, 0, data_);
+        if (block_) HeapFree(MainHeap, 0, block_);
     }
     ResourceCopy(const ResourceCopy&) = delete;
     ResourceCopy& operator=(const ResourceCopy&) = delete;
@@ -209,9 +242,14 @@ public:
     // The bytes where the checks found them, tested readable.
     bool Take(const ImageHeaders& headers, const ResourceLocation& location)
     {
-        data_ = static_cast<uint8_t*>(HeapAlloc(MainHeap, 0, location.size ? location.size : 1));
-        if (!data_) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-        CopyMemory(data_, headers.view.base + location.rva, location.size);
+        const uint8_t* from = headers.view.base + location.rva;
+        const SIZE_T room = placement_ == VIEW_ALIGNED ? VIEW_ALIGNMENT - 1 : 0;
+        block_ = static_cast<uint8_t*>(HeapAlloc(MainHeap, 0, (location.size ? location.size : 1) + room));
+        if (!block_) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        data_ = block_;
+        if (placement_ == VIEW_ALIGNED)
+            data_ += (reinterpret_cast<uintptr_t>(from) - reinterpret_cast<uintptr_t>(block_)) & (VIEW_ALIGNMENT - 1);
+        CopyMemory(data_, from, location.size);
         size_ = location.size;
         return true;
     }
@@ -220,6 +258,8 @@ public:
     uint32_t Size() const { return size_; }
 
 private:
+    Placement placement_;
+    uint8_t* block_ = nullptr;
     uint8_t* data_ = nullptr;
     uint32_t size_ = 0;
 };
@@ -246,7 +286,7 @@ bool CopyFileResource(HMODULE module, LPCSTR type, LPCSTR name, ImageHeaders& he
 {
     // Every reason from here on is this load's.
     SetLastError(ERROR_SUCCESS);
-    const NameKey key(name);
+    const NameKey key(name, type == RT_MENU ? NumberRule::Ansi : NumberRule::Unicode);
     if (key.Error() != ERROR_SUCCESS) return Fail(key.Error());
     return OpenFileImage(module, headers) && CopyResource(headers, TypeKey(type), key.Key(), copy);
 }
@@ -313,7 +353,9 @@ HBITMAP LoadFileBitmap(HMODULE module, LPCSTR name)
     const uint8_t* bits = dib.Data() + layout.bits;
     // As the system loads a bitmap resource: black and white give a
     // monochrome bitmap, anything else one of the screen's format.
+    // Without the screen's DC the bitmap would be made monochrome: none.
     HDC screen = GetDC(nullptr);
+    if (!screen) return Nothing<HBITMAP>(ERROR_NOT_ENOUGH_MEMORY);
     HBITMAP bitmap = nullptr;
     if (layout.monochrome) {
         bitmap = CreateBitmap(layout.width, layout.rows, 1, 1, nullptr);
@@ -331,7 +373,7 @@ HBITMAP LoadFileBitmap(HMODULE module, LPCSTR name)
 HMENU LoadFileMenu(HMODULE module, LPCSTR name)
 {
     ImageHeaders headers{};
-    ResourceCopy menu;
+    ResourceCopy menu(ResourceCopy::VIEW_ALIGNED);
     if (!CopyFileResource(module, RT_MENU, name, headers, menu)) return nullptr;
     if (!CheckMenuTemplate(menu.Data(), menu.Size())) return Nothing<HMENU>(ERROR_INVALID_DATA);
     return MadeOrInvalid(LoadMenuIndirectA(menu.Data()));

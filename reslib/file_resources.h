@@ -22,9 +22,10 @@
 //   ERROR_RESOURCE_LANG_NOT_FOUND   the name, but in no language
 //   ERROR_INVALID_DATA              a directory, header or resource that fails the checks,
 //                                   or bytes the system refused after them
-//   ERROR_NOT_ENOUGH_MEMORY         no block for the copy (or for a long name); this
-//                                   and the system's other shortages (ERROR_OUTOFMEMORY,
-//                                   ERROR_NOT_ENOUGH_QUOTA ...) as the system gave them
+//   ERROR_NOT_ENOUGH_MEMORY         no block for the copy (or for a long name), no DC of
+//                                   the screen to make a bitmap with; this and the system's
+//                                   other shortages (ERROR_OUTOFMEMORY, ERROR_NOT_ENOUGH_QUOTA
+//                                   ...) as the system gave them
 //   (a refused string conversion: the system's reason)
 //   ERROR_INVALID_PARAMETER         a negative size or maximum length
 // When it gives something it leaves the last error as the system calls

@@ -28,7 +28,10 @@ constexpr uint32_t SECTION_ADDRESS_AT = 12;
 constexpr uint32_t SECTION_RAW_SIZE_AT = 16;
 constexpr uint32_t SECTION_RAW_POINTER_AT = 20;
 constexpr uint32_t SECTION_CHARACTERISTICS_AT = 36;
-constexpr uint32_t SECTION_MEMORY_READ = 0x40000000;  // IMAGE_SCN_MEM_READ
+// IMAGE_SCN_MEM_READ, _WRITE and _EXECUTE: the system maps a section with
+// any of them readable (written pages as copy-on-write, executable ones
+// with read access too), with none of them without access.
+constexpr uint32_t SECTION_MEMORY_ACCESS = 0x40000000 | 0x80000000 | 0x20000000;
 // The 4 GB of RVAs: a range ending past it wraps.
 constexpr uint64_t RVA_SPACE = 0x100000000ull;
 
@@ -56,6 +59,7 @@ constexpr uint32_t BITFIELD_MASKS_SIZE = 12;
 constexpr uint32_t RGB_QUAD_SIZE = 4;
 constexpr uint32_t RGB_TRIPLE_SIZE = 3;
 constexpr uint32_t MAX_COLOUR_TABLE = 256;
+constexpr uint32_t WHITE_QUAD = 0x00FFFFFF;  // blue, green, red 0xFF, reserved 0
 // biCompression: BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS.
 constexpr uint32_t COMPRESSION_NONE = 0;
 constexpr uint32_t COMPRESSION_RLE8 = 1;
@@ -91,6 +95,9 @@ constexpr int32_t MAX_ICON_SIDE = 1024;
 // that the display driver then fails to make (16 M, 64 MB as a screen
 // bitmap). A plain picture is bounded by its own bytes.
 constexpr uint64_t MAX_RUN_LENGTH_PIXELS = 0x1000000;
+// The sides of a bitmap resource with a BITMAPINFOHEADER or later: the
+// system's bitmap loader refuses a wider or (bottom-up) higher one.
+constexpr int32_t MAX_BITMAP_SIDE = 65535;
 // The system parses a menu template recursively, one call per nested
 // popup, on the caller's stack: under Wine about 130 bytes a level, so an
 // extended template 17,000 deep overflows a 2 MB stack. This depth stays
@@ -157,7 +164,7 @@ ImagePart PartOf(const ImageHeaders& headers, int64_t index)
     // A virtual size of 0 maps the raw size.
     const uint32_t mapped = virtualSize ? virtualSize : rawSize;
     const uint32_t backed = mapped < rawSize ? mapped : rawSize;
-    const bool qualifies = rawPointer != 0 && backed != 0 && (characteristics & SECTION_MEMORY_READ) != 0;
+    const bool qualifies = rawPointer != 0 && backed != 0 && (characteristics & SECTION_MEMORY_ACCESS) != 0;
     return {address, static_cast<uint64_t>(address) + backed, qualifies};
 }
 
@@ -225,12 +232,14 @@ int CompareName(const ResourceKey& key, const uint8_t* name, uint32_t length)
     return key.length == length ? 0 : 1;
 }
 
-enum class Search { Found, Missing, Malformed };
+// WrongKind: the key's entry leads to data where a directory is wanted,
+// or the other way round.
+enum class Search { Found, Missing, WrongKind, Malformed };
 
 // The entry for `key` in a directory, searched as the system searches it:
 // a binary search over the named or the numbered entries. Gives its
-// target's offset; an entry of the other kind than `wantDirectory` is a
-// malformed path.
+// target's offset, or WrongKind for an entry of the other kind than
+// `wantDirectory`.
 Search FindEntry(const ImageHeaders& headers, const Directory& directory, const ResourceKey& key,
                  bool wantDirectory, uint32_t& target)
 {
@@ -255,7 +264,7 @@ Search FindEntry(const ImageHeaders& headers, const Directory& directory, const 
             order = static_cast<int>(key.number) - static_cast<int>(name & ENTRY_NUMBER_MASK);
         }
         if (!order) {
-            if (((pointsTo & ENTRY_IS_DIRECTORY) != 0) != wantDirectory) return Search::Malformed;
+            if (((pointsTo & ENTRY_IS_DIRECTORY) != 0) != wantDirectory) return Search::WrongKind;
             target = pointsTo & ENTRY_OFFSET_MASK;
             return Search::Found;
         }
@@ -270,11 +279,13 @@ Search FindLevel(const ImageHeaders& headers, uint32_t& offset, const ResourceKe
 {
     Directory directory;
     if (!ReadDirectory(headers, offset, directory)) return Search::Malformed;
-    return FindEntry(headers, directory, key, true, offset);
+    const Search search = FindEntry(headers, directory, key, true, offset);
+    return search == Search::WrongKind ? Search::Malformed : search;
 }
 
-// The language level: the first of `languages` the directory has, else
-// its first entry that is data.
+// The language level: the first of `languages` the directory has as data,
+// else its first entry that is data. As the system, an entry that leads to
+// a directory is passed over for the next language.
 Search FindLanguage(const ImageHeaders& headers, uint32_t offset, const uint16_t* languages, uint32_t languageCount,
                     uint32_t& target)
 {
@@ -282,10 +293,9 @@ Search FindLanguage(const ImageHeaders& headers, uint32_t offset, const uint16_t
     if (!ReadDirectory(headers, offset, directory)) return Search::Malformed;
     for (uint32_t i = 0; i < languageCount; ++i) {
         const Search search = FindEntry(headers, directory, NumberKey(languages[i]), false, target);
-        if (search != Search::Missing) return search;
+        if (search == Search::Found || search == Search::Malformed) return search;
     }
     const uint32_t count = directory.named + directory.numbered;
-    if (!count) return Search::Missing;
     const uint8_t* entries = ResourceArea(headers) + directory.entries;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t pointsTo = Dword(entries + static_cast<uint64_t>(i) * DIRECTORY_ENTRY_SIZE + 4);
@@ -294,7 +304,7 @@ Search FindLanguage(const ImageHeaders& headers, uint32_t offset, const uint16_t
             return Search::Found;
         }
     }
-    return Search::Malformed;
+    return Search::Missing;
 }
 
 ResourceLookup Missing(Search search, ResourceLookup missing)
@@ -431,6 +441,7 @@ bool CheckDib(const uint8_t* dib, uint32_t size, bool iconImage, DibLayout& layo
     } else {
         // A top-down picture cannot be run-length encoded.
         if (height == 0 || height == INT32_MIN || (runLengths && height < 0)) return false;
+        if (headerSize != CORE_HEADER_SIZE && (width > MAX_BITMAP_SIDE || height > MAX_BITMAP_SIDE)) return false;
         rows = height < 0 ? -height : height;
         if (runLengths && static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) > MAX_RUN_LENGTH_PIXELS)
             return false;
@@ -486,26 +497,38 @@ bool CheckPng(const uint8_t* png, uint32_t size)
     return chunk[18] == 0 && chunk[19] == 0 && chunk[20] <= 1;
 }
 
-// As the system loads a bitmap resource: one bit a pixel and two colours,
-// black then white (whatever the fourth byte of a quad), gives a
-// monochrome bitmap; any other is a bitmap of the screen's format.
+// As the system's bitmap loader decides it: one bit a pixel, and the two
+// colours black then white. It reads them where a BITMAPINFO's table lies,
+// behind a 40-byte header whatever the header's size: in a V4 or V5 header
+// they are its mask fields. A quad's fourth byte must be 0. Where a 40-byte
+// header declares one colour, the loader reads the second past its own
+// copy of header and table; here one colour is no black and white.
 bool IsMonochrome(const uint8_t* dib, const DibLayout& layout)
 {
     if (layout.bitCount != 1) return false;
-    // Both entries lie inside: the bits behind a table of at least one
-    // entry take at least one 4-byte row.
-    const uint32_t entrySize = layout.headerSize == CORE_HEADER_SIZE ? RGB_TRIPLE_SIZE : RGB_QUAD_SIZE;
-    const uint8_t* black = dib + layout.colourTable;
-    const uint8_t* white = black + entrySize;
-    return black[0] == 0 && black[1] == 0 && black[2] == 0 && white[0] == 0xFF && white[1] == 0xFF &&
-           white[2] == 0xFF;
+    // Both entries lie inside: in a larger header, or in a table of two,
+    // or (a core header's table always has two) the bits behind it, which
+    // take at least one 4-byte row.
+    if (layout.headerSize == CORE_HEADER_SIZE) {
+        const uint8_t* black = dib + layout.colourTable;
+        const uint8_t* white = black + RGB_TRIPLE_SIZE;
+        return black[0] == 0 && black[1] == 0 && black[2] == 0 && white[0] == 0xFF && white[1] == 0xFF &&
+               white[2] == 0xFF;
+    }
+    if (layout.headerSize == INFO_HEADER_SIZE && layout.colourCount < 2) return false;
+    const uint8_t* black = dib + INFO_HEADER_SIZE;
+    const uint8_t* white = black + RGB_QUAD_SIZE;
+    return Dword(black) == 0 && Dword(white) == WHITE_QUAD;
 }
 
 // ---- Menus -------------------------------------------------------------------
 
-uint64_t AlignUp(uint64_t offset, uint64_t alignment)
+// `offset` moved up to where the address `base` + offset is a multiple of
+// `alignment`, as the system aligns the fields of an extended template.
+uint64_t AlignUp(uintptr_t base, uint64_t offset, uint64_t alignment)
 {
-    return (offset + alignment - 1) & ~(alignment - 1);
+    const uint64_t address = static_cast<uint64_t>(base) + offset;
+    return offset + ((alignment - (address & (alignment - 1))) & (alignment - 1));
 }
 
 // The text of an item, NUL-terminated inside the template; gives the
@@ -590,9 +613,15 @@ ResourceKey NameKey(const uint16_t* text, uint32_t length)
     return {text, length, 0};
 }
 
-bool ParseResourceNumber(const char* text, uint16_t& number)
+bool ParseResourceNumber(const char* text, NumberRule rule, uint16_t& number)
 {
-    while (*text && static_cast<unsigned char>(*text) <= ' ') ++text;
+    // The ANSI parse compares signed characters: bytes of 0x80 and up are
+    // blanks to it.
+    const auto blank = [rule](char c) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        return byte && (byte <= ' ' || (rule == NumberRule::Ansi && byte >= 0x80));
+    };
+    while (blank(*text)) ++text;
     const bool minus = *text == '-';
     if (*text == '+' || *text == '-') ++text;
     uint32_t value = 0;
@@ -670,6 +699,7 @@ bool CheckMenuTemplate(const uint8_t* data, uint32_t size)
     const uint16_t itemsAt = Word(data + 2);
     if (version != MENU_STANDARD && version != MENU_EXTENDED) return false;
     const bool extended = version == MENU_EXTENDED;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(data);
     uint64_t at = MENU_HEADER_SIZE + static_cast<uint64_t>(itemsAt);
     // Whether the popup item of each open level ended its own level.
     bool endsParent[MAX_MENU_DEPTH] = {};
@@ -682,7 +712,7 @@ bool CheckMenuTemplate(const uint8_t* data, uint32_t size)
             const uint16_t flags = Word(data + at + MENUEX_FLAGS_AT);
             popup = flags & MENUEX_POPUP;
             last = flags & MENU_END;
-            at = AlignUp(at + MENUEX_ITEM_HEAD_SIZE, 2);
+            at = AlignUp(base, at + MENUEX_ITEM_HEAD_SIZE, 2);
         } else {
             if (!Inside(size, at, 2)) return false;
             const uint16_t flags = Word(data + at);
@@ -691,7 +721,7 @@ bool CheckMenuTemplate(const uint8_t* data, uint32_t size)
             at += popup ? 2 : 4;
         }
         if (!SkipText(data, size, at)) return false;
-        if (extended) at = AlignUp(at, 4);
+        if (extended) at = AlignUp(base, at, 4);
         if (popup) {
             if (extended) {
                 if (!Inside(size, at, MENUEX_HELP_ID_SIZE)) return false;

@@ -66,10 +66,16 @@ struct ResourceKey {
 ResourceKey NumberKey(uint16_t number);
 ResourceKey NameKey(const uint16_t* text, uint32_t length);
 
-// "#123" read as FindResourceA reads it: `text` is what follows the "#"
+// How "#123" is read: by FindResourceA over the ANSI bytes, where every
+// byte of 0x80 and up is a blank, or by FindResourceW over the text
+// converted to Unicode (LoadImageA's route), where such a byte is a
+// character that ends the number.
+enum class NumberRule { Ansi, Unicode };
+
+// "#123" read as the system reads it: `text` is what follows the "#"
 // (blanks, a sign, then decimal digits up to the first other character,
 // modulo 2^32). False when the value is no 16-bit identifier.
-bool ParseResourceNumber(const char* text, uint16_t& number);
+bool ParseResourceNumber(const char* text, NumberRule rule, uint16_t& number);
 
 enum class ResourceLookup {
     Found,
@@ -114,7 +120,7 @@ struct BitmapLayout {
     uint32_t colourCount;  // entries of the table: RGBTRIPLE for a 12-byte header, else RGBQUAD
     uint32_t bits;         // offset of the colour bits
     uint32_t bitsSize;     // bytes of the colour bits the system reads
-    bool monochrome;       // 1 bit, two colours, black then white
+    bool monochrome;       // as the system's loader decides it (see IsMonochrome)
 };
 
 // A bitmap resource: the header forms above, colour table and bits inside,
@@ -122,8 +128,9 @@ struct BitmapLayout {
 bool CheckBitmap(const uint8_t* data, uint32_t size, BitmapLayout& layout);
 
 // A menu template, standard or extended, walked whole as the system walks
-// it. Extended items align relative to `data`, which must be 4-aligned as
-// the template is in the image.
+// it. Extended items align to the addresses of `data`, as the system
+// aligns them to the bytes it is given: a copy must lie at the view's
+// alignment (modulo 4) to be read as the file's template is.
 bool CheckMenuTemplate(const uint8_t* data, uint32_t size);
 
 // Entry `index` (0 to 15) of a string block: every entry up to and

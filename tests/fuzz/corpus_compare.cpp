@@ -160,7 +160,10 @@ std::string ResourceForm(HMODULE module, const LoaderCall& call)
         std::snprintf(text, sizeof(text), "%lu bytes, header %lu, %ld x %ld, %u bits, compression %lu", size, u32(0),
                       static_cast<long>(u32(4)), static_cast<long>(u32(8)), u16(14), u32(16));
     else if (call.kind == LoadedKind::Menu && size >= 4)
-        std::snprintf(text, sizeof(text), "%lu bytes, version %u", size, u16(0));
+        // An extended template is parsed at its address in the view: the
+        // alignment the library's copy must keep.
+        std::snprintf(text, sizeof(text), "%lu bytes, version %u, at %u modulo 4", size, u16(0),
+                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(bytes) & 3));
     else if ((call.kind == LoadedKind::Icon || call.kind == LoadedKind::Cursor) && size >= 6)
         std::snprintf(text, sizeof(text), "%lu bytes, %u members", size, u16(4));
     else
@@ -211,7 +214,8 @@ void CompareCorpusFile(ChannelBlock& block)
                 ++counts.both;
             } else {
                 ++counts.different;
-                Note(block, "different " + DescribeCall(call) + ": " + difference);
+                const std::string form = call.kind == LoadedKind::Menu ? " (" + ResourceForm(module, call) + ")" : "";
+                Note(block, "different " + DescribeCall(call) + ": " + difference + form);
             }
         }
         ReleaseLoaded(call.kind, plain);

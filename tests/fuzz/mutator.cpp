@@ -730,6 +730,48 @@ bool MutateMenuShape(Context& c)
     return true;
 }
 
+// Valid, in a rare form: a menu moved 0 to 3 bytes on in its own bytes
+// and rewritten as an extended template laid out for the address it then
+// has, as the system aligns its items (to addresses, not to the start).
+bool MutateExtendedMenuAlignment(Context& c)
+{
+    const LeafInfo* leaf = PickLeaf(c, {TYPE_MENU}, true);
+    if (!leaf || !leaf->dataOffset || uint64_t{leaf->dataOffset} + leaf->dataSize > c.file().size()) return false;
+    constexpr uint32_t ALIGNMENTS = 4;
+    const uint32_t shift = c.rng.Below(ALIGNMENTS);
+    const uint32_t rva = leaf->dataRva + shift;
+    std::vector<uint8_t> menu;
+    auto u16 = [&menu](uint32_t v) { menu.push_back(static_cast<uint8_t>(v)); menu.push_back(static_cast<uint8_t>(v >> 8)); };
+    auto align = [&menu, rva](uint32_t to) {
+        while ((rva + menu.size()) % to) menu.push_back(0);
+    };
+    u16(1);  // extended
+    u16(4);  // the help id behind the header
+    u16(0);
+    u16(0);
+    const uint32_t items = 1 + c.rng.Below(3);
+    // The first item right behind the header, each text and each next item
+    // aligned as the system aligns them.
+    for (uint32_t i = 0; i < items; ++i) {
+        for (uint32_t b = 0; b < 8; ++b) menu.push_back(0);  // type, state
+        u16(0x100 + i);
+        u16(0);
+        u16(i + 1 == items ? MENU_END : 0);
+        align(2);
+        u16('A' + i);
+        u16(0);
+        align(4);
+    }
+    if (shift + menu.size() > leaf->dataSize) return false;
+    c.Focus(*leaf);
+    c.Put(leaf->dataOffset + shift, menu.data(), menu.size());
+    c.Put32(leaf->entryOffset, rva);
+    c.Put32(leaf->entryOffset + 4, static_cast<uint32_t>(menu.size()));
+    c.change.text = "menu of " + LeafText(*leaf) + ": an extended one of " + std::to_string(items) + " items at " +
+                    Hex(rva) + ", " + std::to_string(rva % ALIGNMENTS) + " modulo 4 (valid)";
+    return true;
+}
+
 bool MutateBytes(Context& c)
 {
     const SectionInfo* section = c.ResourceSection();
@@ -778,7 +820,7 @@ constexpr WeightedMutation MUTATIONS[] = {
     {MutateDirectoryCount, 6}, {MutateDirectoryEntry, 10}, {MutateDataEntry, 16}, {MutateGroup, 10},
     {MutatePictureHeader, 14}, {MutateMenu, 12}, {MutateStringBlock, 8}, {MutateSectionHeader, 10},
     {MutateSections, 8}, {MutateToCoreHeader, 3}, {MutateWideBitmap, 2}, {MutateStringBlockEnd, 2},
-    {MutateMenuShape, 2}, {MutateBytes, 10}, {MutateCut, 4},
+    {MutateMenuShape, 2}, {MutateExtendedMenuAlignment, 2}, {MutateBytes, 10}, {MutateCut, 4},
 };
 
 Change MakeChange(const SeedFile& seed, uint64_t campaignSeed, uint64_t index, uint64_t k)

@@ -32,8 +32,13 @@
 //   menu-never-ends      the last item of each menu lost MF_END (one byte)
 //   menu-extended-word   each standard menu carries the extended version word
 //   menu-deep            each menu is the deeply nested extended menu of the seed (number 9999)
+//   menu-extended-shifted
+//                        (valid) each menu long enough rewritten 2 bytes on as an extended one of up to
+//                        three items laid out for its new address, 2 modulo 4 (the system aligns items to
+//                        addresses)
 //   string-past-block    the first entry of each string block is longer than its block
 //   string-block-short   (valid) each string block ends after its third entry (entries 0 to 2)
+//   group-member-missing every entry of every icon and cursor group names a member the file lacks
 //   icon-height-1, icon-height-minus-1, icon-header-12, icon-width-0
 //                        the header of every icon and cursor image
 //   cursor-cut-1, cursor-cut-4
@@ -57,6 +62,8 @@
 //     size-zero            biSizeImage 0
 // Changes of the sections, each laying the file out anew (RelayoutFile):
 //   no-read-section      (valid) the sections before the resources lose every access flag
+//   resource-write-only, resource-execute-only
+//                        (valid) the resource section's only access flag is write (or execute)
 //   many-sections        (valid) 95 small sections with gaps between them before the resources
 //   many-sections-far-root
 //                        ... and every type entry of the root leads far past the resources
@@ -467,6 +474,44 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
             image.Set32(e.entryOffset + 4, deep->dataSize);
         });
         KeepTypes(image, layout, {TYPE_MENU});
+    } else if (damage == "menu-extended-shifted") {
+        constexpr uint32_t SHIFT = 2;
+        constexpr uint32_t MOST_ITEMS = 3;
+        eachOf(ofType(TYPE_MENU), [&](const LeafInfo& e) {
+            const uint32_t rva = e.dataRva + SHIFT;
+            std::vector<uint8_t> menu;
+            // As many items as fit, down to one.
+            const auto put = [&menu](uint32_t value, int bytes) {
+                for (int i = 0; i < bytes; ++i) menu.push_back(static_cast<uint8_t>(value >> (8 * i)));
+            };
+            const auto align = [&menu, rva](uint32_t to) {
+                while ((rva + menu.size()) % to) menu.push_back(0);
+            };
+            for (uint32_t items = MOST_ITEMS; items > 0; --items) {
+                menu.clear();
+                put(1, 2);  // extended
+                put(4, 2);  // a help id behind the header
+                put(0, 4);
+                // The first item right behind the header, each text and
+                // each next item aligned as the system aligns them.
+                for (uint32_t item = 0; item < items; ++item) {
+                    put(0, 8);  // type, state
+                    put(0x600 + item, 4);
+                    put(item + 1 == items ? 0x80 : 0, 2);  // MF_END on the last
+                    align(2);
+                    put('X' + item, 2);
+                    put(0, 2);
+                    align(4);
+                }
+                if (SHIFT + menu.size() <= e.dataSize) break;
+            }
+            if (SHIFT + menu.size() > e.dataSize) return;  // too short: left as it is
+            const size_t at = FileOffset(layout, e.dataRva) + SHIFT;
+            image.Check(at, menu.size());
+            std::copy(menu.begin(), menu.end(), image.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+            image.Set32(e.entryOffset, rva);
+            image.Set32(e.entryOffset + 4, static_cast<uint32_t>(menu.size()));
+        });
     } else if (damage == "string-past-block") {
         eachOf(ofType(TYPE_STRING), [&](const LeafInfo& e) { image.Set16(FileOffset(layout, e.dataRva), 0x7FFF); });
         KeepTypes(image, layout, {TYPE_STRING});
@@ -486,6 +531,21 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
         else if (damage == "icon-width-0") field = 4, value = 0;
         else Fail("unknown damage " + damage);
         eachOf(IsIconImage, [&](const LeafInfo& e) { image.Set32(PictureHeader(layout, e) + field, value); });
+        KeepTypes(image, layout, ICON_TYPES);
+    } else if (damage == "group-member-missing") {
+        constexpr uint32_t MISSING_MEMBER = 0x7FFE;
+        constexpr uint32_t GROUP_HEADER_SIZE = 6;
+        constexpr uint32_t GROUP_ENTRY_SIZE = 14;
+        constexpr uint32_t GROUP_ENTRY_ID_AT = 12;
+        const auto isGroup = [](const LeafInfo& e) {
+            return e.type.number == TYPE_GROUP_ICON || e.type.number == TYPE_GROUP_CURSOR;
+        };
+        eachOf(isGroup, [&](const LeafInfo& e) {
+            const size_t at = RvaToOffset(layout, e.dataRva, e.dataSize);
+            const uint32_t count = image.U16(at + 4);
+            for (uint32_t i = 0; i < count; ++i)
+                image.Set16(at + GROUP_HEADER_SIZE + i * GROUP_ENTRY_SIZE + GROUP_ENTRY_ID_AT, MISSING_MEMBER);
+        });
         KeepTypes(image, layout, ICON_TYPES);
     } else if (damage == "cursor-cut-1" || damage == "cursor-cut-4") {
         const uint32_t cut = damage == "cursor-cut-1" ? 1 : 4;
@@ -522,6 +582,11 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
             const size_t characteristics = layout.sections[i].headerOffset + 36;
             image.Set32(characteristics, image.U32(characteristics) & ~(SECTION_READ | SECTION_WRITE | SECTION_EXECUTE));
         }
+    } else if (damage == "resource-write-only" || damage == "resource-execute-only") {
+        const size_t characteristics = rsrc.headerOffset + 36;
+        const uint32_t access = damage == "resource-write-only" ? SECTION_WRITE : SECTION_EXECUTE;
+        const uint32_t others = image.U32(characteristics) & ~(SECTION_READ | SECTION_WRITE | SECTION_EXECUTE);
+        image.Set32(characteristics, others | access);
     } else if (damage == "many-sections") {
         Relayout(image, ManySections());
     } else if (damage == "many-sections-far-root") {

@@ -10,6 +10,7 @@
 
 #include "reslib/file_resources.h"
 #include "runtime/heaps.h"
+#include "tests/reslib/hand_made_view.h"
 #include "tests/reslib/reslib_test.h"
 #include "tests/reslib/resource_descriptions.h"
 #include "tests/support/format_facts.h"
@@ -17,6 +18,7 @@
 #include "tests/support/heap_census.h"
 #include "tests/support/import_slots.h"
 #include "tests/support/pe_layout.h"
+#include "tests/support/resource_types.h"
 #include "tests/support/wait.h"
 
 using namespace vantrel;
@@ -294,6 +296,203 @@ TEST_F(NamedFileFindingTest, OnlyAPrivateCopyOfEachResourceReachesTheSystemAndIs
     EXPECT_EQ(BusyBlocks(MainHeap), before) << "blocks of the main heap left behind";
 }
 
+// ---- A view laid out by hand ----------------------------------------------
+
+// The menu's bytes start in the middle of a page at the end of the first
+// allocation and end just behind it: 16 bytes into the page behind, less
+// than the start's offset in its page.
+constexpr uint32_t STRADDLING_RVA = VIEW_SPAN - VIEW_PAGE / 2;
+constexpr uint32_t STRADDLING_SIZE = VIEW_PAGE / 2 + 16;
+
+TEST_F(NamedFileFindingTest, TheViewIsReadOnlyWhereEveryRegionOfTheRangeIsItsOwnAndReadable)
+{
+    struct ViewCase {
+        const char* name;
+        bool twoAllocations;
+        DWORD behind;  // the protection of the page behind the first allocation's end
+        bool loads;
+    };
+    const ViewCase cases[] = {
+        {"one allocation, readable throughout", false, PAGE_READONLY, true},
+        {"a page without access right behind the first region", false, PAGE_NOACCESS, false},
+        {"a guard page right behind the first region", false, PAGE_READONLY | PAGE_GUARD, false},
+        {"another allocation right behind the view's", true, PAGE_READONLY, false},
+    };
+    for (const ViewCase& c : cases) {
+        HandMadeView view({TYPE_MENU, 1, STRADDLING_RVA, OneItemMenu(STRADDLING_SIZE)}, SCN_READ,
+                          c.twoAllocations);
+        ASSERT_TRUE(view.Made()) << c.name;
+        ASSERT_TRUE(view.Protect(VIEW_SPAN, VIEW_PAGE, c.behind)) << c.name;
+        SetLastError(0xDEADBEEF);
+        UniqueMenu menu(LoadFileMenu(view.Module(), MAKEINTRESOURCEA(1)));
+        const DWORD error = GetLastError();
+        EXPECT_EQ(menu.get() != nullptr, c.loads) << c.name << ", last error " << error;
+        if (!c.loads) {
+            EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_DATA)) << c.name;
+        }
+        // The guard stays: the layer never touched the page.
+        if (c.behind & PAGE_GUARD) {
+            MEMORY_BASIC_INFORMATION info{};
+            VirtualQuery(view.At(VIEW_SPAN), &info, sizeof(info));
+            EXPECT_EQ(info.Protect, c.behind) << c.name;
+        }
+    }
+}
+
+// The system maps a resource section marked write-only copy-on-write, and
+// one marked execute-only executable: both readable, and the plain calls
+// load from them.
+TEST_F(NamedFileFindingTest, AResourceSectionOfWriteOrExecuteAccessAloneLoadsAsThroughThePlainCalls)
+{
+    struct FlagCase {
+        const char* file;
+        DWORD mapped;
+    };
+    const FlagCase cases[] = {
+        {"damaged_resource-write-only", PAGE_WRITECOPY},
+        {"damaged_resource-execute-only", PAGE_EXECUTE},
+    };
+    for (const FlagCase& c : cases) {
+        const std::string file = FixturePath((std::string(c.file) + ".dll").c_str());
+        const PeLayout layout = LayoutOf(file);
+        {
+            UniqueModule mapped(MapResourceFile(file.c_str()));
+            ASSERT_TRUE(mapped) << file;
+            MEMORY_BASIC_INFORMATION info{};
+            VirtualQuery(static_cast<const uint8_t*>(ViewBase(mapped.get())) + layout.resourceRva, &info, sizeof(info));
+            EXPECT_EQ(info.Protect, c.mapped) << file << ": the resource section as mapped";
+        }
+        ExpectEveryProbeAsThePlainCalls(file);
+    }
+}
+
+// An extended template of two items laid out for an address of 2 modulo
+// 4, as a linker leaves one at such an RVA: the second item follows the
+// first one's text at once, a 4-aligned address only there.
+std::vector<uint8_t> ExtendedMenuForTwoModuloFour()
+{
+    std::vector<uint8_t> menu = {1, 0, 4, 0, 0, 0, 0, 0};
+    const auto put = [&menu](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) menu.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    for (const char* text : {"A", "B"}) {
+        put(0, 4);
+        put(0, 4);
+        put(text[0] == 'A' ? 0x66 : 0x67, 4);
+        put(text[0] == 'A' ? 0 : MENU_END_FLAG, 2);
+        put(static_cast<uint8_t>(text[0]), 2);
+        put(0, 2);
+    }
+    return menu;
+}
+
+// A 4 x 2 bitmap of 1 bit a pixel: a header of `headerSize` bytes, the
+// colour table given (0xAARRGGBB quads, AA the reserved byte), rows of
+// alternating pixels.
+std::vector<uint8_t> OneBitBitmap(uint32_t headerSize, const std::vector<uint32_t>& table, int32_t width = 4)
+{
+    std::vector<uint8_t> dib(headerSize, 0);
+    const auto put = [&dib](size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) dib[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    put(0, headerSize, 4);
+    put(4, static_cast<uint32_t>(width), 4);
+    put(8, 2, 4);
+    put(12, 1, 2);
+    put(14, 1, 2);
+    put(32, static_cast<uint32_t>(table.size()), 4);
+    for (uint32_t quad : table)
+        for (int i = 0; i < 4; ++i) dib.push_back(static_cast<uint8_t>(quad >> (8 * i)));
+    const size_t row = (static_cast<size_t>(width) + 31) / 32 * 4;
+    for (size_t i = 0; i < 2 * row; ++i) dib.push_back(0xA5);
+    return dib;
+}
+
+// A V4 header whose mask fields (where the system's loader reads the two
+// colours) read as black and white, its table two greys.
+std::vector<uint8_t> V4MasksBlackAndWhite()
+{
+    std::vector<uint8_t> dib = OneBitBitmap(108, {0x404040, 0x808080});
+    for (size_t i = 44; i < 47; ++i) dib[i] = 0xFF;
+    return dib;
+}
+
+// The same in a file: menu 1 of the seed (and any other long enough) an
+// extended one 2 bytes on.
+TEST_F(NamedFileFindingTest, ExtendedMenusAtTwoModuloFourLoadAsThroughThePlainCalls)
+{
+    const std::string file = FixturePath("damaged_menu-extended-shifted.dll");
+    for (const Probe& p : SEED_PROBES) {
+        if (p.kind != LoadedKind::Menu) continue;
+        const std::string plain = PlainDescription(file, p.kind, p.number, p.name);
+        if (p.number == 1) {
+            EXPECT_NE(plain.find("\"X\" 1536"), std::string::npos) << "menu 1 rewritten: " << plain;
+        }
+        EXPECT_EQ(LibraryDescription(file, p.kind, p.number, p.name), plain) << DescribeProbe(p);
+    }
+}
+
+// Resources of a view made by hand, through the library and through the
+// plain calls over the same view (LoadMenuA and LoadBitmapA find a resource
+// in any image a handle names): alike, and loaded where `loads` says.
+TEST_F(NamedFileFindingTest, HandMadeResourcesLoadAsThroughThePlainCalls)
+{
+    struct HandMadeCase {
+        const char* name;
+        ViewResource resource;
+        LoadedKind kind;
+        LPCSTR lookup;
+        bool loads;
+    };
+    const HandMadeCase cases[] = {
+        // The system aligns an extended menu's items to their addresses.
+        {"extended menu at an RVA of 2 modulo 4", {TYPE_MENU, 1, 0x2002, ExtendedMenuForTwoModuloFour()},
+         LoadedKind::Menu, MAKEINTRESOURCEA(1), true},
+        {"extended menu at an RVA of 6 modulo 8", {TYPE_MENU, 1, 0x2006, ExtendedMenuForTwoModuloFour()},
+         LoadedKind::Menu, MAKEINTRESOURCEA(1), true},
+        // LoadMenuA's lookup skips bytes of 0x80 and up before the number;
+        // LoadBitmapA's, over the name in Unicode, does not.
+        {"menu \"#\\xA05\"", {TYPE_MENU, 5, 0x2000, OneItemMenu(12)}, LoadedKind::Menu, "#\xA0" "5", true},
+        {"bitmap \"#\\xA05\"", {TYPE_BITMAP, 5, 0x2000, OneBitBitmap(40, {0, 0xFFFFFF})}, LoadedKind::Bitmap,
+         "#\xA0" "5", false},
+        // The monochrome decision of the system's loader.
+        {"black and white", {TYPE_BITMAP, 1, 0x2000, OneBitBitmap(40, {0, 0xFFFFFF})}, LoadedKind::Bitmap,
+         MAKEINTRESOURCEA(1), true},
+        {"black and white, the reserved bytes 0xFF",
+         {TYPE_BITMAP, 1, 0x2000, OneBitBitmap(40, {0xFF000000, 0xFFFFFFFF})}, LoadedKind::Bitmap,
+         MAKEINTRESOURCEA(1), true},
+        {"a V4 header whose masks read as black and white", {TYPE_BITMAP, 1, 0x2000, V4MasksBlackAndWhite()},
+         LoadedKind::Bitmap, MAKEINTRESOURCEA(1), true},
+        // A language entry of the wrong kind is passed over for the next.
+        {"the neutral language leading to a directory, English behind it",
+         {TYPE_MENU, 1, 0x2000, OneItemMenu(12), L"", true}, LoadedKind::Menu, MAKEINTRESOURCEA(1), true},
+        // The system's bitmap loader refuses a side above 65535.
+        {"70000 x 2", {TYPE_BITMAP, 1, 0x2000, OneBitBitmap(40, {0, 0xFFFFFF}, 70000)}, LoadedKind::Bitmap,
+         MAKEINTRESOURCEA(1), false},
+    };
+    for (const HandMadeCase& c : cases) {
+        HandMadeView view(c.resource, SCN_READ, false);
+        ASSERT_TRUE(view.Made()) << c.name;
+        std::string library;
+        std::string plain;
+        if (c.kind == LoadedKind::Menu) {
+            UniqueMenu mine(LoadFileMenu(view.Module(), c.lookup));
+            UniqueMenu system(LoadMenuA(view.Module(), c.lookup));
+            library = mine ? DescribeMenu(mine.get()) : "none";
+            plain = system ? DescribeMenu(system.get()) : "none";
+        } else {
+            const HBITMAP mine = LoadFileBitmap(view.Module(), c.lookup);
+            const HBITMAP system = LoadBitmapA(view.Module(), c.lookup);
+            library = DescribeBitmap(mine);
+            plain = DescribeBitmap(system);
+            if (mine) DeleteObject(mine);
+            if (system) DeleteObject(system);
+        }
+        EXPECT_EQ(library, plain) << c.name;
+        EXPECT_EQ(library != "none", c.loads) << c.name << ": " << library;
+    }
+}
+
 // ---- The reason of a failure ----------------------------------------------
 
 decltype(&HeapAlloc) RealHeapAlloc;
@@ -346,10 +545,13 @@ TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
         {"damaged_directories-two", {LoadedKind::Menu, 1, ""}, ERROR_RESOURCE_DATA_NOT_FOUND},
         {"damaged_directories-two", {LoadedKind::String, 1, nullptr}, ERROR_RESOURCE_DATA_NOT_FOUND},
         // Directories, data entries and resources that fail the checks.
-        {"damaged_directory-loop", {LoadedKind::Menu, 1, ""}, ERROR_INVALID_DATA},
         {"damaged_name-length-past-directory", {LoadedKind::Icon, -1, "PICTURE"}, ERROR_INVALID_DATA},
         {"damaged_name-entry-is-data", {LoadedKind::Menu, 1, ""}, ERROR_INVALID_DATA},
-        {"damaged_language-entry-is-directory", {LoadedKind::Menu, -1, "BAUM"}, ERROR_INVALID_DATA},
+        // Each language passed over as the system passes it over: none left.
+        {"damaged_language-entry-is-directory", {LoadedKind::Menu, -1, "BAUM"}, ERROR_RESOURCE_LANG_NOT_FOUND},
+        // The loop leads back to the root: at the language level only
+        // directories, passed over.
+        {"damaged_directory-loop", {LoadedKind::Menu, 1, ""}, ERROR_RESOURCE_LANG_NOT_FOUND},
         {"damaged_data-outside-image", {LoadedKind::Bitmap, 1, ""}, ERROR_INVALID_DATA},
         {"small_no-read-far-root-string", {LoadedKind::String, 1, nullptr}, ERROR_INVALID_DATA},
         {"damaged_menu-never-ends", {LoadedKind::Menu, 1, ""}, ERROR_INVALID_DATA},
@@ -357,6 +559,10 @@ TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
         {"damaged_icon-width-0", {LoadedKind::Icon, 1, ""}, ERROR_INVALID_DATA},
         {"damaged_cursor-cut-4", {LoadedKind::Cursor, 1, ""}, ERROR_INVALID_DATA},
         {"damaged_rle8-huge", {LoadedKind::Bitmap, 1, ""}, ERROR_INVALID_DATA},
+        // A group that names members the file lacks: the group fails, not
+        // the member's lookup.
+        {"damaged_group-member-missing", {LoadedKind::Icon, 1, ""}, ERROR_INVALID_DATA},
+        {"damaged_group-member-missing", {LoadedKind::Cursor, 1, ""}, ERROR_INVALID_DATA},
         {"fixture_a", {LoadedKind::Icon, 1, ""}, ERROR_INVALID_PARAMETER, -1},
     };
     for (const Failure& f : failures) {
@@ -377,6 +583,36 @@ TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
         EXPECT_FALSE(LayerLoad(module.get(), p)) << DescribeProbe(p);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << DescribeProbe(p);
     }
+}
+
+decltype(&GetDC) RealGetDC;
+
+HDC WINAPI NoScreenDC(HWND window)
+{
+    if (!window) {
+        SetLastError(0);
+        return nullptr;
+    }
+    return RealGetDC(window);
+}
+
+// Without the screen's DC a bitmap would be made monochrome, whatever its
+// colours: none is made, for a reason.
+TEST_F(NamedFileFindingTest, ABitmapWithoutTheScreensDcIsNoneWithItsReason)
+{
+    ImportHook<decltype(&GetDC)> hook{ImportSlot_GetDC, NoScreenDC};
+    RealGetDC = hook.Original();
+    UniqueModule module(MapResourceFile(fileA_.c_str()));
+    ASSERT_TRUE(module);
+    int bitmaps = 0;
+    for (const Probe& p : SEED_PROBES) {
+        if (p.kind != LoadedKind::Bitmap) continue;
+        ++bitmaps;
+        SetLastError(0xDEADBEEF);
+        EXPECT_FALSE(LayerLoad(module.get(), p)) << DescribeProbe(p);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << DescribeProbe(p);
+    }
+    EXPECT_GT(bitmaps, 0) << "bitmap probes of the seed";
 }
 
 // ---- Icons and cursors at a size ------------------------------------------

@@ -29,6 +29,7 @@ IMPORT_SLOT(DestroyMenu, 4);
 IMPORT_SLOT(DestroyWindow, 4);
 IMPORT_SLOT(DispatchMessageA, 4);
 IMPORT_SLOT(GetCursorPos, 4);
+IMPORT_SLOT(GetDC, 4);
 IMPORT_SLOT(GetMessageA, 16);
 IMPORT_SLOT(LoadBitmapA, 8);
 IMPORT_SLOT(LoadCursorA, 8);

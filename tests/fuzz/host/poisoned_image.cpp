@@ -1,5 +1,7 @@
 #include "tests/fuzz/host/poisoned_image.h"
 
+#include "tests/fuzz/host/promises.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -12,7 +14,9 @@ namespace host_checks {
 namespace {
 
 constexpr uint64_t GRANULE = 8;
-constexpr uint32_t SCN_MEM_READ = 0x40000000;
+// Read, write or execute: any maps the section readable.
+constexpr uint64_t RVA_SPACE = 0x100000000ull;
+constexpr uint32_t SCN_MEM_ACCESS = 0x40000000 | 0x80000000 | 0x20000000;
 
 uint32_t Read16(const uint8_t* data, size_t size, uint64_t at, bool& ok)
 {
@@ -80,6 +84,9 @@ bool RangeTest(const void* context, uint32_t rva, uint32_t size)
 {
     const auto* image = static_cast<const PoisonedImage*>(context);
     ++image->asked;
+    // What the checks promise the caller's test.
+    if (static_cast<uint64_t>(rva) + size > RVA_SPACE)
+        BrokenPromise("the view was asked for [0x%x, +0x%x), which wraps", rva, size);
     return image->Readable(rva, size);
 }
 
@@ -98,7 +105,7 @@ PoisonedImage::PoisonedImage(const uint8_t* data, size_t size, const std::vector
     std::vector<Range> allowed = {{0, headerSize}};
     for (const SectionFacts& s : sections) {
         const uint64_t mapped = s.virtualSize ? s.virtualSize : s.rawSize;
-        const bool readable = (s.characteristics & SCN_MEM_READ) != 0;
+        const bool readable = (s.characteristics & SCN_MEM_ACCESS) != 0;
         if (!readable) unreadable.push_back({s.address, s.address + mapped});
         if (readable && s.rawPointer) allowed.push_back({s.address, s.address + std::min<uint64_t>(mapped, s.rawSize)});
     }
@@ -140,15 +147,23 @@ bool PoisonedImage::HeadersAllow(uint64_t rva, uint64_t size) const
     return false;
 }
 
-PrivateCopy::PrivateCopy(const uint8_t* data, size_t size) : size_(size)
+PrivateCopy::PrivateCopy(const uint8_t* data, size_t size, uint32_t offset) : size_(size)
 {
-    data_ = static_cast<uint8_t*>(malloc(size ? size : 1));
+    constexpr uint32_t ALIGNMENT = 8;
+    offset %= ALIGNMENT;
+    block_ = static_cast<uint8_t*>(malloc(offset + (size ? size : 1)));
+    data_ = block_ + offset;
     if (size) memcpy(data_, data, size);
 }
 
 PrivateCopy::~PrivateCopy()
 {
-    free(data_);
+    free(block_);
+}
+
+uint32_t AlignmentOf(const void* data)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data) & 7);
 }
 
 }  // namespace host_checks

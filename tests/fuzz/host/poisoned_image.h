@@ -61,11 +61,12 @@ private:
 };
 
 // A private copy of one resource's bytes, as the Windows layer makes it:
-// a block of exactly that size (4-aligned, as a heap block is), so that a
-// read past it is a finding.
+// ending where its block ends, so that a read past it is a finding, and
+// `offset` (0 to 7) bytes past an 8-aligned address, as a copy made at
+// the view's alignment lies.
 class PrivateCopy {
 public:
-    PrivateCopy(const uint8_t* data, size_t size);
+    PrivateCopy(const uint8_t* data, size_t size, uint32_t offset = 0);
     explicit PrivateCopy(const std::vector<uint8_t>& bytes) : PrivateCopy(bytes.data(), bytes.size()) {}
     ~PrivateCopy();
     PrivateCopy(const PrivateCopy&) = delete;
@@ -74,8 +75,13 @@ public:
     uint32_t Size() const { return static_cast<uint32_t>(size_); }
 
 private:
+    uint8_t* block_ = nullptr;
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
 };
+
+// The offset modulo 8 of the address of `data`: where a copy of it keeps
+// the view's alignment.
+uint32_t AlignmentOf(const void* data);
 
 }  // namespace host_checks

@@ -62,7 +62,8 @@ struct MenuReader {
                 if (!Fits(size, at, 14)) return false;
                 flags = U16(data + at + 12);
                 at += 14;
-                at += at & 1;
+                // As user32 aligns: to the address, not the offset.
+                at += (reinterpret_cast<uintptr_t>(data) + at) & 1;
                 popup = flags & 0x01;
             } else {
                 if (!Fits(size, at, 2)) return false;
@@ -80,7 +81,7 @@ struct MenuReader {
                 at += 2;
                 if (!c) break;
             }
-            if (extended) at = (at + 3) & ~uint64_t{3};
+            if (extended) at += (0 - (reinterpret_cast<uintptr_t>(data) + at)) & 3;
             if (popup) {
                 if (extended) {
                     if (!Fits(size, at, 4)) return false;
@@ -298,10 +299,17 @@ void BitmapPromises(const uint8_t* data, uint32_t size)
         PROMISE(layout.bitsSize >= row * static_cast<uint64_t>(layout.rows), "%u bytes of bits for %d x %d at %u bits",
                 layout.bitsSize, layout.width, layout.rows, layout.bitCount);
     }
-    const bool tableOfTwo = layout.bitCount == 1 && layout.colourTable + 2 * entry <= size;
-    const uint8_t* t = data + layout.colourTable;
+    // Where user32's is_dib_monochrome reads the two colours: a core
+    // header's table, else 8 bytes behind a 40-byte header (a V4 or V5
+    // header's masks), reserved bytes 0; never past the loader's copy of
+    // header and table, so a 40-byte header declaring one colour is not.
+    const uint32_t at = header == 12 ? 12 : 40;
+    const bool declaredTwo = header != 40 || layout.colourCount >= 2;
+    const bool tableOfTwo = layout.bitCount == 1 && declaredTwo && at + 2 * entry <= size;
+    const uint8_t* t = data + at;
     const bool blackWhite = tableOfTwo && t[0] == 0 && t[1] == 0 && t[2] == 0 && t[entry] == 0xFF &&
-                            t[entry + 1] == 0xFF && t[entry + 2] == 0xFF;
+                            t[entry + 1] == 0xFF && t[entry + 2] == 0xFF &&
+                            (entry == 3 || (t[3] == 0 && t[entry + 3] == 0));
     PROMISE(layout.monochrome == blackWhite, "monochrome %d for %u bits, colours %02x%02x%02x %02x%02x%02x",
             layout.monochrome, layout.bitCount, tableOfTwo ? t[2] : 0, tableOfTwo ? t[1] : 0, tableOfTwo ? t[0] : 0,
             tableOfTwo ? t[entry + 2] : 0, tableOfTwo ? t[entry + 1] : 0, tableOfTwo ? t[entry] : 0);
@@ -399,7 +407,12 @@ void ImagePromises(const PoisonedImage& image)
         if (result != vantrel::ResourceLookup::Found) continue;
         PromiseHandedOn(image, location.rva, location.size, "a resource's bytes");
         PROMISE(location.size > 0, "a resource of 0 bytes");
-        const PrivateCopy copy(bytes.data() + location.rva, location.size);
+        // Laid out as the view lays it out: an extended menu is parsed at
+        // the addresses its copy has.
+        const uint8_t* inView = image.Data() + location.rva;
+        const PrivateCopy copy(bytes.data() + location.rva, location.size, AlignmentOf(inView));
+        PROMISE(AlignmentOf(copy.Data()) == AlignmentOf(inView), "a copy at %u modulo 8, its bytes in the view at %u",
+                AlignmentOf(copy.Data()), AlignmentOf(inView));
         ResourcePromises(type.text ? 0 : type.number, copy.Data(), copy.Size());
     }
 }

@@ -206,6 +206,17 @@ TEST(ResourceChecksImages, DamagedImagesGiveNothing)
          "no image"},
         {"optional header ending inside the resource slot", {},
          [](TestImage& i, auto&) { Put16(i.bytes, i.nt + 20, 96 + 16 + 4); }, {}, "no image"},
+        // Its size would be read from the section table's first bytes.
+        {"optional header ending inside the resource slot, the section table right behind it", {},
+         [](TestImage& i, auto&) {
+             constexpr uint32_t SIZE = 96 + 16 + 4;
+             const uint32_t table = host_checks::Get16(i.bytes, i.nt + 6) * host_checks::SECTION_HEADER_SIZE;
+             std::copy(i.bytes.begin() + i.sectionTable, i.bytes.begin() + i.sectionTable + table,
+                       i.bytes.begin() + i.optional + SIZE);
+             Put32(i.bytes, i.optional + SIZE, 0x7273722E);  // ".rsr"
+             Put16(i.bytes, i.nt + 20, SIZE);
+         },
+         {}, "no image"},
         {"two data directories (export, import), the slot still filled", {},
          [](TestImage& i, auto&) { Put32(i.bytes, i.optional + 92, 2); }, {}, "no image"},
         {"two data directories, the optional header as short as they are", [] {
@@ -256,11 +267,6 @@ TEST(ResourceChecksImages, DamagedImagesGiveNothing)
              Put32(i.bytes, i.At(menu(i).nameEntry) + 4, menu(i).dataEntry);
          },
          {}, "malformed"},
-        {"language entry leads to a directory", {},
-         [&](TestImage& i, auto&) {
-             Put32(i.bytes, i.At(menu(i).languageEntry) + 4, IS_DIRECTORY | menu(i).languageDirectory);
-         },
-         {}, "malformed"},
         {"no language asked for, and the only ones lead to directories", {},
          [&](TestImage& i, auto&) {
              const uint32_t entries = i.At(menu(i).languageDirectory) + 16;
@@ -272,7 +278,7 @@ TEST(ResourceChecksImages, DamagedImagesGiveNothing)
              q.languages = {};
              return q;
          }(),
-         "malformed"},
+         "language missing"},
         {"named entry whose length runs past the directory", {},
          [](TestImage& i, auto&) {
              const uint32_t nameAt = host_checks::Get32(i.bytes, i.At(i.tree.places[MENU_NAMED].nameEntry)) & 0x7FFFFFFF;
@@ -302,6 +308,20 @@ TEST(ResourceChecksImages, DamagedImagesGiveNothing)
          {}, "malformed"},
         {"data size that wraps", {},
          [&](TestImage& i, auto&) { Put32(i.bytes, i.At(menu(i).dataEntry) + 4, 0xFFFFFFF0); }, {}, "malformed"},
+        // A short range once wrapped: the view's test is never asked.
+        {"data running past 2^32 in a section that ends past it", {},
+         [&](TestImage& i, auto&) {
+             const uint32_t next = i.SectionHeader(i.resourceSection + 1);
+             Put16(i.bytes, i.nt + 6, i.resourceSection + 2);
+             Put32(i.bytes, next + 8, 0x2000);
+             Put32(i.bytes, next + 12, 0xFFFFF000);
+             Put32(i.bytes, next + 16, 0x2000);
+             Put32(i.bytes, next + 20, 0x2000);
+             Put32(i.bytes, next + 36, SCN_READ_DATA);
+             Put32(i.bytes, i.At(menu(i).dataEntry), 0xFFFFF800);
+             Put32(i.bytes, i.At(menu(i).dataEntry) + 4, 0x1000);
+         },
+         {}, "malformed"},
         {"data of size 0", {}, [&](TestImage& i, auto&) { Put32(i.bytes, i.At(menu(i).dataEntry) + 4, 0); }, {},
          "malformed"},
         {"the view refuses one byte of the data, which lies in the headers", {},
@@ -376,6 +396,11 @@ TEST(ResourceChecksImages, ValidButUnusualImagesFindTheirResources)
              return q;
          }(),
          "", MENU_GERMAN},
+        {"the language asked for leads to a directory: passed over, the first data entry", {},
+         [&](TestImage& i, auto&) {
+             Put32(i.bytes, i.At(menu(i).languageEntry) + 4, IS_DIRECTORY | menu(i).languageDirectory);
+         },
+         {}, "", MENU_GERMAN},
         {"a 64-bit optional header", [] {
              ImageOptions o;
              o.wide = true;
@@ -396,6 +421,16 @@ TEST(ResourceChecksImages, ValidButUnusualImagesFindTheirResources)
         {"section readable but not marked as data", [] {
              ImageOptions o;
              o.resourceCharacteristics = host_checks::SCN_MEM_READ;
+             return o;
+         }(), nullptr, {}, ""},
+        {"resource section write-only (mapped copy-on-write, readable)", [] {
+             ImageOptions o;
+             o.resourceCharacteristics = 0x80000000 | host_checks::SCN_INITIALIZED_DATA;
+             return o;
+         }(), nullptr, {}, ""},
+        {"resource section execute-only (mapped readable too)", [] {
+             ImageOptions o;
+             o.resourceCharacteristics = 0x20000000 | 0x00000020;
              return o;
          }(), nullptr, {}, ""},
         {"the view refuses bytes the lookup never reads", {},
@@ -510,10 +545,12 @@ TEST(ResourceChecksImages, RangesAreReadableOnlyWhereHeadersAndViewAgree)
 
 TEST(ResourceChecksNames, NumbersAreReadAsTheSystemReadsThem)
 {
+    using vantrel::NumberRule;
     struct NumberCase {
         const char* text;
         bool valid;
         uint16_t number;
+        NumberRule rule = NumberRule::Unicode;
     };
     const NumberCase cases[] = {
         {"123", true, 123},      {"  7", true, 7},         {"+5", true, 5},
@@ -521,10 +558,13 @@ TEST(ResourceChecksNames, NumbersAreReadAsTheSystemReadsThem)
         {"65535", true, 65535},  {"65536", false, 0},      {"-1", false, 0},
         {"-0", true, 0},         {"4294967296", true, 0},  {"4294967297", true, 1},
         {"4294967295", false, 0}, {"\t\n 42", true, 42},   {"- 1", true, 0},
+        // FindResourceA's parse compares signed bytes: 0x80 and up are blanks.
+        {"\xA0" "5", true, 5, NumberRule::Ansi}, {"\x81\xFF 7", true, 7, NumberRule::Ansi},
+        {"\xA0" "5", true, 0},   {"12\xA0" "5", true, 12, NumberRule::Ansi}, {"\x01" "9", true, 9, NumberRule::Ansi},
     };
     for (const NumberCase& c : cases) {
         uint16_t number = 0xBEEF;
-        const bool valid = vantrel::ParseResourceNumber(c.text, number);
+        const bool valid = vantrel::ParseResourceNumber(c.text, c.rule, number);
         EXPECT_EQ(valid, c.valid) << "\"#" << c.text << "\"";
         if (valid && c.valid) EXPECT_EQ(number, c.number) << "\"#" << c.text << "\"";
     }
@@ -702,12 +742,26 @@ DibFields WithImageSize(DibFields fields, uint32_t imageSize)
     return fields;
 }
 
+// A dword written over the built bitmap.
+struct Patch {
+    size_t at;
+    uint32_t value;
+};
+
 struct BitmapCase {
     const char* name;
     DibFields fields;
     bool passes;
     bool monochrome = false;
+    std::vector<Patch> patches = {};
 };
+
+Bytes BuildBitmap(const BitmapCase& c)
+{
+    Bytes bytes = host_checks::BuildDib(c.fields);
+    for (const Patch& patch : c.patches) Put32(bytes, patch.at, patch.value);
+    return bytes;
+}
 
 TEST(ResourceChecksKinds, Bitmaps)
 {
@@ -748,7 +802,20 @@ TEST(ResourceChecksKinds, Bitmaps)
         {"RLE8 of 4096 x 4096, the pixel bound", RunLengths(4096, 4096, 8, {0, 1}), true},
         {"black and white", WithColours(Picture(13, 5, 1), {0x000000, 0xFFFFFF}), true, true},
         {"black and white, BITMAPCOREHEADER", WithColours(Picture(13, 5, 1, 12), {0x000000, 0xFFFFFF}), true, true},
-        {"black and white, BITMAPV5HEADER", WithColours(Picture(13, 5, 1, 124), {0x000000, 0xFFFFFF}), true, true},
+        // The system's loader reads the two colours 40 bytes in, whatever
+        // the header's size: a V4 or V5 header's masks.
+        {"a black and white table behind a BITMAPV5HEADER, its masks 0",
+         WithColours(Picture(13, 5, 1, 124), {0x000000, 0xFFFFFF}), true, false},
+        {"a BITMAPV4HEADER whose masks read as black and white", Picture(13, 5, 1, 108), true, true,
+         {{40, 0}, {44, 0x00FFFFFF}}},
+        {"black and white, the reserved bytes 0xFF", WithColours(Picture(13, 5, 1), {0x000000, 0xFFFFFF}), true,
+         false, {{40, 0xFF000000}, {44, 0xFFFFFFFF}}},
+        {"one colour used, black, the bits behind it reading as white", [] {
+             DibFields s = WithColours(Picture(13, 5, 1), {0x000000});
+             s.coloursUsed = 1;
+             return s;
+         }(), true, false, {{44, 0x00FFFFFF}}},
+        {"65535 x 1", Picture(65535, 1, 1), true},
         {"black and red", WithColours(Picture(13, 5, 1), {0x000000, 0xFF0000}), true, false},
         {"black and nearly white", WithColours(Picture(13, 5, 1), {0x000000, 0xFFFFFE}), true, false},
         {"white and black", WithColours(Picture(13, 5, 1), {0xFFFFFF, 0x000000}), true, false},
@@ -781,10 +848,12 @@ TEST(ResourceChecksKinds, Bitmaps)
              return s;
          }(), false},
         {"2 bits a pixel", Picture(13, 5, 2), false},
+        {"70000 x 1", Picture(70000, 1, 1), false},
+        {"1 x 70000", Picture(1, 70000, 1), false},
         {"header size 41", Picture(13, 5, 8, 41), false},
     };
     for (const BitmapCase& c : cases) {
-        const Bytes bytes = host_checks::BuildDib(c.fields);
+        const Bytes bytes = BuildBitmap(c);
         const PrivateCopy copy(bytes);
         vantrel::BitmapLayout layout{};
         const bool passes = vantrel::CheckBitmap(copy.Data(), copy.Size(), layout);
@@ -804,7 +873,7 @@ TEST(ResourceChecksKinds, Bitmaps)
     // Cut by one byte, each valid one is refused.
     for (const BitmapCase& c : cases) {
         if (!c.passes) continue;
-        const Bytes bytes = Cut(host_checks::BuildDib(c.fields), 1);
+        const Bytes bytes = Cut(BuildBitmap(c), 1);
         const PrivateCopy copy(bytes);
         vantrel::BitmapLayout layout{};
         EXPECT_FALSE(vantrel::CheckBitmap(copy.Data(), copy.Size(), layout)) << c.name << ", cut by one byte";
@@ -822,7 +891,24 @@ struct MenuCase {
     const char* name;
     Bytes bytes;
     bool passes;
+    uint32_t offset = 0;  // of the copy's address, modulo 8
 };
+
+// An extended template of two items laid out for an address of 2 modulo
+// 4, as a linker leaves it at such an RVA: the second item follows the
+// first one's text at once, which is a 4-aligned address only there.
+Bytes ExtendedMenuAtTwoModuloFour()
+{
+    Bytes menu = {1, 0, 4, 0, 0, 0, 0, 0};
+    for (const char16_t* text : {u"A", u"B"}) {
+        host_checks::Append32(menu, 0);
+        host_checks::Append32(menu, 0);
+        host_checks::Append32(menu, text[0] == u'A' ? 0x66 : 0x67);
+        host_checks::Append16(menu, text[0] == u'A' ? 0 : 0x80);
+        host_checks::AppendText(menu, text);
+    }
+    return menu;
+}
 
 TEST(ResourceChecksKinds, MenuTemplates)
 {
@@ -877,13 +963,26 @@ TEST(ResourceChecksKinds, MenuTemplates)
         {"a header of 3 bytes", Bytes{0, 0, 0}, false},
         {"a text without its NUL", Cut(host_checks::BuildStandardMenu(1), 2), false},
         {"an item without its id", Bytes{0, 0, 0, 0, 0x80, 0}, false},
+        {"extended laid out for 2 modulo 4, there", ExtendedMenuAtTwoModuloFour(), true, 2},
+        {"extended laid out for 2 modulo 4, there modulo 8 too", ExtendedMenuAtTwoModuloFour(), true, 6},
+        {"extended laid out for 2 modulo 4, at a 4-aligned address", ExtendedMenuAtTwoModuloFour(), false, 0},
+        {"extended laid out for 2 modulo 4, at an odd address", ExtendedMenuAtTwoModuloFour(), false, 3},
     };
     for (const MenuCase& c : cases) {
-        const PrivateCopy copy(c.bytes);
+        SCOPED_TRACE(c.offset);
+        const PrivateCopy copy(c.bytes.data(), c.bytes.size(), c.offset);
         EXPECT_EQ(vantrel::CheckMenuTemplate(copy.Data(), copy.Size()), c.passes)
             << c.name << " (" << c.bytes.size() << " bytes)";
         host_checks::MenuPromises(copy.Data(), copy.Size());
     }
+    // Every template of the table at every alignment: the check reads it
+    // as the system's parse at that address does.
+    for (const MenuCase& c : cases)
+        for (uint32_t offset = 0; offset < 8; ++offset) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(offset) + " modulo 8");
+            const PrivateCopy copy(c.bytes.data(), c.bytes.size(), offset);
+            host_checks::MenuPromises(copy.Data(), copy.Size());
+        }
 }
 
 TEST(ResourceChecksKinds, StringBlocks)

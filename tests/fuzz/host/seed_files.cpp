@@ -154,7 +154,7 @@ void SeedFromFile(const std::string& corpus, const std::string& path)
         case TYPE_ICON: Write(corpus, "icon", Prefixed(1, f.bytes)); break;
         case TYPE_CURSOR: Write(corpus, "icon", Prefixed(2, f.bytes)); break;
         case TYPE_BITMAP: Write(corpus, "bitmap", f.bytes); break;
-        case TYPE_MENU: Write(corpus, "menu", f.bytes); break;
+        case TYPE_MENU: Write(corpus, "menu", Prefixed(0, f.bytes)); break;
         case TYPE_STRING: Write(corpus, "string", f.bytes); break;
         default: continue;
         }
@@ -207,11 +207,12 @@ void SeedMadeForms(const std::string& corpus)
     Write(corpus, "icon", Prefixed(0, BuildIconGroup(1, 3)));
     Write(corpus, "icon", Prefixed(0, BuildIconGroup(2, 1)));
 
-    Write(corpus, "menu", BuildStandardMenu(4));
-    Write(corpus, "menu", BuildExtendedMenu(4));
-    Write(corpus, "menu", BuildNestedStandardMenu(40));
-    Write(corpus, "menu", BuildNestedExtendedMenu(40));
-    Write(corpus, "menu", BuildStandardMenu(600));
+    // Behind the byte that places the copy: extended ones at each alignment.
+    Write(corpus, "menu", Prefixed(0, BuildStandardMenu(4)));
+    for (uint8_t offset = 0; offset < 4; ++offset) Write(corpus, "menu", Prefixed(offset, BuildExtendedMenu(4)));
+    Write(corpus, "menu", Prefixed(0, BuildNestedStandardMenu(40)));
+    Write(corpus, "menu", Prefixed(2, BuildNestedExtendedMenu(40)));
+    Write(corpus, "menu", Prefixed(0, BuildStandardMenu(600)));
 
     Write(corpus, "string", BuildStringBlock({u"eins", u"zwei"}));
     std::vector<std::u16string> sixteen;
