@@ -363,7 +363,7 @@ TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
         {"damaged_menu-never-ends", {LoaderKind::Menu, 1, ""}, ERROR_INVALID_DATA},
         {"damaged_string-past-block", {LoaderKind::String, 1, nullptr}, ERROR_INVALID_DATA},
         {"damaged_icon-width-0", {LoaderKind::Icon, 1, ""}, ERROR_INVALID_DATA},
-        {"damaged_cursor-cut-4", {LoaderKind::Cursor, 1, ""}, ERROR_INVALID_DATA},
+        {"damaged_icon-height-1", {LoaderKind::Cursor, 1, ""}, ERROR_INVALID_DATA},
         {"damaged_rle8-huge", {LoaderKind::Bitmap, 1, ""}, ERROR_INVALID_DATA},
         {"fixture_a", {LoaderKind::Icon, 1, ""}, ERROR_INVALID_PARAMETER, -1},
     };
