@@ -32,6 +32,10 @@ constexpr uint32_t MAX_LANGUAGES = 8;
 constexpr uintptr_t HANDLE_FLAG_BITS = 3;
 constexpr uintptr_t FLAT_DATA_FILE = 1;
 constexpr uint32_t PAGE_BYTES = 0x1000;
+// The shadow's pages filled at one fault (where the view can be read
+// whole there), and the resources small enough to be copied from it.
+constexpr uintptr_t FILL_BLOCK = 0x10000;
+constexpr uint32_t SHADOW_COPY_LIMIT = 0x10000;
 // What one read of the view moves at most, so that the server never holds
 // more than this for the library.
 constexpr SIZE_T READ_PIECE = 0x100000;
@@ -117,6 +121,19 @@ struct ViewShadow {
 // The library runs on one thread; this is the shadow it walks.
 ViewShadow* ActiveShadow = nullptr;
 
+// One page of the shadow filled from the view; a page the view no longer
+// backs stays zeros and marks the shadow cut.
+void FillPage(ViewShadow& shadow, uintptr_t page)
+{
+    if (!VirtualAlloc(shadow.pages + page, PAGE_BYTES, MEM_COMMIT, PAGE_READWRITE)) return;
+    if (ReadView(shadow.view + page, shadow.pages + page, PAGE_BYTES)) return;
+    ZeroMemory(shadow.pages + page, PAGE_BYTES);
+    shadow.cut = true;
+}
+
+// Pages are filled a block at a time, so that a walk takes few faults; in
+// a block that cannot be read whole each page is filled alone, when it is
+// touched (a page without access that the checks never read is no cut).
 LONG CALLBACK FillShadowPage(EXCEPTION_POINTERS* exception)
 {
     const EXCEPTION_RECORD* record = exception->ExceptionRecord;
@@ -129,13 +146,20 @@ LONG CALLBACK FillShadowPage(EXCEPTION_POINTERS* exception)
     if (address < start || address - start >= shadow->size) return EXCEPTION_CONTINUE_SEARCH;
     const uintptr_t page = (address - start) & ~static_cast<uintptr_t>(PAGE_BYTES - 1);
     MEMORY_BASIC_INFORMATION info{};
-    if (VirtualQuery(shadow->pages + page, &info, sizeof(info)) && info.State == MEM_COMMIT)
+    if (!VirtualQuery(shadow->pages + page, &info, sizeof(info)) || info.State == MEM_COMMIT)
         return EXCEPTION_CONTINUE_SEARCH;  // filled already: a fault of its own
-    if (!VirtualAlloc(shadow->pages + page, PAGE_BYTES, MEM_COMMIT, PAGE_READWRITE)) return EXCEPTION_CONTINUE_SEARCH;
-    if (!ReadView(shadow->view + page, shadow->pages + page, PAGE_BYTES)) {
-        ZeroMemory(shadow->pages + page, PAGE_BYTES);
-        shadow->cut = true;
+    const uintptr_t block = page & ~static_cast<uintptr_t>(FILL_BLOCK - 1);
+    uintptr_t blockEnd = block + FILL_BLOCK;
+    const uintptr_t shadowEnd = (static_cast<uintptr_t>(shadow->size) + PAGE_BYTES - 1) & ~static_cast<uintptr_t>(PAGE_BYTES - 1);
+    if (blockEnd > shadowEnd) blockEnd = shadowEnd;
+    // A block no page of which was filled: the whole of it.
+    const bool untouched = VirtualQuery(shadow->pages + block, &info, sizeof(info)) && info.State == MEM_RESERVE &&
+                           info.RegionSize >= blockEnd - block;
+    if (untouched && VirtualAlloc(shadow->pages + block, blockEnd - block, MEM_COMMIT, PAGE_READWRITE)) {
+        if (ReadView(shadow->view + block, shadow->pages + block, blockEnd - block)) return EXCEPTION_CONTINUE_EXECUTION;
+        VirtualFree(shadow->pages + block, blockEnd - block, MEM_DECOMMIT);
     }
+    FillPage(*shadow, page);
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
@@ -342,6 +366,7 @@ public:
     // without a fault, whatever became of the file.
     bool Take(const ImageHeaders& headers, uint16_t type, const ResourceLocation& location)
     {
+        if (location.size <= SHADOW_COPY_LIMIT) return TakeFromShadow(headers, type, location);
         const uint8_t* from = ShadowOf(headers).view + location.rva;
         uint8_t prefix[USABLE_PREFIX_SIZE];
         const uint32_t prefixSize = location.size < USABLE_PREFIX_SIZE ? location.size : USABLE_PREFIX_SIZE;
@@ -362,6 +387,23 @@ public:
     uint8_t* Data() const { return data_; }
     uint32_t Size() const { return size_; }
     ViewReader& Reader() { return reader_; }
+
+private:
+    // A small resource, from the shadow the checks read (which fills its
+    // pages as they are touched; mostly they are already).
+    bool TakeFromShadow(const ImageHeaders& headers, uint16_t type, const ResourceLocation& location)
+    {
+        const uint8_t* from = headers.view.base + location.rva;
+        const uint32_t prefixSize = location.size < USABLE_PREFIX_SIZE ? location.size : USABLE_PREFIX_SIZE;
+        uint32_t size = UsableResourceSize(type, from, prefixSize, location.size);
+        const uint32_t fileBytes = ImageFileBytes(headers);
+        if (size > fileBytes) size = fileBytes;
+        data_ = static_cast<uint8_t*>(HeapAlloc(MainHeap, 0, size ? size : 1));
+        if (!data_) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        CopyMemory(data_, from, size);
+        size_ = size;
+        return Intact(headers);
+    }
 
 private:
     uint8_t* data_ = nullptr;
@@ -460,18 +502,12 @@ HCURSOR WithHotSpot(HCURSOR made, const uint8_t* image, int16_t x, int16_t y)
 // One image of an icon or cursor, checked, handed to the icon maker.
 HICON MakeIconImage(ResourceCopy& image, bool icon, int32_t width, int32_t height, UINT flags)
 {
-    if (!CheckIconImage(image.Data(), image.Size(), !icon)) return Nothing<HICON>(ERROR_INVALID_DATA);
-    if (!StartsAsAnimated(image.Data(), image.Size()))
-        return MadeOrInvalid(
-            CreateIconFromResourceEx(image.Data(), image.Size(), icon, ICON_FORMAT_VERSION, width, height, flags));
-    // Only a cursor's hot spot can read so (an icon image starts with its
-    // header): made with another, then given its own.
     int16_t hotSpot[2];
-    static_assert(sizeof(hotSpot) == CURSOR_HOT_SPOT_BYTES, "a hot spot is two 16-bit numbers");
-    CopyMemory(hotSpot, image.Data(), sizeof(hotSpot));
-    ZeroMemory(image.Data(), sizeof(hotSpot));
-    HCURSOR made = CreateIconFromResourceEx(image.Data(), image.Size(), FALSE, ICON_FORMAT_VERSION, width, height, flags);
-    return MadeOrInvalid(WithHotSpot(made, image.Data(), hotSpot[0], hotSpot[1]));
+    bool moved = false;
+    if (!PrepareIconImage(image.Data(), image.Size(), !icon, hotSpot, moved)) return Nothing<HICON>(ERROR_INVALID_DATA);
+    HICON made = CreateIconFromResourceEx(image.Data(), image.Size(), icon, ICON_FORMAT_VERSION, width, height, flags);
+    // A hot spot that read "RIFF" was taken out: the cursor gets it back.
+    return MadeOrInvalid(moved ? WithHotSpot(made, image.Data(), hotSpot[0], hotSpot[1]) : made);
 }
 
 // An animated cursor or icon, which the system loads where a file has no

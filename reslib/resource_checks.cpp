@@ -816,6 +816,21 @@ bool CheckIconImage(const uint8_t* data, uint32_t size, bool cursor)
     return CheckDib(data, size, true, layout);
 }
 
+bool PrepareIconImage(uint8_t* data, uint32_t size, bool cursor, int16_t hotSpot[2], bool& moved)
+{
+    moved = false;
+    hotSpot[0] = 0;
+    hotSpot[1] = 0;
+    if (!CheckIconImage(data, size, cursor)) return false;
+    if (!cursor) return true;
+    hotSpot[0] = static_cast<int16_t>(Word(data));
+    hotSpot[1] = static_cast<int16_t>(Word(data + 2));
+    if (!StartsAsAnimated(data, size)) return true;
+    for (uint32_t i = 0; i < CURSOR_HOT_SPOT_SIZE; ++i) data[i] = 0;
+    moved = true;
+    return true;
+}
+
 bool StartsAsAnimated(const uint8_t* data, uint32_t size)
 {
     return Inside(size, 0, 4) && Dword(data) == RIFF_ID;

@@ -112,6 +112,13 @@ bool PrepareIconGroup(uint8_t* data, uint32_t size, bool icon);
 // header chunk.
 bool CheckIconImage(const uint8_t* data, uint32_t size, bool cursor);
 
+// The image made ready for CreateIconFromResourceEx: checked, and for a
+// cursor whose hot spot reads "RIFF" (see StartsAsAnimated) that hot spot
+// taken out, given in `hotSpot`, and set to 0, 0; otherwise `hotSpot`
+// holds the image's own (0, 0 for an icon). `moved` tells which. False
+// when CheckIconImage fails.
+bool PrepareIconImage(uint8_t* data, uint32_t size, bool cursor, int16_t hotSpot[2], bool& moved);
+
 // True when bytes handed to CreateIconFromResourceEx would be taken for an
 // animated cursor: they start with "RIFF". A cursor image does when its
 // hot spot reads so; only what passed CheckAnimated may be handed on so.
