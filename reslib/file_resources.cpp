@@ -3,15 +3,15 @@
 // them up, the private copy of each resource, and the system calls that
 // make a handle of a checked copy.
 //
-// The library never reads the view itself. Under Wine a file aligned to
-// pages in the file too is mapped from the file, and a process outside
-// that cuts the file short makes the pages past the new end fault when
-// read, in any code and whatever was tested before. ReadProcessMemory on
-// the own process reads through the server, which gives a short read
-// there instead: the resource's bytes reach their private copy that way,
-// and the checks walk the headers and the directory in a shadow of the
-// view, a reservation as large whose pages are filled by it on first
-// touch.
+// The library never reads the view in place. Under Wine a page of the
+// view that is mapped from the file (always the headers, and any section
+// whose file position is a multiple of a page) faults when read once a
+// process outside has cut the file short there, in any code and whatever
+// was tested before. The view is read by one copy routine whose fault a
+// vectored handler ends, so that the copy reports it: the resource's bytes
+// reach their private copy that way, and the checks walk the headers and
+// the directory in a shadow of the view, a reservation as large whose
+// pages are filled by that copy on first touch.
 #include "reslib/file_resources.h"
 
 #include "reslib/resource_checks.h"
@@ -36,9 +36,6 @@ constexpr uint32_t PAGE_BYTES = 0x1000;
 // whole there), and the resources small enough to be copied from it.
 constexpr uintptr_t FILL_BLOCK = 0x10000;
 constexpr uint32_t SHADOW_COPY_LIMIT = 0x10000;
-// What one read of the view moves at most, so that the server never holds
-// more than this for the library.
-constexpr SIZE_T READ_PIECE = 0x100000;
 // Where a DOS header gives the NT headers, and where they give the image
 // size (the same in both forms of the optional header).
 constexpr uint32_t NT_OFFSET_AT = 0x3C;
@@ -91,19 +88,49 @@ bool ViewRangeReadable(const void* context, uint32_t rva, uint32_t size)
     return true;
 }
 
-// Bytes of the view, read so that a page the file no longer backs fails
-// the read instead of faulting.
+}  // namespace
+
+// A copy that survives a fault: one string move, which the handler below
+// ends where a read of it faults, leaving in eax the bytes not copied.
+extern "C" uint32_t ViewCopy(uint8_t* to, const uint8_t* from, uint32_t size);
+extern "C" const char ViewCopyMove[];
+extern "C" const char ViewCopyDone[];
+asm(".text\n"
+    ".globl _ViewCopy\n"
+    "_ViewCopy:\n"
+    "    pushl %esi\n"
+    "    pushl %edi\n"
+    "    movl 12(%esp), %edi\n"
+    "    movl 16(%esp), %esi\n"
+    "    movl 20(%esp), %ecx\n"
+    "    cld\n"
+    ".globl _ViewCopyMove\n"
+    "_ViewCopyMove:\n"
+    "    rep movsb\n"
+    ".globl _ViewCopyDone\n"
+    "_ViewCopyDone:\n"
+    "    movl %ecx, %eax\n"
+    "    popl %edi\n"
+    "    popl %esi\n"
+    "    ret\n");
+
+namespace {
+
+// A fault of the move ends it: it goes on behind, with what is left.
+LONG CALLBACK EndFaultedCopy(EXCEPTION_POINTERS* exception)
+{
+    const DWORD code = exception->ExceptionRecord->ExceptionCode;
+    if (code != EXCEPTION_ACCESS_VIOLATION && code != EXCEPTION_IN_PAGE_ERROR) return EXCEPTION_CONTINUE_SEARCH;
+    if (exception->ContextRecord->Eip != reinterpret_cast<DWORD>(ViewCopyMove)) return EXCEPTION_CONTINUE_SEARCH;
+    exception->ContextRecord->Eip = reinterpret_cast<DWORD>(ViewCopyDone);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// Bytes of the view, copied so that a page the file no longer backs fails
+// the copy instead of faulting. (The handler is the reader's.)
 bool ReadView(const uint8_t* from, uint8_t* to, SIZE_T size)
 {
-    while (size) {
-        const SIZE_T piece = size < READ_PIECE ? size : READ_PIECE;
-        SIZE_T read = 0;
-        if (!ReadProcessMemory(GetCurrentProcess(), from, to, piece, &read) || read != piece) return false;
-        from += piece;
-        to += piece;
-        size -= piece;
-    }
-    return true;
+    return ViewCopy(to, from, static_cast<uint32_t>(size)) == 0;
 }
 
 // The view as the checks read it: a reservation of its size at the same
@@ -178,6 +205,7 @@ public:
     ~ViewReader()
     {
         if (handler_) RemoveVectoredExceptionHandler(handler_);
+        if (copyHandler_) RemoveVectoredExceptionHandler(copyHandler_);
         if (ActiveShadow == &shadow_) ActiveShadow = nullptr;
         if (shadow_.pages) VirtualFree(shadow_.pages, 0, MEM_RELEASE);
     }
@@ -189,6 +217,8 @@ public:
     bool Open(const uint8_t* base)
     {
         if (ActiveShadow) return Fail(ERROR_INVALID_DATA);  // one load at a time
+        copyHandler_ = AddVectoredExceptionHandler(1, EndFaultedCopy);
+        if (!copyHandler_) return Fail(ERROR_NOT_ENOUGH_MEMORY);
         uint32_t nt = 0;
         uint32_t imageSize = 0;
         if (!ReadView(base + NT_OFFSET_AT, reinterpret_cast<uint8_t*>(&nt), sizeof(nt)) ||
@@ -210,6 +240,7 @@ public:
 private:
     ViewShadow shadow_ = {nullptr, nullptr, 0, 0, false};
     void* handler_ = nullptr;
+    void* copyHandler_ = nullptr;
 };
 
 const ViewShadow& ShadowOf(const ImageHeaders& headers)

@@ -29,6 +29,8 @@ namespace {
 
 constexpr int MAX_INHERITED_FILES = 1024;
 constexpr unsigned long CHECK_EVERY = 1024;
+constexpr useconds_t HOLD_MICROSECONDS = 500;
+constexpr unsigned long CUT_CHECK_EVERY = 16;
 
 std::string UnixPath(std::string path)
 {
@@ -63,9 +65,11 @@ int Cut(int fd, const std::vector<off_t>& offsets, const std::function<bool()>& 
         return pwrite(fd, original.data() + from, static_cast<size_t>(size - from), from) == size - from;
     };
     bool restored = true;
-    for (unsigned long cuts = 0; restored && !(cuts % CHECK_EVERY == 0 && done()); ++cuts) {
+    for (unsigned long cuts = 0; restored && !(cuts % CUT_CHECK_EVERY == 0 && done()); ++cuts) {
         const off_t at = offsets[cuts % offsets.size()];
-        restored = at < size && ftruncate(fd, at) == 0 && restore(at);
+        // Each state held a while, so that whole loads happen too.
+        restored = at < size && ftruncate(fd, at) == 0 && usleep(HOLD_MICROSECONDS) == 0 && restore(at) &&
+                   usleep(HOLD_MICROSECONDS) == 0;
     }
     restored = restore(0) && restored;
     return restored ? 0 : 1;
