@@ -34,7 +34,7 @@ constexpr uintptr_t FLAT_DATA_FILE = 1;
 constexpr uint32_t PAGE_BYTES = 0x1000;
 // The shadow's pages filled at one fault (where the view can be read
 // whole there), and the resources small enough to be copied from it.
-constexpr uintptr_t FILL_BLOCK = 0x10000;
+constexpr uintptr_t FILL_BLOCK = 0x4000;
 constexpr uint32_t SHADOW_COPY_LIMIT = 0x10000;
 // Where a DOS header gives the NT headers, and where they give the image
 // size (the same in both forms of the optional header).
