@@ -55,7 +55,7 @@ std::vector<SeedFile> Seeds(const std::vector<std::string>& paths)
 
 std::vector<std::string> CampaignSeedPaths()
 {
-    return {Fixture("fixture_a.dll"), Fixture("fixture_b.dll"), Fixture("code_fixture.dll"),
+    return {Fixture("fixture_a.dll"), Fixture("fixture_b.dll"), Fixture("code_fixture.dll"), Fixture("icon_forms.dll"),
             std::string(SYSTEM_DIRECTORY) + "shell32.dll", std::string(SYSTEM_DIRECTORY) + "user32.dll"};
 }
 

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+// Animated cursors and icons, which the loaders fall back to.
+constexpr uint32_t TYPE_ANIMATED_CURSOR_RESOURCE = 21;
+constexpr uint32_t TYPE_ANIMATED_ICON_RESOURCE = 22;
+
 namespace {
 
 constexpr uint32_t STRINGS_PER_BLOCK = 16;
@@ -95,9 +99,11 @@ std::vector<LoaderCall> CallsOfLeaf(const PeLayout& layout, const std::vector<ui
         if (MakeCall(LoaderKind::Bitmap, leaf.name, call)) calls.push_back(call);
         break;
     case TYPE_GROUP_ICON:
+    case TYPE_ANIMATED_ICON_RESOURCE:
         if (MakeCall(LoaderKind::Icon, leaf.name, call)) calls.push_back(call);
         break;
     case TYPE_GROUP_CURSOR:
+    case TYPE_ANIMATED_CURSOR_RESOURCE:
         if (MakeCall(LoaderKind::Cursor, leaf.name, call)) calls.push_back(call);
         break;
     case TYPE_STRING:
