@@ -126,6 +126,10 @@ TEST_F(FileResourceTest, RareIconAndCursorFormsGiveWhatThePlainCallGives)
         EXPECT_EQ(LibraryDescription(file, form.kind, form.number, ""), plain) << form.what;
     }
 
+    // The hot spot as the plain call gives it: the bytes "RIFF" as two numbers.
+    EXPECT_NE(LibraryDescription(file, LoaderKind::Cursor, 1, "").find("32x32 hot spot 18770,17990"), std::string::npos)
+        << LibraryDescription(file, LoaderKind::Cursor, 1, "");
+
     UniqueModule module(MapResourceFile(file.c_str()));
     ASSERT_TRUE(module);
     for (const auto& form : forms) {
