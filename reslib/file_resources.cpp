@@ -120,7 +120,8 @@ namespace {
 LONG CALLBACK EndFaultedCopy(EXCEPTION_POINTERS* exception)
 {
     const DWORD code = exception->ExceptionRecord->ExceptionCode;
-    if (code != EXCEPTION_ACCESS_VIOLATION && code != EXCEPTION_IN_PAGE_ERROR) return EXCEPTION_CONTINUE_SEARCH;
+    if (code != EXCEPTION_ACCESS_VIOLATION && code != EXCEPTION_IN_PAGE_ERROR && code != STATUS_GUARD_PAGE_VIOLATION)
+        return EXCEPTION_CONTINUE_SEARCH;
     if (exception->ContextRecord->Eip != reinterpret_cast<DWORD>(ViewCopyMove)) return EXCEPTION_CONTINUE_SEARCH;
     exception->ContextRecord->Eip = reinterpret_cast<DWORD>(ViewCopyDone);
     return EXCEPTION_CONTINUE_EXECUTION;
