@@ -34,7 +34,7 @@ constexpr uintptr_t FLAT_DATA_FILE = 1;
 constexpr uint32_t PAGE_BYTES = 0x1000;
 // The shadow's pages filled at one fault (where the view can be read
 // whole there), and the resources small enough to be copied from it.
-constexpr uintptr_t FILL_BLOCK = 0x4000;
+constexpr uintptr_t FILL_BLOCK = 0x2000;
 constexpr uint32_t SHADOW_COPY_LIMIT = 0x10000;
 // Where a DOS header gives the NT headers, and where they give the image
 // size (the same in both forms of the optional header).
@@ -159,8 +159,8 @@ void FillPage(ViewShadow& shadow, uintptr_t page)
     shadow.cut = true;
 }
 
-// Pages are filled a block at a time, so that a walk takes few faults; in
-// a block that cannot be read whole each page is filled alone, when it is
+// Pages are filled a block at a time, so that a walk takes few faults;
+// where a block cannot be read whole each page is filled alone, when it is
 // touched (a page without access that the checks never read is no cut).
 LONG CALLBACK FillShadowPage(EXCEPTION_POINTERS* exception)
 {
@@ -176,16 +176,12 @@ LONG CALLBACK FillShadowPage(EXCEPTION_POINTERS* exception)
     MEMORY_BASIC_INFORMATION info{};
     if (!VirtualQuery(shadow->pages + page, &info, sizeof(info)) || info.State == MEM_COMMIT)
         return EXCEPTION_CONTINUE_SEARCH;  // filled already: a fault of its own
-    const uintptr_t block = page & ~static_cast<uintptr_t>(FILL_BLOCK - 1);
-    uintptr_t blockEnd = block + FILL_BLOCK;
-    const uintptr_t shadowEnd = (static_cast<uintptr_t>(shadow->size) + PAGE_BYTES - 1) & ~static_cast<uintptr_t>(PAGE_BYTES - 1);
-    if (blockEnd > shadowEnd) blockEnd = shadowEnd;
-    // A block no page of which was filled: the whole of it.
-    const bool untouched = VirtualQuery(shadow->pages + block, &info, sizeof(info)) && info.State == MEM_RESERVE &&
-                           info.RegionSize >= blockEnd - block;
-    if (untouched && VirtualAlloc(shadow->pages + block, blockEnd - block, MEM_COMMIT, PAGE_READWRITE)) {
-        if (ReadView(shadow->view + block, shadow->pages + block, blockEnd - block)) return EXCEPTION_CONTINUE_EXECUTION;
-        VirtualFree(shadow->pages + block, blockEnd - block, MEM_DECOMMIT);
+    // The pages from here on not filled yet, up to a block's worth: a
+    // walk reads on from where it is.
+    const uintptr_t run = info.RegionSize < FILL_BLOCK ? info.RegionSize : FILL_BLOCK;
+    if (VirtualAlloc(shadow->pages + page, run, MEM_COMMIT, PAGE_READWRITE)) {
+        if (ReadView(shadow->view + page, shadow->pages + page, run)) return EXCEPTION_CONTINUE_EXECUTION;
+        VirtualFree(shadow->pages + page, run, MEM_DECOMMIT);
     }
     FillPage(*shadow, page);
     return EXCEPTION_CONTINUE_EXECUTION;
