@@ -2,6 +2,16 @@
 // bytes that the checks ask for, names and languages as the system looks
 // them up, the private copy of each resource, and the system calls that
 // make a handle of a checked copy.
+//
+// The library never reads the view in place. Under Wine a page of the
+// view that is mapped from the file (always the headers, and any section
+// whose file position is a multiple of a page) faults when read once a
+// process outside has cut the file short there, in any code and whatever
+// was tested before. The view is read by one copy routine whose fault a
+// vectored handler ends, so that the copy reports it: the resource's bytes
+// reach their private copy that way, and the checks walk the headers and
+// the directory in a shadow of the view, a reservation as large whose
+// pages are filled by that copy on first touch.
 #include "reslib/file_resources.h"
 
 #include "reslib/loader_module.h"
@@ -26,6 +36,20 @@ constexpr uintptr_t FLAT_DATA_FILE = 1;
 // The alignment a view-aligned copy keeps: more than the 4 an extended
 // menu's fields align to.
 constexpr uintptr_t VIEW_ALIGNMENT = 8;
+constexpr uint32_t PAGE_BYTES = 0x1000;
+// The shadow's pages filled at one fault (where the view can be read
+// whole there), and the resources small enough to be copied from it.
+constexpr uintptr_t FILL_BLOCK = 0x2000;
+constexpr uint32_t SHADOW_COPY_LIMIT = 0x10000;
+// Where a DOS header gives the NT headers, and where they give the image
+// size (the same in both forms of the optional header).
+constexpr uint32_t NT_OFFSET_AT = 0x3C;
+constexpr uint32_t IMAGE_SIZE_AT = 4 + 20 + 56;
+constexpr uint16_t TYPE_ANIMATED_CURSOR = 21;
+constexpr uint16_t TYPE_ANIMATED_ICON = 22;
+constexpr uint32_t CURSOR_HOT_SPOT_BYTES = 4;
+constexpr uint8_t PNG_FIRST_BYTE = 0x89;
+constexpr uint32_t PNG_WIDTH_AT = 16;  // signature, chunk length and type
 
 bool Fail(DWORD error)
 {
@@ -71,18 +95,185 @@ bool ViewRangeReadable(const void* context, uint32_t rva, uint32_t size)
     return true;
 }
 
+}  // namespace
+
+// A copy that survives a fault: one string move, which the handler below
+// ends where a read of it faults, leaving in eax the bytes not copied.
+extern "C" uint32_t ViewCopy(uint8_t* to, const uint8_t* from, uint32_t size);
+extern "C" const char ViewCopyMove[];
+extern "C" const char ViewCopyDone[];
+asm(".text\n"
+    ".globl _ViewCopy\n"
+    "_ViewCopy:\n"
+    "    pushl %esi\n"
+    "    pushl %edi\n"
+    "    movl 12(%esp), %edi\n"
+    "    movl 16(%esp), %esi\n"
+    "    movl 20(%esp), %ecx\n"
+    "    cld\n"
+    ".globl _ViewCopyMove\n"
+    "_ViewCopyMove:\n"
+    "    rep movsb\n"
+    ".globl _ViewCopyDone\n"
+    "_ViewCopyDone:\n"
+    "    movl %ecx, %eax\n"
+    "    popl %edi\n"
+    "    popl %esi\n"
+    "    ret\n");
+
+namespace {
+
+// A fault of the move ends it: it goes on behind, with what is left.
+LONG CALLBACK EndFaultedCopy(EXCEPTION_POINTERS* exception)
+{
+    const DWORD code = exception->ExceptionRecord->ExceptionCode;
+    if (code != EXCEPTION_ACCESS_VIOLATION && code != EXCEPTION_IN_PAGE_ERROR && code != STATUS_GUARD_PAGE_VIOLATION)
+        return EXCEPTION_CONTINUE_SEARCH;
+    if (exception->ContextRecord->Eip != reinterpret_cast<DWORD>(ViewCopyMove)) return EXCEPTION_CONTINUE_SEARCH;
+    exception->ContextRecord->Eip = reinterpret_cast<DWORD>(ViewCopyDone);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// Bytes of the view, copied so that a page the file no longer backs fails
+// the copy instead of faulting. (The handler is the reader's.)
+bool ReadView(const uint8_t* from, uint8_t* to, SIZE_T size)
+{
+    return ViewCopy(to, from, static_cast<uint32_t>(size)) == 0;
+}
+
+// The view as the checks read it: a reservation of its size at the same
+// offsets, each page filled from the view when first touched. A page that
+// cannot be read stays zeros and marks the shadow cut: what was found in
+// it is not used.
+struct ViewShadow {
+    const uint8_t* view;
+    uint8_t* pages;
+    uint32_t size;
+    DWORD thread;
+    bool cut;
+};
+
+// The library runs on one thread; this is the shadow it walks.
+ViewShadow* ActiveShadow = nullptr;
+
+// One page of the shadow filled from the view; a page the view no longer
+// backs stays zeros and marks the shadow cut.
+void FillPage(ViewShadow& shadow, uintptr_t page)
+{
+    if (!VirtualAlloc(shadow.pages + page, PAGE_BYTES, MEM_COMMIT, PAGE_READWRITE)) return;
+    if (ReadView(shadow.view + page, shadow.pages + page, PAGE_BYTES)) return;
+    ZeroMemory(shadow.pages + page, PAGE_BYTES);
+    shadow.cut = true;
+}
+
+// Pages are filled a block at a time, so that a walk takes few faults;
+// where a block cannot be read whole each page is filled alone, when it is
+// touched (a page without access that the checks never read is no cut).
+LONG CALLBACK FillShadowPage(EXCEPTION_POINTERS* exception)
+{
+    const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+    ViewShadow* shadow = ActiveShadow;
+    if (!shadow || record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record->NumberParameters < 2 ||
+        shadow->thread != GetCurrentThreadId())
+        return EXCEPTION_CONTINUE_SEARCH;
+    const uintptr_t address = record->ExceptionInformation[1];
+    const uintptr_t start = reinterpret_cast<uintptr_t>(shadow->pages);
+    if (address < start || address - start >= shadow->size) return EXCEPTION_CONTINUE_SEARCH;
+    const uintptr_t page = (address - start) & ~static_cast<uintptr_t>(PAGE_BYTES - 1);
+    MEMORY_BASIC_INFORMATION info{};
+    if (!VirtualQuery(shadow->pages + page, &info, sizeof(info)) || info.State == MEM_COMMIT)
+        return EXCEPTION_CONTINUE_SEARCH;  // filled already: a fault of its own
+    // The pages from here on not filled yet, up to a block's worth: a
+    // walk reads on from where it is.
+    const uintptr_t run = info.RegionSize < FILL_BLOCK ? info.RegionSize : FILL_BLOCK;
+    if (VirtualAlloc(shadow->pages + page, run, MEM_COMMIT, PAGE_READWRITE)) {
+        if (ReadView(shadow->view + page, shadow->pages + page, run)) return EXCEPTION_CONTINUE_EXECUTION;
+        VirtualFree(shadow->pages + page, run, MEM_DECOMMIT);
+    }
+    FillPage(*shadow, page);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// The checks' test of a range: inside the shadow, and readable in the view.
+bool ShadowRangeReadable(const void* context, uint32_t rva, uint32_t size)
+{
+    const auto* shadow = static_cast<const ViewShadow*>(context);
+    return rva <= shadow->size && size <= shadow->size - rva && ViewRangeReadable(shadow->view, rva, size);
+}
+
+// The reader of one open image for one load: its shadow while the checks
+// walk it, and the view the copies are read from.
+class ViewReader {
+public:
+    ViewReader() = default;
+    ~ViewReader()
+    {
+        if (handler_) RemoveVectoredExceptionHandler(handler_);
+        if (copyHandler_) RemoveVectoredExceptionHandler(copyHandler_);
+        if (ActiveShadow == &shadow_) ActiveShadow = nullptr;
+        if (shadow_.pages) VirtualFree(shadow_.pages, 0, MEM_RELEASE);
+    }
+    ViewReader(const ViewReader&) = delete;
+    ViewReader& operator=(const ViewReader&) = delete;
+
+    // The shadow of the view at `base`, as large as its headers say the
+    // image is (the test of every range also asks the view itself).
+    bool Open(const uint8_t* base)
+    {
+        if (ActiveShadow) return Fail(ERROR_INVALID_DATA);  // one load at a time
+        copyHandler_ = AddVectoredExceptionHandler(1, EndFaultedCopy);
+        if (!copyHandler_) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        uint32_t nt = 0;
+        uint32_t imageSize = 0;
+        if (!ReadView(base + NT_OFFSET_AT, reinterpret_cast<uint8_t*>(&nt), sizeof(nt)) ||
+            nt > UINT32_MAX - IMAGE_SIZE_AT ||
+            !ViewRangeReadable(base, nt + IMAGE_SIZE_AT, sizeof(imageSize)) ||
+            !ReadView(base + nt + IMAGE_SIZE_AT, reinterpret_cast<uint8_t*>(&imageSize), sizeof(imageSize)))
+            return Fail(ERROR_RESOURCE_DATA_NOT_FOUND);
+        void* pages = VirtualAlloc(nullptr, imageSize ? imageSize : 1, MEM_RESERVE, PAGE_NOACCESS);
+        if (!pages) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        shadow_ = {base, static_cast<uint8_t*>(pages), imageSize, GetCurrentThreadId(), false};
+        handler_ = AddVectoredExceptionHandler(1, FillShadowPage);
+        if (!handler_) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        ActiveShadow = &shadow_;
+        return true;
+    }
+
+    const ViewShadow& Shadow() const { return shadow_; }
+
+private:
+    ViewShadow shadow_ = {nullptr, nullptr, 0, 0, false};
+    void* handler_ = nullptr;
+    void* copyHandler_ = nullptr;
+};
+
+const ViewShadow& ShadowOf(const ImageHeaders& headers)
+{
+    return *static_cast<const ViewShadow*>(headers.view.context);
+}
+
+// What the checks found is of no use when a page they read was cut off.
+bool Intact(const ImageHeaders& headers)
+{
+    return !ShadowOf(headers).cut || Fail(ERROR_INVALID_DATA);
+}
+
 // The headers of the image a data-file handle maps. Both flags the module
 // table maps with lay the file out as an image; the data-file flag alone
 // would not.
-bool OpenFileImage(HMODULE module, ImageHeaders& headers)
+bool OpenFileImage(HMODULE module, ViewReader& reader, ImageHeaders& headers)
 {
     const uintptr_t handle = reinterpret_cast<uintptr_t>(module);
     const auto* base = reinterpret_cast<const uint8_t*>(handle & ~HANDLE_FLAG_BITS);
     if ((handle & HANDLE_FLAG_BITS) == FLAT_DATA_FILE || !base) return Fail(ERROR_RESOURCE_DATA_NOT_FOUND);
-    const ImageView view = {base, ViewRangeReadable, base};
     // A view the system could not be asked about (VirtualQuery refused for
     // want of memory) is not one without resources.
-    return OpenImage(view, headers) || Fail(ShortageOr(ERROR_RESOURCE_DATA_NOT_FOUND));
+    if (!ViewRangeReadable(base, 0, PAGE_BYTES) || !reader.Open(base))
+        return Fail(ShortageOr(ERROR_RESOURCE_DATA_NOT_FOUND));
+    const ImageView view = {reader.Shadow().pages, ShadowRangeReadable, &reader.Shadow()};
+    if (!OpenImage(view, headers))
+        return Fail(reader.Shadow().cut ? ERROR_INVALID_DATA : ShortageOr(ERROR_RESOURCE_DATA_NOT_FOUND));
+    return Intact(headers);
 }
 
 // ---- Names and languages -------------------------------------------------
@@ -227,7 +418,10 @@ DWORD LookupError(ResourceLookup lookup)
 // and all that the system is given, whatever becomes of the view
 // meanwhile. A copy made VIEW_ALIGNED lies at the address the bytes have
 // in the view, modulo 8, for a parser that aligns to addresses (the
-// system's parse of an extended menu); any other at the block's start.
+// system's parse of an extended menu); any other at the block's start
+// (aligned as heap blocks are, 8 bytes, as the checks want). It holds the
+// reader of the image the resource was found in, for what the resource
+// leads on to.
 class ResourceCopy {
 public:
     enum Placement { BLOCK_ALIGNED, VIEW_ALIGNED };
@@ -239,29 +433,66 @@ public:
     ResourceCopy(const ResourceCopy&) = delete;
     ResourceCopy& operator=(const ResourceCopy&) = delete;
 
-    // The bytes where the checks found them, tested readable.
-    bool Take(const ImageHeaders& headers, const ResourceLocation& location)
+    // The bytes where the checks found them, tested readable, as far as
+    // the kind can use them and the file can hold them; read from the view
+    // without a fault, whatever became of the file.
+    bool Take(const ImageHeaders& headers, uint16_t type, const ResourceLocation& location)
     {
-        const uint8_t* from = headers.view.base + location.rva;
-        const SIZE_T room = placement_ == VIEW_ALIGNED ? VIEW_ALIGNMENT - 1 : 0;
-        block_ = static_cast<uint8_t*>(HeapAlloc(MainHeap, 0, (location.size ? location.size : 1) + room));
-        if (!block_) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-        data_ = block_;
-        if (placement_ == VIEW_ALIGNED)
-            data_ += (reinterpret_cast<uintptr_t>(from) - reinterpret_cast<uintptr_t>(block_)) & (VIEW_ALIGNMENT - 1);
-        CopyMemory(data_, from, location.size);
-        size_ = location.size;
+        if (location.size <= SHADOW_COPY_LIMIT) return TakeFromShadow(headers, type, location);
+        const uint8_t* from = ShadowOf(headers).view + location.rva;
+        uint8_t prefix[USABLE_PREFIX_SIZE];
+        const uint32_t prefixSize = location.size < USABLE_PREFIX_SIZE ? location.size : USABLE_PREFIX_SIZE;
+        if (!ReadView(from, prefix, prefixSize)) return Fail(ERROR_INVALID_DATA);
+        uint32_t size = UsableResourceSize(type, prefix, prefixSize, location.size);
+        const uint32_t fileBytes = ImageFileBytes(headers);
+        if (size > fileBytes) size = fileBytes;
+        if (!Intact(headers)) return false;
+        if (!Allocate(from, size)) return false;
+        const uint32_t known = size < prefixSize ? size : prefixSize;
+        CopyMemory(data_, prefix, known);
+        if (!ReadView(from + known, data_ + known, size - known)) return Fail(ERROR_INVALID_DATA);
+        size_ = size;
         return true;
     }
 
     uint8_t* Data() const { return data_; }
     uint32_t Size() const { return size_; }
+    ViewReader& Reader() { return reader_; }
 
 private:
+    // A small resource, from the shadow the checks read (which fills its
+    // pages as they are touched; mostly they are already).
+    bool TakeFromShadow(const ImageHeaders& headers, uint16_t type, const ResourceLocation& location)
+    {
+        const uint8_t* from = headers.view.base + location.rva;
+        const uint32_t prefixSize = location.size < USABLE_PREFIX_SIZE ? location.size : USABLE_PREFIX_SIZE;
+        uint32_t size = UsableResourceSize(type, from, prefixSize, location.size);
+        const uint32_t fileBytes = ImageFileBytes(headers);
+        if (size > fileBytes) size = fileBytes;
+        if (!Allocate(ShadowOf(headers).view + location.rva, size)) return false;
+        CopyMemory(data_, from, size);
+        size_ = size;
+        return Intact(headers);
+    }
+
+    // The block for `size` bytes that lie at `from` in the view, and where
+    // in it they go.
+    bool Allocate(const uint8_t* from, uint32_t size)
+    {
+        const SIZE_T room = placement_ == VIEW_ALIGNED ? VIEW_ALIGNMENT - 1 : 0;
+        block_ = static_cast<uint8_t*>(HeapAlloc(MainHeap, 0, (size ? size : 1) + room));
+        if (!block_) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        data_ = block_;
+        if (placement_ == VIEW_ALIGNED)
+            data_ += (reinterpret_cast<uintptr_t>(from) - reinterpret_cast<uintptr_t>(block_)) & (VIEW_ALIGNMENT - 1);
+        return true;
+    }
+
     Placement placement_;
     uint8_t* block_ = nullptr;
     uint8_t* data_ = nullptr;
     uint32_t size_ = 0;
+    ViewReader reader_;
 };
 
 // One resource of the open image, found as FindResourceA finds it, then
@@ -272,9 +503,10 @@ bool CopyResource(const ImageHeaders& headers, const ResourceKey& type, const Re
     const uint32_t languageCount = LanguagesToTry(languages);
     ResourceLocation location{};
     const ResourceLookup lookup = FindResourceData(headers, type, name, languages, languageCount, location);
+    if (!Intact(headers)) return false;
     if (lookup == ResourceLookup::Malformed) return Fail(ShortageOr(ERROR_INVALID_DATA));
     if (lookup != ResourceLookup::Found) return Fail(LookupError(lookup));
-    if (!copy.Take(headers, location)) return false;
+    if (!copy.Take(headers, type.number, location)) return false;
     // What the system calls made of the copy then say is theirs alone.
     SetLastError(ERROR_SUCCESS);
     return true;
@@ -288,7 +520,7 @@ bool CopyFileResource(HMODULE module, LPCSTR type, LPCSTR name, ImageHeaders& he
     SetLastError(ERROR_SUCCESS);
     const NameKey key(name, type == RT_MENU ? NumberRule::Ansi : NumberRule::Unicode);
     if (key.Error() != ERROR_SUCCESS) return Fail(key.Error());
-    return OpenFileImage(module, headers) && CopyResource(headers, TypeKey(type), key.Key(), copy);
+    return OpenFileImage(module, copy.Reader(), headers) && CopyResource(headers, TypeKey(type), key.Key(), copy);
 }
 
 // What a system call that made nothing of a checked copy leaves: its own
@@ -303,17 +535,120 @@ Handle MadeOrInvalid(Handle handle)
 
 // ---- Icons and cursors -----------------------------------------------------
 
+// The size of a checked icon image's picture: from a PNG image's header
+// chunk, or from the bitmap header (whose height counts the mask's rows).
+void PictureSize(const uint8_t* picture, int32_t& width, int32_t& rows)
+{
+    auto field = [picture](uint32_t at, uint32_t bytes) {
+        uint32_t value = 0;
+        for (uint32_t i = bytes; i-- > 0;) value = value << 8 | picture[at + i];
+        return value;
+    };
+    if (picture[0] == PNG_FIRST_BYTE) {
+        auto bigEndian = [picture](uint32_t at) {
+            return static_cast<int32_t>(static_cast<uint32_t>(picture[at]) << 24 | picture[at + 1] << 16 |
+                                        picture[at + 2] << 8 | picture[at + 3]);
+        };
+        width = bigEndian(PNG_WIDTH_AT);
+        rows = bigEndian(PNG_WIDTH_AT + 4);
+    } else if (field(0, 4) == sizeof(BITMAPCOREHEADER)) {
+        width = static_cast<int32_t>(field(4, 2));
+        rows = static_cast<int32_t>(field(6, 2)) / 2;
+    } else {
+        width = static_cast<int32_t>(field(4, 4));
+        rows = static_cast<int32_t>(field(8, 4)) / 2;
+    }
+}
+
+// A cursor made of `made` (whose hot spot was set to 0,0) with the hot spot
+// the image gives, scaled as the system scales it when the picture is
+// stretched. CreateIconFromResourceEx cannot be given it: a hot spot that
+// reads "RIFF" makes it parse the image as an animated cursor.
+HCURSOR WithHotSpot(HCURSOR made, const uint8_t* image, int16_t x, int16_t y)
+{
+    ICONINFO info{};
+    if (!made || !GetIconInfo(made, &info)) {
+        if (made) DestroyCursor(made);
+        return nullptr;
+    }
+    DestroyCursor(made);
+    BITMAP mask{};
+    GetObjectA(info.hbmMask, sizeof(mask), &mask);
+    const int32_t width = mask.bmWidth;
+    const int32_t height = info.hbmColor ? mask.bmHeight : mask.bmHeight / 2;
+    int32_t ownWidth = 0;
+    int32_t ownRows = 0;
+    PictureSize(image + CURSOR_HOT_SPOT_BYTES, ownWidth, ownRows);
+    info.fIcon = FALSE;
+    info.xHotspot = static_cast<DWORD>(x);
+    info.yHotspot = static_cast<DWORD>(y);
+    if (ownWidth != width || ownRows != height) {
+        info.xHotspot = static_cast<DWORD>(x * width / ownWidth);
+        info.yHotspot = static_cast<DWORD>(y * height / ownRows);
+    }
+    HCURSOR cursor = CreateIconIndirect(&info);
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return cursor;
+}
+
+// One image of an icon or cursor, checked, handed to the icon maker.
+HICON MakeIconImage(ResourceCopy& image, bool icon, int32_t width, int32_t height, UINT flags)
+{
+    int16_t hotSpot[2];
+    bool moved = false;
+    if (!PrepareIconImage(image.Data(), image.Size(), !icon, hotSpot, moved)) return Nothing<HICON>(ERROR_INVALID_DATA);
+    HICON made = CreateIconFromResourceEx(image.Data(), image.Size(), icon, ICON_FORMAT_VERSION, width, height, flags);
+    // A hot spot that read "RIFF" was taken out: the cursor gets it back.
+    return MadeOrInvalid(moved ? WithHotSpot(made, image.Data(), hotSpot[0], hotSpot[1]) : made);
+}
+
+// An animated cursor or icon, which the system loads where a file has no
+// group of the name: checked whole, since the system's parser of it is
+// not bounded.
+HICON LoadAnimated(const ImageHeaders& headers, const ResourceKey& name, bool icon, int32_t width, int32_t height,
+                   UINT flags)
+{
+    ResourceCopy animation;
+    if (!CopyResource(headers, NumberKey(icon ? TYPE_ANIMATED_ICON : TYPE_ANIMATED_CURSOR), name, animation))
+        return nullptr;
+    if (!CheckAnimated(animation.Data(), animation.Size())) return Nothing<HICON>(ERROR_INVALID_DATA);
+    return MadeOrInvalid(CreateIconFromResourceEx(animation.Data(), animation.Size(), icon, ICON_FORMAT_VERSION, width,
+                                                  height, flags));
+}
+
 HICON LoadFileIconOrCursor(HMODULE module, LPCSTR name, bool icon, int32_t width, int32_t height)
 {
     if (width < 0 || height < 0) return Nothing<HICON>(ERROR_INVALID_PARAMETER);
+    const UINT flags = width || height ? 0 : LR_DEFAULTSIZE;
+    const NameKey key(name, NumberRule::Unicode);
+    if (key.Error() != ERROR_SUCCESS) return Nothing<HICON>(key.Error());
     ImageHeaders headers{};
     ResourceCopy group;
-    if (!CopyFileResource(module, icon ? RT_GROUP_ICON : RT_GROUP_CURSOR, name, headers, group)) return nullptr;
-    // The system picks the member from the group's entries alone.
-    if (!CheckIconGroup(group.Data(), group.Size())) return Nothing<HICON>(ERROR_INVALID_DATA);
-    const UINT flags = width || height ? 0 : LR_DEFAULTSIZE;
+    if (!OpenFileImage(module, group.Reader(), headers)) return nullptr;
+    if (!CopyResource(headers, TypeKey(icon ? RT_GROUP_ICON : RT_GROUP_CURSOR), key.Key(), group)) {
+        // As the system: a name no group has may be an animated one; its
+        // reason is the group's where it is none either.
+        const DWORD error = GetLastError();
+        if (error != ERROR_RESOURCE_TYPE_NOT_FOUND && error != ERROR_RESOURCE_NAME_NOT_FOUND &&
+            error != ERROR_RESOURCE_LANG_NOT_FOUND)
+            return nullptr;
+        HICON animated = LoadAnimated(headers, key.Key(), icon, width, height, flags);
+        const DWORD animatedError = GetLastError();
+        if (animated) return animated;
+        if (animatedError == ERROR_RESOURCE_TYPE_NOT_FOUND || animatedError == ERROR_RESOURCE_NAME_NOT_FOUND ||
+            animatedError == ERROR_RESOURCE_LANG_NOT_FOUND)
+            SetLastError(error);
+        return nullptr;
+    }
+    // The system picks the member from the group's entries alone, those
+    // its count names as far as its size holds them.
+    if (!PrepareIconGroup(group.Data(), group.Size(), icon)) return Nothing<HICON>(ERROR_INVALID_DATA);
     const int member = LookupIconIdFromDirectoryEx(group.Data(), icon, width, height, flags);
-    if (member <= 0 || member > 0xFFFF) return MadeOrInvalid<HICON>(nullptr);
+    // Member 0 is a member; a lookup the system could not make gives 0 too,
+    // with its reason.
+    if (member < 0 || member > 0xFFFF || (member == 0 && SystemShortage(GetLastError())))
+        return MadeOrInvalid<HICON>(nullptr);
 
     // A member the group names but the file lacks is a group that fails.
     ResourceCopy image;
@@ -321,9 +656,7 @@ HICON LoadFileIconOrCursor(HMODULE module, LPCSTR name, bool icon, int32_t width
         if (!SystemShortage(GetLastError())) SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
-    if (!CheckIconImage(image.Data(), image.Size(), !icon)) return Nothing<HICON>(ERROR_INVALID_DATA);
-    return MadeOrInvalid(
-        CreateIconFromResourceEx(image.Data(), image.Size(), icon, ICON_FORMAT_VERSION, width, height, flags));
+    return MakeIconImage(image, icon, width, height, flags);
 }
 
 }  // namespace

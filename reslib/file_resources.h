@@ -21,7 +21,8 @@
 //                                   empty or missing string entry)
 //   ERROR_RESOURCE_LANG_NOT_FOUND   the name, but in no language
 //   ERROR_INVALID_DATA              a directory, header or resource that fails the checks,
-//                                   or bytes the system refused after them
+//                                   bytes the system refused after them, or a file cut
+//                                   short from outside while it was read
 //   ERROR_NOT_ENOUGH_MEMORY         no block for the copy (or for a long name), no DC of
 //                                   the screen to make a bitmap with; this and the system's
 //                                   other shortages (ERROR_OUTOFMEMORY, ERROR_NOT_ENOUGH_QUOTA
@@ -43,6 +44,8 @@ namespace vantrel {
 // LookupIconIdFromDirectoryEx picks for it, made by CreateIconFromResourceEx
 // at that size: for two sides above 0 what LoadImageA with them and no
 // flags gives. (With one side 0, LoadImageA may pick another member.)
+// Where no group has the name, an animated cursor or icon of it (types 21
+// and 22) is loaded, as LoadImageA loads it, once its own check passed.
 HICON LoadFileIcon(HMODULE module, LPCSTR name, int32_t width, int32_t height);
 HCURSOR LoadFileCursor(HMODULE module, LPCSTR name, int32_t width, int32_t height);
 // A bitmap compatible with the screen, as LoadBitmapA would give it.

@@ -50,6 +50,29 @@ constexpr uint32_t ICON_GROUP_ENTRY_SIZE = 14;
 constexpr uint16_t ICON_GROUP_ICON = 1;
 constexpr uint16_t ICON_GROUP_CURSOR = 2;
 constexpr uint32_t CURSOR_HOT_SPOT_SIZE = 4;
+constexpr uint32_t ICON_FILE_HEADER_SIZE = 6;  // an icon file's directory, as in a frame
+constexpr uint32_t ICON_FILE_ENTRY_SIZE = 16;
+constexpr uint32_t ICON_FILE_IMAGE_OFFSET_AT = 12;
+constexpr uint32_t PNG_INFO_SIZE = 33;  // signature and header chunk, which the system reads of an entry
+
+// The chunks of an animated cursor (RIFF form "ACON") and their header.
+constexpr uint32_t RIFF_ID = 0x46464952;  // "RIFF"
+constexpr uint32_t LIST_ID = 0x5453494C;  // "LIST"
+constexpr uint32_t ACON_ID = 0x4E4F4341;  // "ACON"
+constexpr uint32_t ANIH_ID = 0x68696E61;  // "anih"
+constexpr uint32_t SEQ_ID = 0x20716573;   // "seq "
+constexpr uint32_t FRAM_ID = 0x6D617266;  // "fram"
+constexpr uint32_t RATE_ID = 0x65746172;  // "rate"
+constexpr uint32_t CHUNK_HEAD_SIZE = 8;    // id and size
+constexpr uint32_t LIST_TYPE_SIZE = 4;     // a RIFF or LIST chunk's form
+constexpr uint32_t ANIH_SIZE = 36;
+constexpr uint32_t ANIH_FRAMES_AT = 4;
+constexpr uint32_t ANIH_STEPS_AT = 8;
+constexpr uint32_t ANIH_WIDTH_AT = 12;
+constexpr uint32_t ANIH_HEIGHT_AT = 16;
+constexpr uint32_t ANIH_FLAGS_AT = 32;
+constexpr uint32_t ANI_FLAG_ICON = 0x1;
+constexpr uint32_t ANI_FLAG_SEQUENCE = 0x2;
 
 constexpr uint32_t CORE_HEADER_SIZE = 12;  // BITMAPCOREHEADER
 constexpr uint32_t INFO_HEADER_SIZE = 40;  // BITMAPINFOHEADER
@@ -103,6 +126,21 @@ constexpr int32_t MAX_BITMAP_SIDE = 65535;
 // extended template 17,000 deep overflows a 2 MB stack. This depth stays
 // inside a 1 MB stack even at several times that cost a level.
 constexpr uint32_t MAX_MENU_DEPTH = 1024;
+// An animation's frames (each a bitmap of its own) and steps (each a
+// handle, and the system matches every step against every later one).
+constexpr uint32_t MAX_ANIMATION_FRAMES = 1024;
+constexpr uint32_t MAX_ANIMATION_STEPS = 4096;
+
+// What one kind can use of a resource: sixteen strings of the longest
+// length, with their length words.
+constexpr uint64_t MAX_STRING_BLOCK = STRINGS_PER_BLOCK * (2 + 2ull * 0xFFFF);
+// Resource types whose copy is bounded by their kind.
+constexpr uint16_t TYPE_CURSOR = 1;
+constexpr uint16_t TYPE_BITMAP = 2;
+constexpr uint16_t TYPE_ICON = 3;
+constexpr uint16_t TYPE_STRING = 6;
+constexpr uint16_t TYPE_GROUP_CURSOR = 12;
+constexpr uint16_t TYPE_GROUP_ICON = 14;
 
 // ---- Reading bytes ---------------------------------------------------------
 
@@ -434,8 +472,9 @@ bool CheckDib(const uint8_t* dib, uint32_t size, bool iconImage, DibLayout& layo
     if (width <= 0) return false;
     int32_t rows = 0;
     if (iconImage) {
-        // Colour rows and mask rows: an even, positive height.
-        if (height <= 0 || height % 2) return false;
+        // Colour rows and mask rows: the system halves the height, an odd
+        // one too, and makes nothing of no rows.
+        if (height < 2) return false;
         rows = height / 2;
         if (width > MAX_ICON_SIDE || rows > MAX_ICON_SIDE) return false;
     } else {
@@ -462,8 +501,11 @@ bool CheckDib(const uint8_t* dib, uint32_t size, bool iconImage, DibLayout& layo
         bitsSize = imageSize;
     } else {
         bitsSize = RowBytes(width, bitCount) * static_cast<uint64_t>(rows);
-        if (iconImage) bitsSize += RowBytes(width, 1) * static_cast<uint64_t>(rows);
         if (!Inside(size, bitsAt, bitsSize)) return false;
+        // The system takes an icon's mask where the bytes hold it, and
+        // draws one without a mask as opaque (or by its alpha).
+        const uint64_t maskSize = RowBytes(width, 1) * static_cast<uint64_t>(rows);
+        if (iconImage && Inside(size, bitsAt + bitsSize, maskSize)) bitsSize += maskSize;
     }
 
     layout = {width, rows, headerSize, bitCount, tableAt, colours, static_cast<uint32_t>(bitsAt),
@@ -541,6 +583,118 @@ bool SkipText(const uint8_t* menu, uint32_t size, uint64_t& at)
         at += 2;
         if (!character) return true;
     }
+}
+
+// ---- Animated cursors and icons ----------------------------------------------
+
+// A chunk as the system's parser finds it: where its data starts and the
+// size it claims (rounded up to even), neither tested against anything.
+struct Chunk {
+    uint64_t data;
+    uint32_t size;
+};
+
+enum class ChunkSearch { Found, Missing, Unsound };
+
+// The system's search for a chunk inside `parent`: from the parent's data
+// on, over the chunks' claimed sizes, up to 8 bytes (12 for a RIFF or LIST
+// chunk) before the end the parent claims. `form` is RIFF or LIST for a
+// chunk of that kind whose form is `id`, else 0. Unsound when any read of
+// the walk leaves the `size` bytes, or a step could carry the address
+// past them (a 32-bit address would wrap).
+ChunkSearch FindChunk(const uint8_t* data, uint32_t size, const Chunk& parent, uint32_t id, uint32_t form,
+                      Chunk& chunk)
+{
+    const bool listed = form == RIFF_ID || form == LIST_ID;
+    // The parser subtracts in 32 bits and adds to an address: a parent
+    // smaller than the margin ends before it starts.
+    const int64_t end = static_cast<int64_t>(parent.data) + parent.size - CHUNK_HEAD_SIZE - (listed ? LIST_TYPE_SIZE : 0);
+    uint64_t at = parent.data;
+    while (static_cast<int64_t>(at) < end) {
+        if (!Inside(size, at, listed ? CHUNK_HEAD_SIZE + LIST_TYPE_SIZE : 4)) return ChunkSearch::Unsound;
+        const bool match = listed ? Dword(data + at) == form && Dword(data + at + CHUNK_HEAD_SIZE) == id
+                                  : Dword(data + at) == id;
+        at += 4;
+        if (match) {
+            if (!Inside(size, at, 4)) return ChunkSearch::Unsound;
+            chunk.size = (Dword(data + at) + 1) & ~1u;
+            chunk.data = at + 4 + (listed ? LIST_TYPE_SIZE : 0);
+            return ChunkSearch::Found;
+        }
+        if (static_cast<int64_t>(at) >= end) break;
+        if (!Inside(size, at, 4)) return ChunkSearch::Unsound;
+        at += static_cast<uint32_t>((Dword(data + at) + 1) & ~1u);
+        at += 4;
+        if (at > size) return ChunkSearch::Unsound;
+    }
+    return ChunkSearch::Missing;
+}
+
+// One frame: an icon file directory at `at`, as the system reads it
+// against the bytes from there to the end. It takes its entries in order
+// while each is inside and leads to an image header inside, and picks one
+// of those; each of them must lead to an image the checks pass.
+bool CheckFrame(const uint8_t* data, uint32_t size, uint64_t at)
+{
+    if (!Inside(size, at, ICON_FILE_HEADER_SIZE)) return false;
+    const uint8_t* directory = data + at;
+    const uint64_t rest = size - at;
+    const uint32_t count = Word(directory + 4);
+    uint32_t taken = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t entry = ICON_FILE_HEADER_SIZE + static_cast<uint64_t>(i) * ICON_FILE_ENTRY_SIZE;
+        if (!Inside(rest, entry, ICON_FILE_ENTRY_SIZE)) break;
+        const uint32_t offset = Dword(directory + entry + ICON_FILE_IMAGE_OFFSET_AT);
+        if (rest < 4 || offset > rest - 4) break;
+        const uint8_t* image = directory + offset;
+        const uint32_t imageSize = static_cast<uint32_t>(rest - offset);
+        // The system reads a PNG entry's header chunk against the
+        // directory's bytes, not the image's.
+        if (IsPng(image, imageSize) || Dword(image) == Dword(PNG_SIGNATURE)) {
+            if (!Inside(rest, offset, PNG_INFO_SIZE)) return false;
+        } else {
+            const uint32_t header = Dword(image) == CORE_HEADER_SIZE ? CORE_HEADER_SIZE : INFO_HEADER_SIZE;
+            if (!Inside(rest, offset, header)) break;
+        }
+        if (!CheckIconImage(image, imageSize, false)) return false;
+        ++taken;
+    }
+    // With no entry taken the system uses none that exists.
+    return taken > 0;
+}
+
+// ---- How much a kind can use ---------------------------------------------------
+
+// The bytes a device-independent bitmap's header describes (header,
+// masks, colour table, bits and an icon's mask), read from its first
+// `prefix` bytes; 0 when the header describes nothing sound.
+uint64_t DescribedDibSize(const uint8_t* dib, uint32_t prefix, bool iconImage)
+{
+    if (!Inside(prefix, 0, 4)) return 0;
+    const uint32_t headerSize = Dword(dib);
+    if (headerSize != CORE_HEADER_SIZE && headerSize != INFO_HEADER_SIZE && headerSize != V4_HEADER_SIZE &&
+        headerSize != V5_HEADER_SIZE)
+        return 0;
+    if (!Inside(prefix, 0, headerSize)) return 0;
+    const bool core = headerSize == CORE_HEADER_SIZE;
+    const int64_t width = core ? Word(dib + 4) : static_cast<int32_t>(Dword(dib + 4));
+    const int64_t height = core ? Word(dib + 6) : static_cast<int32_t>(Dword(dib + 8));
+    const uint32_t bitCount = core ? Word(dib + 10) : Word(dib + 14);
+    const uint32_t compression = core ? COMPRESSION_NONE : Dword(dib + 16);
+    const uint32_t imageSize = core ? 0 : Dword(dib + 20);
+    const uint32_t coloursUsed = core ? 0 : Dword(dib + 32);
+    if (width <= 0 || !ValidBitCount(bitCount)) return 0;
+    uint32_t colours = bitCount <= 8 ? 1u << bitCount : 0;
+    if (coloursUsed) colours = coloursUsed < MAX_COLOUR_TABLE ? coloursUsed : MAX_COLOUR_TABLE;
+    uint64_t at = headerSize;
+    if (compression == COMPRESSION_BIT_FIELDS && headerSize == INFO_HEADER_SIZE) at += BITFIELD_MASKS_SIZE;
+    at += static_cast<uint64_t>(colours) * (core ? RGB_TRIPLE_SIZE : RGB_QUAD_SIZE);
+    if (!iconImage && (compression == COMPRESSION_RLE8 || compression == COMPRESSION_RLE4)) return at + imageSize;
+    const int64_t rows = iconImage ? height / 2 : (height < 0 ? -height : height);
+    if (rows <= 0) return 0;
+    const uint64_t colourBits = RowBytes(static_cast<int32_t>(width), bitCount) * static_cast<uint64_t>(rows);
+    const uint64_t maskBits = iconImage ? RowBytes(static_cast<int32_t>(width), 1) * static_cast<uint64_t>(rows) : 0;
+    return at + colourBits + maskBits;
 }
 
 }  // namespace
@@ -658,12 +812,24 @@ ResourceLookup FindResourceData(const ImageHeaders& headers, const ResourceKey& 
 
 bool CheckIconGroup(const uint8_t* data, uint32_t size)
 {
-    if (!Inside(size, 0, ICON_GROUP_HEADER_SIZE)) return false;
-    const uint16_t reserved = Word(data);
-    const uint16_t type = Word(data + 2);
+    if (!Inside(size, 0, ICON_GROUP_HEADER_SIZE + ICON_GROUP_ENTRY_SIZE)) return false;
+    return Word(data + 4) != 0;
+}
+
+bool PrepareIconGroup(uint8_t* data, uint32_t size, bool icon)
+{
+    if (!CheckIconGroup(data, size)) return false;
+    const uint32_t inside = (size - ICON_GROUP_HEADER_SIZE) / ICON_GROUP_ENTRY_SIZE;
     const uint32_t count = Word(data + 4);
-    if (reserved != 0 || (type != ICON_GROUP_ICON && type != ICON_GROUP_CURSOR) || !count) return false;
-    return Inside(size, ICON_GROUP_HEADER_SIZE, static_cast<uint64_t>(count) * ICON_GROUP_ENTRY_SIZE);
+    const uint32_t taken = count < inside ? count : inside;
+    const uint16_t type = icon ? ICON_GROUP_ICON : ICON_GROUP_CURSOR;
+    data[0] = 0;
+    data[1] = 0;
+    data[2] = static_cast<uint8_t>(type);
+    data[3] = 0;
+    data[4] = static_cast<uint8_t>(taken);
+    data[5] = static_cast<uint8_t>(taken >> 8);
+    return true;
 }
 
 bool CheckIconImage(const uint8_t* data, uint32_t size, bool cursor)
@@ -677,6 +843,80 @@ bool CheckIconImage(const uint8_t* data, uint32_t size, bool cursor)
     if (IsPng(data, size)) return CheckPng(data, size);
     DibLayout layout;
     return CheckDib(data, size, true, layout);
+}
+
+bool PrepareIconImage(uint8_t* data, uint32_t size, bool cursor, int16_t hotSpot[2], bool& moved)
+{
+    moved = false;
+    hotSpot[0] = 0;
+    hotSpot[1] = 0;
+    if (!CheckIconImage(data, size, cursor)) return false;
+    if (!cursor) return true;
+    hotSpot[0] = static_cast<int16_t>(Word(data));
+    hotSpot[1] = static_cast<int16_t>(Word(data + 2));
+    if (!StartsAsAnimated(data, size)) return true;
+    for (uint32_t i = 0; i < CURSOR_HOT_SPOT_SIZE; ++i) data[i] = 0;
+    moved = true;
+    return true;
+}
+
+bool StartsAsAnimated(const uint8_t* data, uint32_t size)
+{
+    return Inside(size, 0, 4) && Dword(data) == RIFF_ID;
+}
+
+// The system's parser, step by step, with every read and every step
+// inside.
+bool CheckAnimated(const uint8_t* data, uint32_t size)
+{
+    const Chunk root = {0, size};
+    Chunk acon{};
+    if (FindChunk(data, size, root, ACON_ID, RIFF_ID, acon) != ChunkSearch::Found) return false;
+    Chunk anih{};
+    if (FindChunk(data, size, acon, ANIH_ID, 0, anih) != ChunkSearch::Found) return false;
+    if (!Inside(size, anih.data, ANIH_SIZE)) return false;
+    const uint8_t* header = data + anih.data;
+    const uint32_t frames = Dword(header + ANIH_FRAMES_AT);
+    uint32_t steps = Dword(header + ANIH_STEPS_AT);
+    const uint32_t width = Dword(header + ANIH_WIDTH_AT);
+    const uint32_t height = Dword(header + ANIH_HEIGHT_AT);
+    const uint32_t flags = Dword(header + ANIH_FLAGS_AT);
+    // Raw frames the system does not make; a stretched frame no larger
+    // than an icon may be.
+    if (!(flags & ANI_FLAG_ICON)) return false;
+    if (!frames || frames > MAX_ANIMATION_FRAMES) return false;
+    if (width > static_cast<uint32_t>(MAX_ICON_SIDE) || height > static_cast<uint32_t>(MAX_ICON_SIDE)) return false;
+
+    // The tables of the steps, where given, as long as the steps.
+    Chunk sequence{};
+    bool hasSequence = false;
+    if (flags & ANI_FLAG_SEQUENCE) {
+        const ChunkSearch search = FindChunk(data, size, acon, SEQ_ID, 0, sequence);
+        if (search == ChunkSearch::Unsound) return false;
+        hasSequence = search == ChunkSearch::Found;
+        if (!hasSequence) steps = frames;
+    }
+    if (steps > MAX_ANIMATION_STEPS) return false;
+    if (hasSequence && !Inside(size, sequence.data, 4ull * steps)) return false;
+    Chunk rate{};
+    const ChunkSearch rates = FindChunk(data, size, acon, RATE_ID, 0, rate);
+    if (rates == ChunkSearch::Unsound) return false;
+    if (rates == ChunkSearch::Found && !Inside(size, rate.data, 4ull * steps)) return false;
+
+    // The frames, each chunk after the one before by its claimed size.
+    Chunk list{};
+    if (FindChunk(data, size, acon, FRAM_ID, LIST_ID, list) != ChunkSearch::Found) return false;
+    uint64_t chunk = list.data;
+    for (uint32_t i = 0; i < frames; ++i) {
+        if (!Inside(size, chunk, CHUNK_HEAD_SIZE)) return false;
+        if (!CheckFrame(data, size, chunk + CHUNK_HEAD_SIZE)) return false;
+        // The step is a 32-bit sum: one that comes to less than the head
+        // would stay, or go back.
+        const uint32_t step = Dword(data + chunk + 4) + CHUNK_HEAD_SIZE;
+        if (step < CHUNK_HEAD_SIZE) return false;
+        chunk += step;
+    }
+    return true;
 }
 
 bool CheckBitmap(const uint8_t* data, uint32_t size, BitmapLayout& layout)
@@ -754,6 +994,38 @@ bool FindStringEntry(const uint8_t* data, uint32_t size, uint32_t index, uint32_
         }
         at += 2 + 2ull * entryLength;
     }
+}
+
+// ---- How much of a resource is copied ------------------------------------------
+
+uint32_t ImageFileBytes(const ImageHeaders& headers)
+{
+    uint64_t end = headers.headerSize;
+    for (uint32_t i = 0; i < headers.sectionCount; ++i) {
+        const uint8_t* section = headers.view.base + headers.sectionTable + static_cast<uint64_t>(i) * SECTION_HEADER_SIZE;
+        const uint64_t sectionEnd =
+            static_cast<uint64_t>(Dword(section + SECTION_RAW_POINTER_AT)) + Dword(section + SECTION_RAW_SIZE_AT);
+        if (sectionEnd > end) end = sectionEnd;
+    }
+    return end < RVA_SPACE ? static_cast<uint32_t>(end) : UINT32_MAX;
+}
+
+uint32_t UsableResourceSize(uint16_t type, const uint8_t* prefix, uint32_t prefixSize, uint32_t size)
+{
+    uint64_t usable = size;
+    if (type == TYPE_STRING) {
+        usable = MAX_STRING_BLOCK;
+    } else if (type == TYPE_GROUP_ICON || type == TYPE_GROUP_CURSOR) {
+        if (Inside(prefixSize, 0, ICON_GROUP_HEADER_SIZE))
+            usable = ICON_GROUP_HEADER_SIZE + static_cast<uint64_t>(Word(prefix + 4)) * ICON_GROUP_ENTRY_SIZE;
+    } else if (type == TYPE_ICON || type == TYPE_CURSOR || type == TYPE_BITMAP) {
+        const uint32_t skip = type == TYPE_CURSOR ? CURSOR_HOT_SPOT_SIZE : 0;
+        if (Inside(prefixSize, 0, skip) && !IsPng(prefix + skip, prefixSize - skip)) {
+            const uint64_t described = DescribedDibSize(prefix + skip, prefixSize - skip, type != TYPE_BITMAP);
+            if (described) usable = skip + described;
+        }
+    }
+    return usable < size ? static_cast<uint32_t>(usable) : size;
 }
 
 }  // namespace vantrel

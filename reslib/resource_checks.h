@@ -100,14 +100,63 @@ ResourceLookup FindResourceData(const ImageHeaders& headers, const ResourceKey& 
 
 // ---- Checks over a private copy of one resource's bytes -----------------
 
-// An icon or cursor group directory: reserved 0, type 1 (icon) or 2
-// (cursor), a count above 0, every entry inside.
+// An icon or cursor group directory as the system's loader reads it: a
+// header and at least one entry inside. The loader takes the entries the
+// group's count names as far as its size holds them, whatever its
+// reserved word and type say.
 bool CheckIconGroup(const uint8_t* data, uint32_t size);
 
+// The same group rewritten in place as LookupIconIdFromDirectoryEx must
+// see it to choose as the loader chooses, and to read only its entries:
+// reserved 0, the kind asked for, the count of the entries inside. False
+// when CheckIconGroup fails.
+bool PrepareIconGroup(uint8_t* data, uint32_t size, bool icon);
+
 // One icon or cursor image (a cursor's with its 4-byte hot spot first): a
-// device-independent bitmap of an icon's form with its colour and mask
-// bits, or a PNG image with a sane header chunk.
+// device-independent bitmap of an icon's form with its colour bits (the
+// mask may be missing, as the system allows), or a PNG image with a sane
+// header chunk.
 bool CheckIconImage(const uint8_t* data, uint32_t size, bool cursor);
+
+// The image made ready for CreateIconFromResourceEx: checked, and for a
+// cursor whose hot spot reads "RIFF" (see StartsAsAnimated) that hot spot
+// taken out, given in `hotSpot`, and set to 0, 0; otherwise `hotSpot`
+// holds the image's own (0, 0 for an icon). `moved` tells which. False
+// when CheckIconImage fails.
+bool PrepareIconImage(uint8_t* data, uint32_t size, bool cursor, int16_t hotSpot[2], bool& moved);
+
+// True when bytes handed to CreateIconFromResourceEx would be taken for an
+// animated cursor: they start with "RIFF". A cursor image does when its
+// hot spot reads so; only what passed CheckAnimated may be handed on so.
+bool StartsAsAnimated(const uint8_t* data, uint32_t size);
+
+// An animated cursor or icon (RIFF form "ACON") as the system's parser
+// walks it, every read of it inside: the chunks it looks for, the header,
+// the frame list with as many frames as the header counts, each frame an
+// icon file directory whose chosen entry leads to an image CheckIconImage
+// passes (as an icon's, whatever the kind), and the sequence and rate
+// tables as long as the steps. The parser reads every entry of a frame's
+// directory, so all of them must lie inside.
+bool CheckAnimated(const uint8_t* data, uint32_t size);
+
+// ---- How much of a resource is copied --------------------------------------
+
+// The bytes the file holds at most, once each: its header bytes and every
+// section's raw data, wherever they lie (sections may map the same bytes).
+// No resource that is read from the file can use more.
+uint32_t ImageFileBytes(const ImageHeaders& headers);
+
+// The bytes of its start that UsableResourceSize needs to see.
+constexpr uint32_t USABLE_PREFIX_SIZE = 2048;
+
+// How many bytes of a resource of `size` bytes its kind can use, judged
+// from its first `prefixSize` bytes (at least USABLE_PREFIX_SIZE, or all):
+// a string block no more than sixteen entries of the longest length; an
+// icon group its header and entries; an icon, cursor or bitmap image what
+// its header describes (header, colour table, bits, an icon's mask); any
+// other kind, or a header that describes nothing sound, all of it. Never
+// more than `size`.
+uint32_t UsableResourceSize(uint16_t type, const uint8_t* prefix, uint32_t prefixSize, uint32_t size);
 
 // What a bitmap resource's header says, once checked. Offsets count from
 // the start of the resource.

@@ -52,6 +52,7 @@ std::vector<SeedFile> Seeds(const std::vector<std::string>& paths)
 std::vector<std::string> CampaignSeedPaths()
 {
     return {FixturePath("fixture_a.dll"), FixturePath("fixture_b.dll"), FixturePath("code_fixture.dll"),
+            FixturePath("icon_forms.dll"),
             std::string(SYSTEM_DIRECTORY) + "shell32.dll", std::string(SYSTEM_DIRECTORY) + "user32.dll"};
 }
 

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "tests/support/format_facts.h"
+// Animated cursors and icons, which the loaders fall back to.
+constexpr uint32_t TYPE_ANIMATED_CURSOR_RESOURCE = 21;
+constexpr uint32_t TYPE_ANIMATED_ICON_RESOURCE = 22;
 
 namespace {
 
@@ -96,9 +99,11 @@ std::vector<LoaderCall> CallsOfLeaf(const PeLayout& layout, const std::vector<ui
         if (MakeCall(LoadedKind::Bitmap, leaf.name, call)) calls.push_back(call);
         break;
     case TYPE_GROUP_ICON:
+    case TYPE_ANIMATED_ICON_RESOURCE:
         if (MakeCall(LoadedKind::Icon, leaf.name, call)) calls.push_back(call);
         break;
     case TYPE_GROUP_CURSOR:
+    case TYPE_ANIMATED_CURSOR_RESOURCE:
         if (MakeCall(LoadedKind::Cursor, leaf.name, call)) calls.push_back(call);
         break;
     case TYPE_STRING:

@@ -18,6 +18,11 @@ constexpr uint32_t CORE_HEADER_SIZE = 12;
 // Sections a file may have beside its resource section (96 in all).
 constexpr uint32_t MAX_EXTRA_SECTIONS = 95;
 constexpr uint32_t PAGE = 0x1000;
+constexpr uint32_t RIFF_WORD = 0x46464952;  // "RIFF"
+constexpr uint32_t TYPE_ANIMATED_CURSOR = 21;
+constexpr uint32_t TYPE_ANIMATED_ICON = 22;
+// The animation's fields that MutateAnimated changes lie before this.
+constexpr uint32_t ANIMATED_FIELDS_END = 84;
 
 // splitmix64: small, fast, and the same on every platform.
 struct Random {
@@ -485,6 +490,65 @@ bool MutateStringBlock(Context& c)
     return true;
 }
 
+// The first word of an image, which the icon maker reads first: a cursor's
+// hot spot or an image's header size reading "RIFF" (an animated cursor
+// to the system), PNG's first word, or a hot spot of extremes.
+bool MutateFirstWords(Context& c)
+{
+    const LeafInfo* leaf = PickLeaf(c, {TYPE_ICON, TYPE_CURSOR, TYPE_BITMAP, TYPE_ANIMATED_CURSOR, TYPE_ANIMATED_ICON}, true);
+    if (!leaf || leaf->dataSize < 8) return false;
+    c.Focus(*leaf);
+    const std::string where = "first words of " + LeafText(*leaf);
+    static const uint32_t WORDS[] = {RIFF_WORD, 0x474E5089u, 0, 0xFFFFFFFFu, 0x80008000u, 0x7FFF7FFFu};
+    const uint32_t word = c.rng.Chance(60) ? RIFF_WORD : WORDS[c.rng.Below(6)];
+    if (leaf->type.number == TYPE_CURSOR && c.rng.Chance(30)) {
+        // The hot spot kept, the picture's header size changed.
+        c.Set32(leaf->dataOffset + CURSOR_HOTSPOT_SIZE, word, where + ": header size");
+        return true;
+    }
+    c.Set32(leaf->dataOffset, word, where + ": first word");
+    return true;
+}
+
+// An animated cursor's or icon's chunks: the sizes the parser steps by and
+// the header's counts, flags and sides.
+bool MutateAnimated(Context& c)
+{
+    const LeafInfo* leaf = PickLeaf(c, {TYPE_ANIMATED_CURSOR, TYPE_ANIMATED_ICON}, true);
+    if (!leaf || leaf->dataSize < ANIMATED_FIELDS_END) return false;
+    c.Focus(*leaf);
+    const std::string where = "animation " + LeafText(*leaf);
+    // RIFF size, anih size, its frames, steps, width, height, flags, the
+    // frame list's size, the first frame's size and its directory's count.
+    static const uint32_t FIELDS[] = {4, 16, 24, 28, 32, 36, 52, 60, 72};
+    const uint32_t field = FIELDS[c.rng.Below(sizeof(FIELDS) / sizeof(FIELDS[0]))];
+    const uint32_t old = ReadU32(c.file(), leaf->dataOffset + field);
+    uint32_t value = c.BadSize(old);
+    if (field == 52) value = c.rng.Below(4);  // flags: raw, icon, sequence
+    c.Set32(leaf->dataOffset + field, value, where + ": field at " + Hex(field));
+    if (c.rng.Chance(20)) c.Put16(leaf->dataOffset + 80, static_cast<uint16_t>(c.rng.Below(4)));  // frame count of entries
+    return true;
+}
+
+// A section made to map the resource section's raw bytes again (as the
+// file's 96 sections may all do), and a string block's size grown over it.
+bool MutateAliasedSections(Context& c)
+{
+    const SectionInfo* resource = c.ResourceSection();
+    if (!resource || c.layout().sections.size() < 2) return false;
+    const SectionInfo* other = &c.rng.Pick(c.layout().sections);
+    if (other == resource) return false;
+    const std::string where = "section header at " + Hex(other->headerOffset);
+    c.Put32(other->headerOffset + 20, resource->rawPointer);
+    c.Set32(other->headerOffset + 16, resource->rawSize, where + ": aliasing the resource section's raw data");
+    if (const LeafInfo* block = PickLeaf(c, {TYPE_STRING}, true)) {
+        c.Focus(*block);
+        c.Put32(block->entryOffset + 4, c.SizeOfImage() - block->dataRva);
+        c.change.text += ", " + LeafText(*block) + " sized to the image's end";
+    }
+    return true;
+}
+
 bool MutateSectionHeader(Context& c)
 {
     if (c.layout().sections.empty()) return false;
@@ -820,7 +884,8 @@ constexpr WeightedMutation MUTATIONS[] = {
     {MutateDirectoryCount, 6}, {MutateDirectoryEntry, 10}, {MutateDataEntry, 16}, {MutateGroup, 10},
     {MutatePictureHeader, 14}, {MutateMenu, 12}, {MutateStringBlock, 8}, {MutateSectionHeader, 10},
     {MutateSections, 8}, {MutateToCoreHeader, 3}, {MutateWideBitmap, 2}, {MutateStringBlockEnd, 2},
-    {MutateMenuShape, 2}, {MutateExtendedMenuAlignment, 2}, {MutateBytes, 10}, {MutateCut, 4},
+    {MutateMenuShape, 2}, {MutateExtendedMenuAlignment, 2}, {MutateBytes, 10}, {MutateCut, 4}, {MutateFirstWords, 4},
+    {MutateAnimated, 4}, {MutateAliasedSections, 2},
 };
 
 Change MakeChange(const SeedFile& seed, uint64_t campaignSeed, uint64_t index, uint64_t k)

@@ -72,6 +72,10 @@
 //                        them, and the root's entries far past the resources (a 1,536-byte file
 //                        from a small seed)
 //   file-align-4k        (valid) only the menus left, sections aligned to 4 KB in the file too
+//   file-align-4k-every  (valid) every resource kept, sections aligned to 4 KB in the file too
+//   aliased-sections     (valid) 96 sections that all map the same raw data, the resource
+//                        section's: the image is 96 times the file; each string block's
+//                        declared size runs on over all of them
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +107,8 @@ constexpr uint32_t PAST_BOUND_HEIGHT = 4096;
 // Small sections, each followed by a gap, for twice as many view regions:
 // as many as a file may have beside its resource section (96 in all).
 constexpr int MANY_SECTIONS = 95;
+// Wine's most sections of a file.
+constexpr int ALIASED_SECTIONS = 96;
 // Entries a shortened string block keeps: 0, 1 and 2.
 constexpr int SHORT_BLOCK_ENTRIES = 3;
 
@@ -392,6 +398,37 @@ SectionPlan ManySections()
     return plan;
 }
 
+// The resource section repeated as the file's every section (96 in all),
+// each mapping the same raw bytes, padded to whole pages, at the next
+// address; each string block's size then runs on to the end of the last.
+void AliasSections(Image& image)
+{
+    SectionPlan plan;
+    for (int i = 1; i < ALIASED_SECTIONS; ++i) plan.extras.push_back({SECTION_INITIALIZED_DATA | SECTION_READ, 0x200, 0});
+    Relayout(image, plan);
+    const PeLayout layout = Read(image);
+    if (layout.sections.size() != ALIASED_SECTIONS) Fail("the laid-out seed has other sections");
+    const SectionInfo rsrc = ResourceSection(layout);
+    const uint32_t page = layout.sectionAlignment;
+    const uint32_t span = (std::max(rsrc.virtualSize, rsrc.rawSize) + page - 1) / page * page;
+    image.bytes.resize(std::max<size_t>(image.bytes.size(), size_t{rsrc.rawPointer} + span), 0);
+    const size_t table = layout.sectionTable;
+    const size_t resourceHeader = rsrc.headerOffset;
+    std::vector<uint8_t> header(image.bytes.begin() + static_cast<std::ptrdiff_t>(resourceHeader),
+                                image.bytes.begin() + static_cast<std::ptrdiff_t>(resourceHeader + SECTION_HEADER_SIZE));
+    for (int i = 0; i < ALIASED_SECTIONS; ++i) {
+        const size_t at = table + SECTION_HEADER_SIZE * static_cast<size_t>(i);
+        std::copy(header.begin(), header.end(), image.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        image.Set32(at + 8, span);   // VirtualSize
+        image.Set32(at + 12, rsrc.virtualAddress + span * static_cast<uint32_t>(i));
+        image.Set32(at + 16, span);  // SizeOfRawData
+    }
+    const uint32_t end = rsrc.virtualAddress + span * ALIASED_SECTIONS;
+    image.Set32(layout.sizeOfImageOffset, end);
+    for (const LeafInfo& leaf : layout.leaves)
+        if (leaf.type.number == TYPE_STRING) image.Set32(leaf.entryOffset + 4, end - leaf.dataRva);
+}
+
 void Damage(Image& image, const PeLayout& layout, const std::string& damage)
 {
     auto eachOf = [&](auto wanted, auto change) {
@@ -603,6 +640,12 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
         SectionPlan plan;
         plan.fileAlignment = 0x1000;
         Relayout(image, plan);
+    } else if (damage == "file-align-4k-every") {
+        SectionPlan plan;
+        plan.fileAlignment = 0x1000;
+        Relayout(image, plan);
+    } else if (damage == "aliased-sections") {
+        AliasSections(image);
     } else if (damage != "none") {
         Fail("unknown damage " + damage);
     }

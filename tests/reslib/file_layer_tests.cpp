@@ -5,6 +5,7 @@
 // of a failure in the last error, and icons and cursors at a size.
 #include <stdint.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,104 @@ TEST_F(NamedFileFindingTest, AFileChangedFromOutsideWhileItLoadsGivesTheSystemOn
     // Both states were seen: the writes did reach the view.
     EXPECT_GT(oneItem, 0) << "refused: " << refused;
     EXPECT_GT(refused, 0) << "the writes never showed in the view; one item: " << oneItem;
+}
+
+// The same file cut short from outside, at the start of its resources (the
+// directory) and at the page of its last resource (a copy), and made whole
+// again, over and over while every kind loads from it: under Wine the pages
+// past the new end fault when read, in any code. No load faults: each gives
+// what the whole file gives, nothing, or (caught while the file grew back,
+// its tail still zeros) what the checks passed of the bytes it read.
+TEST_F(NamedFileFindingTest, AFileCutShortFromOutsideWhileItLoadsGivesWhatItHoldsOrNothing)
+{
+    const std::string file = FixturePath(("outside-cutter-" + std::to_string(GetCurrentProcessId()) + ".dll").c_str());
+    const std::string stop = file + ".stop";
+    const std::string running = stop + ".running";
+    ASSERT_TRUE(CopyFileA(FixturePath("damaged_file-align-4k-every.dll").c_str(), file.c_str(), FALSE));
+    const PeLayout layout = LayoutOf(file);
+    ASSERT_EQ(layout.fileAlignment, 0x1000u);
+    ASSERT_GE(layout.resourceSection, 0);
+    uint32_t lastData = 0;
+    for (const LeafInfo& leaf : layout.leaves) lastData = std::max(lastData, leaf.dataOffset);
+    const uint32_t directory = layout.sections[static_cast<size_t>(layout.resourceSection)].rawPointer;
+    const uint32_t lastPage = lastData & ~0xFFFu;
+    ASSERT_GT(lastPage, directory) << "every resource lies in the directory's page";
+
+    // What the whole file gives, described.
+    std::vector<std::string> whole;
+    for (const Probe& p : SEED_PROBES) whole.push_back(LibraryDescription(file, p.kind, p.number, p.name));
+
+    std::string command = "\"" + FixturePath("view_writer") + "\" \"" + file + "\" " + std::to_string(directory) + "," +
+                          std::to_string(lastPage) + " cut \"" + stop + "\" " + std::to_string(WRITER_SECONDS);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION writer{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &writer))
+        << command << ": error " << GetLastError();
+    CloseHandle(writer.hThread);
+    CloseHandle(writer.hProcess);
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(running); }, WRITER_WAIT_MS)) << "the writer did not start: " << command;
+
+    int wholeLoads = 0;
+    int nothing = 0;
+    int other = 0;
+    for (int i = 0; i < WRITER_LOADS / 10; ++i) {
+        for (size_t k = 0; k < sizeof(SEED_PROBES) / sizeof(SEED_PROBES[0]); ++k) {
+            const Probe& p = SEED_PROBES[k];
+            const std::string seen = LibraryDescription(file, p.kind, p.number, p.name);
+            if (seen == whole[k]) ++wholeLoads;
+            else if (seen == "none") ++nothing;
+            else ++other;
+        }
+    }
+    CloseHandle(CreateFileA(stop.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    const bool writerEnded = WaitUntil([&] { return !FileExists(running); }, WRITER_WAIT_MS);
+    DeleteFileA(stop.c_str());
+    DeleteFileA(file.c_str());
+    ASSERT_TRUE(writerEnded) << "the writer did not stop";
+    // Both states were seen: the cuts did reach the view.
+    EXPECT_GT(wholeLoads, 0) << "nothing: " << nothing << ", other: " << other;
+    EXPECT_GT(nothing, 0) << "the cuts never showed; whole: " << wholeLoads << ", other: " << other;
+}
+
+// Sections that all map the same bytes make an image 96 times the file,
+// and a string block whose declared size runs over all of them: each call
+// copied the whole span. The copy takes what a string block can use and
+// the file holds, and the entries are the plain call's.
+decltype(&HeapAlloc) CountedHeapAlloc;
+SIZE_T LargestBlock = 0;
+
+LPVOID WINAPI RecordingHeapAlloc(HANDLE heap, DWORD flags, SIZE_T size)
+{
+    if (heap == MainHeap && size > LargestBlock) LargestBlock = size;
+    return CountedHeapAlloc(heap, flags, size);
+}
+
+TEST_F(NamedFileFindingTest, AliasedSectionsCopyNoMoreThanTheFileHolds)
+{
+    const std::string file = FixturePath("damaged_aliased-sections.dll");
+    const PeLayout layout = LayoutOf(file);
+    ASSERT_EQ(layout.sections.size(), 96u);
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    ASSERT_TRUE(GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &attributes));
+    EXPECT_GT(layout.sizeOfImage, 32 * attributes.nFileSizeLow) << "the sections do not alias";
+    UniqueModule module(MapResourceFile(file.c_str()));
+    ASSERT_TRUE(module);
+    for (uint32_t number : {1u, 100u}) {
+        char plain[256] = "";
+        LoadStringA(module.get(), number, plain, sizeof(plain));
+        char library[256] = "";
+        {
+            ImportHook<decltype(&HeapAlloc)> heapHook{ImportSlot_HeapAlloc, RecordingHeapAlloc};
+            CountedHeapAlloc = heapHook.Original();
+            LargestBlock = 0;
+            LoadFileString(module.get(), number, library, sizeof(library) - 1);
+        }
+        EXPECT_NE(std::string(plain), "") << number;
+        EXPECT_EQ(std::string(library), std::string(plain)) << number;
+        EXPECT_LE(LargestBlock, attributes.nFileSizeLow) << "entry " << number << ": a copy of " << LargestBlock
+                                                         << " bytes of a file of " << attributes.nFileSizeLow;
+    }
 }
 
 // ---- Only a private copy reaches the system ------------------------------
@@ -557,7 +656,7 @@ TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
         {"damaged_menu-never-ends", {LoadedKind::Menu, 1, ""}, ERROR_INVALID_DATA},
         {"damaged_string-past-block", {LoadedKind::String, 1, nullptr}, ERROR_INVALID_DATA},
         {"damaged_icon-width-0", {LoadedKind::Icon, 1, ""}, ERROR_INVALID_DATA},
-        {"damaged_cursor-cut-4", {LoadedKind::Cursor, 1, ""}, ERROR_INVALID_DATA},
+        {"damaged_icon-height-1", {LoadedKind::Cursor, 1, ""}, ERROR_INVALID_DATA},
         {"damaged_rle8-huge", {LoadedKind::Bitmap, 1, ""}, ERROR_INVALID_DATA},
         // A group that names members the file lacks: the group fails, not
         // the member's lookup.

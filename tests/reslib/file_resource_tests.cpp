@@ -39,6 +39,8 @@ TEST_F(FileResourceTest, ValidResourcesOfEveryFormGiveWhatThePlainCallsGive)
     const std::string rle4 = FixturePath("damaged_rle4-intact.dll");
     const std::string shortBlocks = FixturePath("damaged_string-block-short.dll");
     const std::string pageAligned = FixturePath("small_file-align-4k.dll");
+    const std::string cutByOne = FixturePath("damaged_cursor-cut-1.dll");
+    const std::string cutByFour = FixturePath("damaged_cursor-cut-4.dll");
     struct Resource {
         const std::string& file;
         LoadedKind kind;
@@ -78,6 +80,10 @@ TEST_F(FileResourceTest, ValidResourcesOfEveryFormGiveWhatThePlainCallsGive)
         {shortBlocks, LoadedKind::String, 3, nullptr, false}, {shortBlocks, LoadedKind::String, 0, nullptr, false},
         // A file aligned to pages in the file too (mapped from the file).
         {pageAligned, LoadedKind::Menu, 1, ""},
+        // Cursor images cut short by 1 or 4 bytes of their mask: the system
+        // draws them without one.
+        {cutByOne, LoadedKind::Cursor, 1, ""},   {cutByOne, LoadedKind::Cursor, -1, "POINTER"},
+        {cutByFour, LoadedKind::Cursor, 1, ""},  {cutByFour, LoadedKind::Cursor, -1, "POINTER"},
     };
     for (const Resource& r : resources) {
         const std::string what = r.file.substr(r.file.find_last_of('\\') + 1) + " " +
@@ -85,6 +91,59 @@ TEST_F(FileResourceTest, ValidResourcesOfEveryFormGiveWhatThePlainCallsGive)
         const std::string plain = PlainDescription(r.file, r.kind, r.number, r.name);
         EXPECT_EQ(plain != "none", r.present) << what << ": the plain call gives " << plain;
         EXPECT_EQ(LibraryDescription(r.file, r.kind, r.number, r.name), plain) << what;
+    }
+}
+
+// Icons and cursors in rare forms that the system loads, plain and at a
+// size: the library gives what LoadImageA gives. A 32-bit icon without a
+// mask, an odd height, a member numbered 0, groups with type 0, reserved
+// word 1 or a count past their entries; a cursor whose hot spot reads
+// "RIFF" (the system's icon maker would take it for an animated cursor and
+// read past it); an animated cursor and icon, which the system falls back
+// to where no group has the number.
+TEST_F(FileResourceTest, RareIconAndCursorFormsGiveWhatThePlainCallGives)
+{
+    const std::string file = FixturePath("icon_forms.dll");
+    const struct {
+        const char* what;
+        LoadedKind kind;
+        int32_t number;
+    } forms[] = {
+        {"an 8-bit icon", LoadedKind::Icon, 1},
+        {"a 32-bit icon without a mask", LoadedKind::Icon, 2},
+        {"an odd height", LoadedKind::Icon, 3},
+        {"a member numbered 0", LoadedKind::Icon, 4},
+        {"a group of type 0", LoadedKind::Icon, 5},
+        {"a group with reserved word 1", LoadedKind::Icon, 6},
+        {"a group counting 3 of its 1 entry", LoadedKind::Icon, 7},
+        {"a cursor whose hot spot reads RIFF", LoadedKind::Cursor, 1},
+        {"an animated cursor", LoadedKind::Cursor, 2},
+        {"an animated icon", LoadedKind::Icon, 8},
+    };
+    for (const auto& form : forms) {
+        const std::string plain = PlainDescription(file, form.kind, form.number, "");
+        EXPECT_NE(plain, "none") << form.what << ": the plain call loads nothing";
+        EXPECT_EQ(LibraryDescription(file, form.kind, form.number, ""), plain) << form.what;
+    }
+
+    // The hot spot as the plain call gives it: the bytes "RIFF" as two numbers.
+    EXPECT_NE(LibraryDescription(file, LoadedKind::Cursor, 1, "").find("32x32 hot spot 18770,17990"), std::string::npos)
+        << LibraryDescription(file, LoadedKind::Cursor, 1, "");
+
+    UniqueModule module(MapResourceFile(file.c_str()));
+    ASSERT_TRUE(module);
+    for (const auto& form : forms) {
+        for (int32_t side : {16, 48}) {
+            const bool icon = form.kind == LoadedKind::Icon;
+            HICON plain = static_cast<HICON>(LoadImageA(module.get(), MAKEINTRESOURCEA(form.number),
+                                                        icon ? IMAGE_ICON : IMAGE_CURSOR, side, side, 0));
+            HICON library = icon ? LoadIconResource(form.number, "", 0, file.c_str(), side, side)
+                                 : LoadCursorResource(form.number, "", 0, file.c_str(), side, side);
+            EXPECT_NE(plain, nullptr) << form.what << " at " << side;
+            EXPECT_EQ(DescribeIcon(library), DescribeIcon(plain)) << form.what << " at " << side;
+            if (plain) DestroyIcon(plain);
+            if (library) DestroyIcon(library);
+        }
     }
 }
 
@@ -184,15 +243,12 @@ TEST_F(FileResourceTest, DamagedFilesLoadNothingThroughAnyLoader)
         {"damaged_menu-deep", Plain::Loads},
         {"long_menu_open", Plain::Crashes},
         {"damaged_string-past-block", Plain::Crashes},
-        // Icons and cursors: heights and headers that crash the system, a
-        // cursor image short of the bytes its hot spot takes, an icon
-        // taller than the checks take one.
+        // Icons and cursors: heights and headers that crash the system, an
+        // icon taller than the checks take one.
         {"damaged_icon-height-1", Plain::Crashes},
         {"damaged_icon-height-minus-1", Plain::Crashes},
         {"damaged_icon-header-12", Plain::Crashes},
         {"damaged_icon-width-0", Plain::Crashes},
-        {"damaged_cursor-cut-1", Plain::Loads},
-        {"damaged_cursor-cut-4", Plain::Loads},
         {"tall_icon", Plain::Loads},
         // Bitmaps: sides, and run-length ones whose stream is two bytes:
         // 16384 x 16384, and one row past the pixels the checks take.

@@ -17,6 +17,8 @@
 //                        colours of three bytes: 1, 4, 8 or 24 bits), wide (20000 x 2) or
 //                        rle (4 or 8 bits, run-length encoded: see RunLengthBitmap)
 //   fixture_files cut    in out N|half    the first N bytes of `in`, or its first half
+//   fixture_files iconforms DIR         raw icon and cursor resources in forms the system
+//                        loads but that are rare (see IconForms), written to DIR
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -331,6 +333,164 @@ void Write(const std::string& path, const Bytes& bytes)
     if (!picture_files::WriteFile(path, bytes.data)) Fail("cannot write " + path);
 }
 
+// ---- Raw icon and cursor resources ------------------------------------------
+
+constexpr uint32_t RIFF_SIGN = 0x46464952;  // "RIFF"
+constexpr uint32_t ACON_SIGN = 0x4E4F4341;
+constexpr uint32_t ANIH_SIGN = 0x68696E61;
+constexpr uint32_t LIST_SIGN = 0x5453494C;
+constexpr uint32_t FRAM_SIGN = 0x6D617266;
+constexpr uint32_t ICON_SIGN = 0x6E6F6369;  // "icon"
+constexpr uint32_t ANIH_HEADER_SIZE = 36;
+constexpr uint32_t ANI_FLAG_ICON = 1;
+constexpr uint32_t ANI_RATE = 10;
+constexpr int HOT_SPOT_X = 5;
+constexpr int HOT_SPOT_Y = 7;
+
+// A group directory of one entry per image, as a resource file stores it
+// (the image's resource number in place of a file offset).
+struct GroupEntry {
+    const picture_files::IconImage* image;
+    uint32_t id;
+};
+
+Bytes Group(bool cursor, uint32_t reserved, uint32_t type, uint32_t count, const std::vector<GroupEntry>& entries)
+{
+    Bytes group;
+    group.U16(reserved);
+    group.U16(type);
+    group.U16(count);
+    for (const GroupEntry& entry : entries) {
+        const picture_files::IconImage& image = *entry.image;
+        if (cursor) {
+            group.U16(static_cast<uint32_t>(image.width));
+            group.U16(static_cast<uint32_t>(image.height * 2));
+        } else {
+            group.U8(static_cast<uint32_t>(image.width));
+            group.U8(static_cast<uint32_t>(image.height));
+            group.U8(static_cast<uint32_t>(image.colours));
+            group.U8(0);
+        }
+        group.U16(1);
+        group.U16(static_cast<uint32_t>(image.bitCount));
+        group.U32(static_cast<uint32_t>(image.bits.data.size()) + (cursor ? 4 : 0));
+        group.U16(entry.id);
+    }
+    return group;
+}
+
+// A cursor image as a resource holds it: the hot spot, then the picture.
+Bytes CursorImage(uint32_t x, uint32_t y, const Bytes& picture)
+{
+    Bytes out;
+    out.U16(x);
+    out.U16(y);
+    out.Append(picture);
+    return out;
+}
+
+void SetU32(Bytes& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) bytes.data.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// An animated cursor or icon: the header chunk, then one frame chunk for
+// each colour, each frame an icon or cursor file of one image.
+Bytes Animation(bool cursor, const std::vector<uint32_t>& colours)
+{
+    Bytes frames;
+    frames.U32(FRAM_SIGN);
+    for (uint32_t rgb : colours) {
+        picture_files::IconImage image = SolidIconImage(ICON_SIZE, 8, rgb);
+        image.hotSpotX = HOT_SPOT_X;
+        image.hotSpotY = HOT_SPOT_Y;
+        const Bytes file = picture_files::IconFile({image}, cursor);
+        frames.U32(ICON_SIGN);
+        frames.U32(static_cast<uint32_t>(file.data.size()));
+        frames.Append(file);
+        if (file.data.size() % 2) frames.U8(0);
+    }
+    Bytes body;
+    body.U32(ACON_SIGN);
+    body.U32(ANIH_SIGN);
+    body.U32(ANIH_HEADER_SIZE);
+    body.U32(ANIH_HEADER_SIZE);
+    body.U32(static_cast<uint32_t>(colours.size()));  // frames
+    body.U32(static_cast<uint32_t>(colours.size()));  // steps
+    for (int i = 0; i < 4; ++i) body.U32(0);           // width, height, bits, planes: the frames'
+    body.U32(ANI_RATE);
+    body.U32(ANI_FLAG_ICON);
+    body.U32(LIST_SIGN);
+    body.U32(static_cast<uint32_t>(frames.data.size()));
+    body.Append(frames);
+    Bytes out;
+    out.U32(RIFF_SIGN);
+    out.U32(static_cast<uint32_t>(body.data.size()));
+    out.Append(body);
+    return out;
+}
+
+// A cursor whose hot spot reads "RIFF" in front of a valid 8-bit picture
+// whose colour table, read on from the hot spot as chunks, holds an
+// animated cursor of one frame and an empty frame list: the system's icon
+// maker, given such an image, parses it as an animation and reads past it.
+Bytes RiffCursor()
+{
+    picture_files::IconImage image = SolidIconImage(ICON_SIZE, 8, 0x0000FF);
+    Bytes picture = image.bits;
+    // The colour table starts at 40 (44 in the resource); its second entry
+    // on holds the chunks. Colour 1 is the one the pixels use: it moves to
+    // the last entry.
+    constexpr size_t TABLE = 40;
+    constexpr size_t CHUNKS = TABLE + 4;
+    Bytes chunks;
+    chunks.U32(RIFF_SIGN);
+    chunks.U32(ANIH_HEADER_SIZE + 8 + 12 + 4);
+    chunks.U32(ACON_SIGN);
+    chunks.U32(ANIH_SIGN);
+    chunks.U32(ANIH_HEADER_SIZE);
+    chunks.U32(ANIH_HEADER_SIZE);
+    chunks.U32(1);  // one frame, one step
+    chunks.U32(1);
+    for (int i = 0; i < 4; ++i) chunks.U32(0);
+    chunks.U32(ANI_RATE);
+    chunks.U32(ANI_FLAG_ICON);
+    chunks.U32(LIST_SIGN);
+    chunks.U32(4);
+    chunks.U32(FRAM_SIGN);
+    for (size_t i = 0; i < chunks.data.size(); ++i) picture.data.at(CHUNKS + i) = chunks.data[i];
+    SetU32(picture, TABLE + 255 * 4, 0x0000FF);
+    const size_t pixels = TABLE + 256 * 4;
+    for (size_t i = 0; i < static_cast<size_t>(ICON_SIZE) * ICON_SIZE; ++i) picture.data.at(pixels + i) = 255;
+    return CursorImage(RIFF_SIGN & 0xFFFF, RIFF_SIGN >> 16, picture);
+}
+
+// The raw resources of the icon forms fixture (fixture_icon_forms.rc).
+void IconForms(const std::string& folder)
+{
+    auto write = [&](const char* name, const Bytes& bytes) { Write(folder + "/" + name, bytes); };
+    picture_files::IconImage plain = SolidIconImage(ICON_SIZE, 8, 0xC00000);
+    picture_files::IconImage unmasked = SolidIconImage(ICON_SIZE, 32, 0x00A0E0);
+    unmasked.bits.data.resize(unmasked.bits.data.size() - picture_files::RowBytes(ICON_SIZE, 1) * ICON_SIZE);
+    picture_files::IconImage odd = SolidIconImage(ICON_SIZE, 8, 0x30C030);
+    SetU32(odd.bits, 8, ICON_SIZE * 2 + 1);
+    write("form_plain.bin", plain.bits);
+    write("form_unmasked.bin", unmasked.bits);
+    write("form_odd.bin", odd.bits);
+    write("group_plain.bin", Group(false, 0, 1, 1, {{&plain, 10}}));
+    write("group_unmasked.bin", Group(false, 0, 1, 1, {{&unmasked, 11}}));
+    write("group_odd.bin", Group(false, 0, 1, 1, {{&odd, 12}}));
+    write("group_member_0.bin", Group(false, 0, 1, 1, {{&plain, 0}}));
+    write("group_type_0.bin", Group(false, 0, 0, 1, {{&plain, 10}}));
+    write("group_reserved_1.bin", Group(false, 1, 1, 1, {{&plain, 10}}));
+    write("group_count_past.bin", Group(false, 0, 1, 3, {{&unmasked, 11}}));
+    picture_files::IconImage riff = SolidIconImage(ICON_SIZE, 8, 0x0000FF);
+    write("cursor_riff.bin", RiffCursor());
+    write("group_cursor_riff.bin", Group(true, 0, 2, 1, {{&riff, 20}}));
+    write("animated.ani", Animation(true, {0xFF0000, 0x00FF00}));
+    write("animated_icon.ani", Animation(false, {0x0000FF, 0xFFFF00}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -353,6 +513,8 @@ int main(int argc, char** argv)
         const size_t colon = format.find(':');
         Write(argv[3], FormatBitmap(std::stoi(format.substr(0, colon)),
                                     colon == std::string::npos ? "" : format.substr(colon + 1)));
+    } else if (kind == "iconforms" && argc == 3) {
+        IconForms(argv[2]);
     } else if (kind == "cut" && argc == 5) {
         std::ifstream in(argv[2], std::ios::binary);
         if (!in) Fail(std::string("cannot read ") + argv[2]);

@@ -17,6 +17,8 @@ namespace host_checks {
 namespace {
 
 constexpr uint32_t ICON_SIDE_ALLOWED = 1024;
+constexpr uint16_t TYPE_ANIMATED_CURSOR = 21;
+constexpr uint16_t TYPE_ANIMATED_ICON = 22;
 constexpr uint64_t RUN_LENGTH_PIXELS_ALLOWED = 0x1000000;
 // Types and names per level that the image target looks up, and the
 // languages it asks for (the lists the Windows layer passes vary in length).
@@ -228,15 +230,146 @@ bool RunLengthsEndInside(const uint8_t* stream, uint32_t size, int32_t width, in
 
 void IconGroupPromises(const uint8_t* data, uint32_t size)
 {
+    // The system's loader takes the counted entries as far as the size
+    // holds them, whatever the reserved word and type; it needs one.
     const bool passed = vantrel::CheckIconGroup(data, size);
-    const bool sound = size >= 6 && U16(data) == 0 && (U16(data + 2) == 1 || U16(data + 2) == 2) &&
-                       U16(data + 4) > 0 && 6ull + 14ull * U16(data + 4) <= size;
+    const bool sound = size >= 20 && U16(data + 4) > 0;
     PROMISE(passed == sound, "icon group of %u bytes: the check says %d, the group is %s", size, passed,
             sound ? "sound" : "unsound");
+    if (!passed) return;
+    // What LookupIconIdFromDirectoryEx, which reads every counted entry
+    // unbounded, is given.
+    for (bool icon : {true, false}) {
+        std::vector<uint8_t> copy(data, data + size);
+        PROMISE(vantrel::PrepareIconGroup(copy.data(), size, icon), "a group that passed cannot be prepared");
+        const uint32_t count = U16(copy.data() + 4);
+        PROMISE(U16(copy.data()) == 0 && U16(copy.data() + 2) == (icon ? 1u : 2u) && count > 0 &&
+                    6ull + 14ull * count <= size && count == std::min<uint32_t>(U16(data + 4), (size - 6) / 14),
+                "a prepared group of %u bytes: reserved %u, type %u, %u entries", size, U16(copy.data()),
+                U16(copy.data() + 2), count);
+    }
+}
+
+// What the Windows layer hands to the icon maker: never an image it would
+// take for an animated cursor.
+void IconMakerPromises(const uint8_t* data, uint32_t size, bool cursor)
+{
+    std::vector<uint8_t> copy(data, data + size);
+    int16_t hotSpot[2] = {};
+    bool moved = false;
+    const bool prepared = vantrel::PrepareIconImage(copy.data(), size, cursor, hotSpot, moved);
+    PROMISE(prepared == vantrel::CheckIconImage(data, size, cursor), "prepared %d, checked otherwise", prepared);
+    if (!prepared) return;
+    PROMISE(!vantrel::StartsAsAnimated(copy.data(), size), "an image of %u bytes handed on as \"RIFF\"", size);
+    PROMISE(moved == (cursor && vantrel::StartsAsAnimated(data, size)), "a hot spot moved %d", moved);
+    if (cursor)
+        PROMISE(static_cast<uint16_t>(hotSpot[0]) == U16(data) && static_cast<uint16_t>(hotSpot[1]) == U16(data + 2),
+                "the hot spot %d,%d of an image whose own is %u,%u", hotSpot[0], hotSpot[1], U16(data), U16(data + 2));
+}
+
+// ---- An animated cursor as the system's parser reads it ---------------------
+
+// Reads of the parse, each bounded; `inside` turns false at the first one
+// that is not.
+struct AniReader {
+    const uint8_t* data;
+    uint64_t size;
+    bool inside = true;
+
+    uint32_t At(uint64_t at)
+    {
+        if (!Fits(size, at, 4)) {
+            inside = false;
+            return 0;
+        }
+        return U32(data + at);
+    }
+};
+
+struct AniChunk {
+    uint64_t data;
+    uint32_t size;
+    bool found;
+};
+
+// riff_find_chunk, literally, on 64-bit offsets: the pointer steps it
+// takes are 32-bit sums.
+AniChunk FindAniChunk(AniReader& r, const AniChunk& parent, uint32_t id, uint32_t form)
+{
+    const bool listed = form == 0x46464952u || form == 0x5453494Cu;
+    const int64_t end = static_cast<int64_t>(parent.data) + parent.size - 8 - (listed ? 4 : 0);
+    uint64_t at = parent.data;
+    while (r.inside && static_cast<int64_t>(at) < end) {
+        const bool match = listed ? r.At(at) == form && r.At(at + 8) == id : r.At(at) == id;
+        if (!r.inside) break;
+        if (match) {
+            at += 4;
+            const uint32_t size = (r.At(at) + 1) & ~1u;
+            return {at + 4 + (listed ? 4 : 0), size, r.inside};
+        }
+        at += 4;
+        if (static_cast<int64_t>(at) >= end) break;
+        at += static_cast<uint32_t>((r.At(at) + 1) & ~1u);
+        at += 4;
+        if (at > r.size) r.inside = false;
+    }
+    return {0, 0, false};
+}
+
+void AnimatedPromises(const uint8_t* data, uint32_t size)
+{
+    if (!vantrel::CheckAnimated(data, size)) return;
+    AniReader r{data, size};
+    const AniChunk acon = FindAniChunk(r, {0, size, true}, 0x4E4F4341u, 0x46464952u);
+    PROMISE(acon.found && r.inside, "an animation without its ACON chunk passed");
+    const AniChunk anih = FindAniChunk(r, acon, 0x68696E61u, 0);
+    PROMISE(anih.found && r.inside && Fits(size, anih.data, 36), "an animation without its header passed");
+    const uint32_t frames = U32(data + anih.data + 4);
+    uint32_t steps = U32(data + anih.data + 8);
+    const uint32_t flags = U32(data + anih.data + 32);
+    PROMISE(flags & 1, "an animation of raw frames passed");
+    PROMISE(frames > 0 && frames <= 1024 && steps <= 4096, "%u frames, %u steps passed", frames, steps);
+    if (flags & 2) {
+        const AniChunk sequence = FindAniChunk(r, acon, 0x20716573u, 0);
+        PROMISE(r.inside, "the sequence search ran out");
+        if (!sequence.found) steps = frames;
+        PROMISE(steps <= 4096, "%u steps passed", steps);
+        if (sequence.found) PROMISE(Fits(size, sequence.data, 4ull * steps), "a sequence past the end passed");
+    }
+    const AniChunk rate = FindAniChunk(r, acon, 0x65746172u, 0);
+    PROMISE(r.inside, "the rate search ran out");
+    if (rate.found) PROMISE(Fits(size, rate.data, 4ull * steps), "rates past the end passed");
+    const AniChunk list = FindAniChunk(r, acon, 0x6D617266u, 0x5453494Cu);
+    PROMISE(list.found && r.inside, "an animation without its frame list passed");
+    uint64_t chunk = list.data;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const uint32_t chunkSize = r.At(chunk + 4);
+        const uint64_t directory = chunk + 8;
+        PROMISE(r.inside && Fits(size, directory, 6), "frame %u runs out", i);
+        const uint64_t rest = size - directory;
+        const uint32_t count = U16(data + directory + 4);
+        // The first entry the system takes must exist, and every image it
+        // may take must pass as an icon image.
+        uint32_t taken = 0;
+        for (uint32_t e = 0; e < count && Fits(rest, 6 + 16ull * e, 16); ++e) {
+            const uint32_t offset = U32(data + directory + 6 + 16 * e + 12);
+            if (offset > rest - 4) break;
+            const uint8_t* image = data + directory + offset;
+            if (U32(image) != 0x474E5089u && !Fits(rest, offset, U32(image) == 12 ? 12 : 40)) break;
+            PROMISE(vantrel::CheckIconImage(image, static_cast<uint32_t>(rest - offset), false),
+                    "frame %u entry %u: an image the checks refuse", i, e);
+            ++taken;
+        }
+        PROMISE(taken > 0, "frame %u has no entry the system takes", i);
+        const uint32_t step = chunkSize + 8;
+        PROMISE(step >= 8, "frame %u steps back", i);
+        chunk += step;
+    }
 }
 
 void IconImagePromises(const uint8_t* data, uint32_t size, bool cursor)
 {
+    IconMakerPromises(data, size, cursor);
     if (!vantrel::CheckIconImage(data, size, cursor)) return;
     const uint32_t skip = cursor ? 4 : 0;
     PROMISE(size >= skip, "a cursor image of %u bytes passed without its hot spot", size);
@@ -257,16 +390,15 @@ void IconImagePromises(const uint8_t* data, uint32_t size, bool cursor)
     const uint32_t bitCount = core ? U16(p + 10) : U16(p + 14);
     const uint32_t compression = core ? 0 : U32(p + 16);
     const uint32_t used = core ? 0 : U32(p + 32);
-    PROMISE(width > 0 && width <= ICON_SIDE_ALLOWED && height > 0 && height % 2 == 0 &&
-                height / 2 <= ICON_SIDE_ALLOWED,
+    PROMISE(width > 0 && width <= ICON_SIDE_ALLOWED && height >= 2 && height / 2 <= ICON_SIDE_ALLOWED,
             "an icon of %lld x %lld passed", static_cast<long long>(width), static_cast<long long>(height));
     PROMISE(compression == 0 || compression == 3, "an icon with compression %u passed", compression);
     const uint64_t colours = used ? std::min<uint32_t>(used, 256) : (bitCount <= 8 ? 1u << bitCount : 0);
     const uint64_t masks = compression == 3 && headerSize == 40 ? 12 : 0;
     const uint64_t rows = static_cast<uint64_t>(height / 2);
     const uint64_t colourRow = (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
-    const uint64_t maskRow = (static_cast<uint64_t>(width) + 31) / 32 * 4;
-    const uint64_t needed = headerSize + masks + colours * (core ? 3 : 4) + (colourRow + maskRow) * rows;
+    // The mask may be missing: the system then draws without one.
+    const uint64_t needed = headerSize + masks + colours * (core ? 3 : 4) + colourRow * rows;
     PROMISE(needed <= n, "an icon of %lld x %lld at %u bits needs %llu bytes, has %u", static_cast<long long>(width),
             static_cast<long long>(height), bitCount, static_cast<unsigned long long>(needed), n);
 }
@@ -359,8 +491,58 @@ void ResourcePromises(uint16_t type, const uint8_t* data, uint32_t size)
     case TYPE_STRING: StringBlockPromises(data, size); break;
     case TYPE_GROUP_CURSOR:
     case TYPE_GROUP_ICON: IconGroupPromises(data, size); break;
+    case TYPE_ANIMATED_CURSOR:
+    case TYPE_ANIMATED_ICON: AnimatedPromises(data, size); break;
     default: break;
     }
+}
+
+// The copy the Windows layer makes holds no more than the kind can use,
+// and the check of that copy says what the check of all the bytes says.
+void CopyBoundPromises(uint16_t type, const uint8_t* data, uint32_t size)
+{
+    const uint32_t usable =
+        vantrel::UsableResourceSize(type, data, std::min(size, vantrel::USABLE_PREFIX_SIZE), size);
+    PROMISE(usable <= size, "type %u: %u usable of %u bytes", type, usable, size);
+    if (usable == size) return;
+    const PrivateCopy bounded(data, usable);
+    bool whole = true;
+    bool cut = true;
+    switch (type) {
+    case TYPE_STRING: {
+        PROMISE(usable <= 16u * (2 + 2 * 0xFFFFu), "a string block copy of %u bytes", usable);
+        for (uint32_t index = 0; index < 16; ++index) {
+            uint32_t offset = 0, length = 0, cutOffset = 0, cutLength = 0;
+            whole = vantrel::FindStringEntry(data, size, index, offset, length);
+            cut = vantrel::FindStringEntry(bounded.Data(), usable, index, cutOffset, cutLength);
+            PROMISE(whole == cut && offset == cutOffset && length == cutLength, "string %u: whole %d, copy %d", index,
+                    whole, cut);
+        }
+        return;
+    }
+    case TYPE_CURSOR:
+    case TYPE_ICON:
+        whole = vantrel::CheckIconImage(data, size, type == TYPE_CURSOR);
+        cut = vantrel::CheckIconImage(bounded.Data(), usable, type == TYPE_CURSOR);
+        break;
+    case TYPE_BITMAP: {
+        vantrel::BitmapLayout a{}, b{};
+        whole = vantrel::CheckBitmap(data, size, a);
+        cut = vantrel::CheckBitmap(bounded.Data(), usable, b);
+        break;
+    }
+    case TYPE_GROUP_CURSOR:
+    case TYPE_GROUP_ICON:
+        whole = vantrel::CheckIconGroup(data, size);
+        cut = vantrel::CheckIconGroup(bounded.Data(), usable);
+        // A count past the entries is cut to them: the copy then holds
+        // fewer entries than it counts, which is the group's own form.
+        if (whole && !cut) return;
+        break;
+    default: break;
+    }
+    PROMISE(whole == cut, "type %u: the whole %u bytes check %d, the copy of %u bytes %d", type, size, whole, usable,
+            cut);
 }
 
 void ImagePromises(const PoisonedImage& image)
@@ -414,6 +596,7 @@ void ImagePromises(const PoisonedImage& image)
         PROMISE(AlignmentOf(copy.Data()) == AlignmentOf(inView), "a copy at %u modulo 8, its bytes in the view at %u",
                 AlignmentOf(copy.Data()), AlignmentOf(inView));
         ResourcePromises(type.text ? 0 : type.number, copy.Data(), copy.Size());
+        CopyBoundPromises(type.text ? 0 : type.number, copy.Data(), copy.Size());
     }
 }
 

@@ -37,6 +37,9 @@ void IconImagePromises(const uint8_t* data, uint32_t size, bool cursor);
 void BitmapPromises(const uint8_t* data, uint32_t size);
 void MenuPromises(const uint8_t* data, uint32_t size);
 void StringBlockPromises(const uint8_t* data, uint32_t size);
+// An animated cursor or icon: one the check passes is one the system's
+// unbounded parser reads inside, frame by frame.
+void AnimatedPromises(const uint8_t* data, uint32_t size);
 
 // The check of the kind a resource type names, over a private copy of its
 // bytes, as the Windows layer would run it. Types without a check are left.

@@ -642,19 +642,24 @@ TEST(ResourceChecksKinds, IconAndCursorImages)
         {"a PNG image", png, false, true},
         {"a cursor", cursor, true, true},
         {"a PNG cursor", host_checks::BuildCursorImage(png, 1, 1), true, true},
-        {"a cursor cut by 1 byte", Cut(cursor, 1), true, false},
-        {"a cursor cut by 2 bytes", Cut(cursor, 2), true, false},
-        {"a cursor cut by 3 bytes", Cut(cursor, 3), true, false},
-        {"a cursor cut by 4 bytes (its hot spot's count)", Cut(cursor, 4), true, false},
+        // A mask cut short is none: the system draws the picture without.
+        {"a cursor cut by 1 byte of its mask", Cut(cursor, 1), true, true},
+        {"a cursor cut by 4 bytes of its mask", Cut(cursor, 4), true, true},
+        {"a cursor without its mask", Cut(cursor, 128), true, true},
+        {"a cursor cut by its mask and 1 byte (its hot spot's count)", Cut(cursor, 129), true, false},
+        {"a cursor whose hot spot reads RIFF", With32(cursor, 0, 0x46464952), true, true},
         {"a cursor of 3 bytes", Bytes{0, 0, 0}, true, false},
-        {"an icon cut by 1 byte (its mask)", Cut(icon, 1), false, false},
+        {"an icon cut by 1 byte (its mask: drawn without)", Cut(icon, 1), false, true},
+        {"a 32-bit icon without its mask", Cut(host_checks::BuildDib(Icon(32, 32)), 128), false, true},
+        {"an icon cut into its colour bits", Cut(icon, 129), false, false},
         {"an icon cut into its colour table", Bytes(icon.begin(), icon.begin() + 40 + 100), false, false},
         {"an icon cut inside its header", Bytes(icon.begin(), icon.begin() + 39), false, false},
         {"width 0", With32(icon, 4, 0), false, false},
         {"width below 0", With32(icon, 4, 0xFFFFFFE0), false, false},
         {"width 1025, past the bound", With32(host_checks::BuildDib(Icon(1025, 1)), 8, 2), false, false},
         {"1025 rows, past the bound", host_checks::BuildDib(tooTall), false, false},
-        {"an odd height", host_checks::BuildDib(odd), false, false},
+        {"an odd height (halved as the system halves it)", host_checks::BuildDib(odd), false, true},
+        {"height 1 (no rows)", With32(icon, 8, 1), false, false},
         {"a height below 0", host_checks::BuildDib(upsideDown), false, false},
         {"height 0", With32(icon, 8, 0), false, false},
         {"2 planes", With16(icon, 12, 2), false, false},
@@ -692,16 +697,171 @@ TEST(ResourceChecksKinds, IconGroups)
     } cases[] = {
         {"icons", group, true},
         {"cursors", host_checks::BuildIconGroup(2, 1), true},
-        {"reserved word set", With16(group, 0, 1), false},
-        {"type 3", With16(group, 2, 3), false},
-        {"type 0", With16(group, 2, 0), false},
+        // The system's loader reads neither word, and takes the counted
+        // entries its size holds.
+        {"reserved word set", With16(group, 0, 1), true},
+        {"type 3", With16(group, 2, 3), true},
+        {"type 0", With16(group, 2, 0), true},
+        {"the last entry cut by 1 byte", Cut(group, 1), true},
+        {"a count past the entries", With16(group, 4, 200), true},
         {"no entries", host_checks::BuildIconGroup(1, 0), false},
-        {"the last entry cut by 1 byte", Cut(group, 1), false},
+        {"one entry cut by 1 byte", Cut(host_checks::BuildIconGroup(1, 1), 1), false},
         {"a header of 5 bytes", Bytes(group.begin(), group.begin() + 5), false},
     };
     for (const auto& c : cases) {
         const PrivateCopy copy(c.bytes);
         EXPECT_EQ(vantrel::CheckIconGroup(copy.Data(), copy.Size()), c.passes) << c.name;
+        host_checks::IconGroupPromises(copy.Data(), copy.Size());
+    }
+}
+
+// What reaches the icon maker: a cursor whose hot spot reads "RIFF" would
+// be parsed as an animated cursor, so the hot spot is taken out and kept.
+TEST(ResourceChecksKinds, NoImageReachesTheIconMakerAsAnimated)
+{
+    const Bytes cursor = host_checks::BuildCursorImage(host_checks::BuildDib(Icon(32, 8)), 0x4952, 0x4646);
+    Bytes copy = cursor;
+    int16_t hotSpot[2] = {};
+    bool moved = false;
+    ASSERT_TRUE(vantrel::StartsAsAnimated(copy.data(), static_cast<uint32_t>(copy.size())));
+    ASSERT_TRUE(vantrel::PrepareIconImage(copy.data(), static_cast<uint32_t>(copy.size()), true, hotSpot, moved));
+    EXPECT_TRUE(moved);
+    EXPECT_FALSE(vantrel::StartsAsAnimated(copy.data(), static_cast<uint32_t>(copy.size())));
+    EXPECT_EQ(hotSpot[0], 18770);
+    EXPECT_EQ(hotSpot[1], 17990);
+
+    const Bytes plain = host_checks::BuildCursorImage(host_checks::BuildDib(Icon(32, 8)), 3, 4);
+    Bytes plainCopy = plain;
+    ASSERT_TRUE(vantrel::PrepareIconImage(plainCopy.data(), static_cast<uint32_t>(plainCopy.size()), true, hotSpot, moved));
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(hotSpot[0], 3);
+    EXPECT_EQ(hotSpot[1], 4);
+    EXPECT_EQ(plainCopy, plain) << "a plain image was changed";
+}
+
+// An animated cursor: "RIFF" size "ACON", the header chunk, the frame
+// list; each frame an icon file of one image.
+struct Animation {
+    uint32_t frames = 2;
+    uint32_t steps = 2;
+    uint32_t flags = 1;
+    uint32_t width = 0;
+    int listedFrames = 2;
+    uint32_t frameSizeField = 0;  // 0: the frame's own size
+    bool sequence = false;
+    uint32_t sequenceEntries = 2;
+};
+
+void Put16(Bytes& b, uint32_t v)
+{
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void Put32(Bytes& b, uint32_t v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+Bytes BuildAnimation(const Animation& a)
+{
+    const Bytes dib = host_checks::BuildDib(Icon(32, 8));
+    Bytes frame;
+    Put16(frame, 0);
+    Put16(frame, 1);
+    Put16(frame, 1);
+    frame.push_back(32);
+    frame.push_back(32);
+    frame.push_back(0);
+    frame.push_back(0);
+    Put16(frame, 1);
+    Put16(frame, 8);
+    Put32(frame, static_cast<uint32_t>(dib.size()));
+    Put32(frame, 22);
+    frame.insert(frame.end(), dib.begin(), dib.end());
+    if (frame.size() % 2) frame.push_back(0);
+    Bytes list;
+    Put32(list, 0x6D617266);  // "fram"
+    for (int i = 0; i < a.listedFrames; ++i) {
+        Put32(list, 0x6E6F6369);  // "icon"
+        Put32(list, a.frameSizeField ? a.frameSizeField : static_cast<uint32_t>(frame.size()));
+        list.insert(list.end(), frame.begin(), frame.end());
+    }
+    Bytes body;
+    Put32(body, 0x4E4F4341);  // "ACON"
+    Put32(body, 0x68696E61);  // "anih"
+    Put32(body, 36);
+    for (uint32_t v : {36u, a.frames, a.steps, a.width, 0u, 0u, 0u, 10u, a.flags}) Put32(body, v);
+    if (a.sequence) {
+        Put32(body, 0x20716573);  // "seq "
+        Put32(body, 4 * a.sequenceEntries);
+        for (uint32_t i = 0; i < a.sequenceEntries; ++i) Put32(body, i % 2);
+    }
+    Put32(body, 0x5453494C);  // "LIST"
+    Put32(body, static_cast<uint32_t>(list.size()));
+    body.insert(body.end(), list.begin(), list.end());
+    Bytes out;
+    Put32(out, 0x46464952);
+    Put32(out, static_cast<uint32_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+TEST(ResourceChecksKinds, AnimatedCursors)
+{
+    const Bytes valid = BuildAnimation({});
+    Animation sequenced;
+    sequenced.flags = 3;
+    sequenced.sequence = true;
+    Animation shortSequence = sequenced;
+    shortSequence.steps = 3;
+    Animation longSequence = sequenced;
+    longSequence.steps = 4096;
+    Animation missingFrame;
+    missingFrame.listedFrames = 1;
+    Animation noFrames;
+    noFrames.frames = 0;
+    noFrames.listedFrames = 0;
+    Animation raw;
+    raw.flags = 0;
+    Animation standing;  // a frame size whose step is 0 in 32 bits
+    standing.frameSizeField = 0xFFFFFFF8;
+    Animation manyFrames;
+    manyFrames.frames = 0x40000000;
+    Animation wide;
+    wide.width = 1025;
+    Animation manySteps;
+    manySteps.steps = 4097;
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool passes;
+    } cases[] = {
+        {"two frames", valid, true},
+        {"a sequence of the steps", BuildAnimation(sequenced), true},
+        {"a frame of the system's largest side", BuildAnimation([] { Animation a; a.width = 1024; return a; }()), true},
+        // The system reads as many entries as steps, on into what follows.
+        {"a sequence shorter than the steps, read on inside", BuildAnimation(shortSequence), true},
+        {"a sequence of 2 entries for 4096 steps", BuildAnimation(longSequence), false},
+        {"a frame counted but not listed", BuildAnimation(missingFrame), false},
+        {"no frames", BuildAnimation(noFrames), false},
+        {"raw frames", BuildAnimation(raw), false},
+        {"a frame that steps by 0", BuildAnimation(standing), false},
+        {"2^30 frames", BuildAnimation(manyFrames), false},
+        {"frames stretched past the largest side", BuildAnimation(wide), false},
+        {"4097 steps", BuildAnimation(manySteps), false},
+        {"cut in its last frame", Cut(valid, 200), false},
+        {"cut in its header", Bytes(valid.begin(), valid.begin() + 40), false},
+        {"no RIFF", With32(valid, 0, 0x46464950), false},
+        {"form not ACON", With32(valid, 8, 0x45564157), false},
+        {"a header past the end", With32(valid, 16, 0x7FFFFFF0), false},
+        {"12 bytes", Bytes(valid.begin(), valid.begin() + 12), false},
+    };
+    for (const auto& c : cases) {
+        const PrivateCopy copy(c.bytes);
+        EXPECT_EQ(vantrel::CheckAnimated(copy.Data(), copy.Size()), c.passes) << c.name << " (" << c.bytes.size() << " bytes)";
+        host_checks::AnimatedPromises(copy.Data(), copy.Size());
     }
 }
 

@@ -19,6 +19,10 @@
 
 namespace {
 
+constexpr uint32_t TYPE_ANIMATED_CURSOR_SEED = 21;
+constexpr uint32_t TYPE_ANIMATED_ICON_SEED = 22;
+constexpr uint8_t ANIMATED_KIND = 0x80;
+
 using host_checks::Bytes;
 
 // The image target's largest input (max_len of fuzz_image.options); larger
@@ -147,6 +151,11 @@ void SeedFromFile(const std::string& corpus, const std::string& path)
     Walk(image, resourceRva, 0, 0, 0, found);
     size_t written[16] = {};
     for (const Found& f : found) {
+        // Animated cursors and icons: the icon target's kinds from 0x80 on.
+        if (f.type == TYPE_ANIMATED_CURSOR_SEED || f.type == TYPE_ANIMATED_ICON_SEED) {
+            Write(corpus, "icon", Prefixed(ANIMATED_KIND, f.bytes));
+            continue;
+        }
         if (f.type >= 16 || written[f.type] == MAX_SEEDS_PER_FILE_AND_KIND) continue;
         switch (f.type) {
         case TYPE_GROUP_CURSOR:
@@ -206,6 +215,11 @@ void SeedMadeForms(const std::string& corpus)
     Write(corpus, "icon", Prefixed(2, BuildCursorImage(BuildPng(32, 32, 8, 6), 1, 1)));
     Write(corpus, "icon", Prefixed(0, BuildIconGroup(1, 3)));
     Write(corpus, "icon", Prefixed(0, BuildIconGroup(2, 1)));
+    // A cursor whose hot spot reads "RIFF", and a group counting past its entries.
+    Write(corpus, "icon", Prefixed(2, BuildCursorImage(BuildDib(DibOf(40, 8, 8, 8, true)), 0x4952, 0x4646)));
+    Bytes counted = BuildIconGroup(1, 1);
+    counted[4] = 3;
+    Write(corpus, "icon", Prefixed(0, counted));
 
     // Behind the byte that places the copy: extended ones at each alignment.
     Write(corpus, "menu", Prefixed(0, BuildStandardMenu(4)));
