@@ -19,4 +19,10 @@ extern HANDLE NodeHeap;
 void NodeHeapCreate();
 void NodeHeapDestroy();
 
+// Both heaps for a start-up: 1, or 0 with the last error of the refusal and
+// neither heap left.
+int32_t HeapsCreate();
+// Both heaps destroyed, the node heap first, and forgotten.
+void HeapsDestroy();
+
 }  // namespace vantrel

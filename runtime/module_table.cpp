@@ -32,9 +32,12 @@ static ModuleRecord* FindModuleSlot(ObjectId id)
     return ObjectTableFindDynamic(ModuleTable, id);
 }
 
-void ModuleTableInit()
+int32_t ModuleTableInit()
 {
     ObjectTableInit(ModuleTable, MODULE_TABLE_INITIAL_LIMIT);
+    if (ModuleTable.records) return 1;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
 }
 
 intptr_t ModuleOpen(ObjectId id, const char* fileName)
@@ -54,6 +57,7 @@ intptr_t ModuleOpen(ObjectId id, const char* fileName)
     if (!slot) {
         // No room for the slot: keep nothing loaded that no slot holds.
         ReleaseModule(module);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
     slot->module = module;

@@ -8,6 +8,11 @@ namespace vantrel {
 
 void* NodeListAdd(NodeList* list, size_t payloadSize)
 {
+    // No node heap (before start-up, after shutdown, or refused): no node.
+    if (!NodeHeap) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     auto* node = static_cast<ListNode*>(
         HeapAlloc(NodeHeap, HEAP_ZERO_MEMORY, sizeof(ListNode) + payloadSize));
     if (!node) return nullptr;
@@ -34,7 +39,8 @@ void NodeListUnlink(NodeList* list, void* payload)
 void NodeListRemove(NodeList* list, void* payload)
 {
     NodeListUnlink(list, payload);
-    HeapFree(NodeHeap, 0, NodeOfPayload(payload));
+    // A node lives in the node heap: without one there is none to free.
+    if (NodeHeap) HeapFree(NodeHeap, 0, NodeOfPayload(payload));
 }
 
 }  // namespace vantrel

@@ -24,7 +24,9 @@
 
 namespace vantrel {
 
-void WorkAreaInit();
+// 1 when the work area exists (a second call keeps it), else 0 with
+// ERROR_NOT_ENOUGH_MEMORY.
+int32_t WorkAreaInit();
 
 // The area's last byte, which always stays a NUL.
 inline char* WorkAreaLastByte()
