@@ -30,7 +30,6 @@ int32_t RuntimeStartup()
     // Both heaps before any table: tables, the work area and string
     // variables live in the main heap, list nodes in the node heap.
     if (!HeapsCreate()) return 0;
-    ForgetMainHeapContents();
     InitWindowSystem();
     ControlsInit();
     bool made = WindowTable.records && ControlTable.records;

@@ -31,8 +31,6 @@ int32_t ReslibStartup()
     // Both heaps first: the module table and the work area live in the
     // main heap. The library and the work area before the first load.
     if (!HeapsCreate()) return 0;
-    StringWorkArea = nullptr;
-    WorkCursor = nullptr;
     if (ModuleTableInit()) {
         LibraryStartup();
         if (WorkAreaInit()) {

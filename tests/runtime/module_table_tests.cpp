@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/module_table.h"
+#include "tests/runtime/heap_refusal.h"
 #include "tests/support/heap_census.h"
 #include "tests/support/pe_layout.h"
 #include "tests/reslib/reslib_fixtures.h"
@@ -75,6 +76,37 @@ TEST_F(ModuleTableTest, InitTakesTwelveZeroedSlots)
     ASSERT_EQ(BlockSlots(), 12u);
     for (int id = 0; id < 12; ++id) EXPECT_EQ(Slot(id), nullptr) << id;
     EXPECT_EQ(ModuleTable.dynamicList.head, nullptr);
+}
+
+// A first block the heap refused is asked for again: one refusal does not
+// cost the table for the rest of the run. Without room for the slot, the
+// file is not kept mapped and the reason is told.
+TEST_F(ModuleTableTest, ARefusedFirstBlockIsAskedForAgainOnTheNextOpen)
+{
+    ModuleTable = ModuleTableType{};
+    {
+        HeapRefusal refusal(HeapCall::MAIN_HEAP_ALLOC, 1);
+        SetLastError(0);
+        EXPECT_EQ(ModuleTableInit(), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    }
+    EXPECT_EQ(ModuleTable.records, nullptr);
+    {
+        HeapRefusal refusal(HeapCall::MAIN_HEAP_ALLOC, 1);
+        SetLastError(0);
+        EXPECT_EQ(Open(1, "fixture_a.dll"), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    }
+    ASSERT_EQ(Calls.size(), 2u);
+    EXPECT_TRUE(Calls[0].load && !Calls[1].load && Calls[1].module == Calls[0].module)
+        << "the file that no slot could hold stays mapped";
+    EXPECT_FALSE(IsMapped(Calls[0].module));
+
+    HMODULE module = Open(1, "fixture_a.dll");
+    ASSERT_NE(module, nullptr) << "the table never asked for its block again";
+    ASSERT_NE(ModuleTable.records, nullptr);
+    EXPECT_EQ(BlockSlots(), static_cast<SIZE_T>(MODULE_TABLE_INITIAL_LIMIT + TABLE_SPARE_RECORDS));
+    EXPECT_EQ(Slot(1), module);
 }
 
 TEST_F(ModuleTableTest, OpenMapsTheFileForResourcesOnlyAndCloseUnmapsIt)

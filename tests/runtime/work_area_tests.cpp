@@ -5,6 +5,7 @@
 
 #include "runtime/heaps.h"
 #include "runtime/work_area.h"
+#include "tests/runtime/heap_refusal.h"
 #include "tests/support/heap_census.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -122,6 +123,62 @@ TEST_F(WorkAreaTest, NewCopyOwnsLengthPlusTwoAndIgnoresNull)
     EXPECT_EQ(HeapSize(MainHeap, 0, variable), 6u);
     EXPECT_STREQ(variable, "Icon");
     StringFree(variable);
+}
+
+// Without memory for the new text the variable keeps the old one, the
+// room is given back as always, and the reason is told.
+TEST_F(WorkAreaTest, ARefusedAssignKeepsTheOldTextAndGivesTheRoomBack)
+{
+    StringVariable variable = nullptr;
+    WorkAppendText("alt");
+    StringAssignFromWork(&variable, start);
+    ASSERT_STREQ(variable, "alt");
+    const char* const held = variable;
+
+    WorkAppendText("neu");
+    const size_t blocksHeld = BusyBlocks(MainHeap).size();
+    {
+        HeapRefusal refusal(HeapCall::MAIN_HEAP_ALLOC, 1);
+        SetLastError(0);
+        StringAssignFromWork(&variable, start);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        EXPECT_TRUE(refusal.Refused());
+    }
+    EXPECT_EQ(variable, held);
+    EXPECT_STREQ(variable, "alt");
+    EXPECT_EQ(WorkCursor, start);
+    EXPECT_EQ(BusyBlocks(MainHeap).size(), blocksHeld);
+
+    {
+        HeapRefusal refusal(HeapCall::MAIN_HEAP_ALLOC, 1);
+        SetLastError(0);
+        EXPECT_EQ(StringNewCopy(&variable, "neu"), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    }
+    EXPECT_EQ(variable, held) << "the copy that could not be made took the variable's text";
+    StringFree(variable);
+    EXPECT_TRUE(HeapValidate(MainHeap, 0, nullptr));
+}
+
+// A start that is no text of the work area takes nothing and keeps the
+// variable's text; a null start is the empty text.
+TEST_F(WorkAreaTest, AssignFromOutsideTheWorkAreaKeepsTheTextAndSaysWhy)
+{
+    StringVariable variable = nullptr;
+    WorkAppendText("alt");
+    StringAssignFromWork(&variable, start);
+    const char* const held = variable;
+    char outside[] = "fremd";
+    for (const char* bad : {static_cast<const char*>(outside), static_cast<const char*>(start + 10)}) {
+        SetLastError(0);
+        StringAssignFromWork(&variable, bad);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(variable, held);
+        EXPECT_EQ(WorkCursor, start);
+    }
+    StringAssignFromWork(&variable, nullptr);
+    EXPECT_EQ(variable, nullptr);
+    EXPECT_TRUE(HeapValidate(MainHeap, 0, nullptr));
 }
 
 TEST(TextEqualTest, ComparesExactlyWithNullAsEmpty)

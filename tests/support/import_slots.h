@@ -15,6 +15,8 @@ IMPORT_SLOT(GetModuleHandleA, 4);
 IMPORT_SLOT(HeapAlloc, 12);
 IMPORT_SLOT(HeapCreate, 12);
 IMPORT_SLOT(HeapDestroy, 4);
+IMPORT_SLOT(HeapFree, 12);
+IMPORT_SLOT(HeapReAlloc, 16);
 IMPORT_SLOT(LoadLibraryExA, 12);
 IMPORT_SLOT(SetErrorMode, 4);
 
