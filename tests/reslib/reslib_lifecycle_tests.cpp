@@ -3,6 +3,7 @@
 // ends, that either may be used again, and that a step the system refuses
 // leaves nothing behind.
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -151,6 +152,33 @@ TEST_F(SetUpPairTest, AShutdownWithoutAStartUpOrASecondShutdownDoesNothing)
             EXPECT_EQ(watch.LiveHeaps(), 0);
         }
         EXPECT_EQ(RuntimeThreadId, 0u);
+    }
+}
+
+// Only the thread that set a pair up ends it: another thread's shutdown
+// (or start-up) leaves the owner's library working.
+TEST_F(SetUpPairTest, AnotherThreadNeitherEndsNorRestartsThePair)
+{
+    for (const Pair& pair : PAIRS) {
+        SCOPED_TRACE(pair.name);
+        ASSERT_EQ(pair.start(), 1) << "last error " << GetLastError();
+        const HANDLE mainHeap = MainHeap;
+        int32_t startedThere = -1;
+        DWORD reasonThere = 0;
+        std::thread other([&] {
+            pair.shutdown();
+            startedThere = pair.start();
+            reasonThere = GetLastError();
+        });
+        other.join();
+        EXPECT_EQ(startedThere, 0);
+        EXPECT_EQ(reasonThere, static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+        EXPECT_EQ(MainHeap, mainHeap);
+        EXPECT_TRUE(HeapValidate(MainHeap, 0, nullptr));
+        DWORD reason = 0xDEAD;
+        EXPECT_EQ(OwnEntryOne(reason), OWN_ENTRY_ONE);
+        EXPECT_EQ(reason, 0u);
+        End(pair);
     }
 }
 
