@@ -9,43 +9,25 @@
 
 namespace vantrel {
 
-// What lives in the main heap is forgotten with it, so that the next
-// start-up begins afresh instead of reusing pointers into a dead heap.
-static void EndHeapsAndForget()
-{
-    ModuleTable = ModuleTableType{};
-    StringWorkArea = nullptr;
-    WorkCursor = nullptr;
-    HeapsDestroy();
-}
-
 int32_t ReslibStartup()
 {
-    switch (FindStartUp(SetUpPair::LIBRARY)) {
-    case StartUpFinding::ALREADY_UP: return 1;
-    case StartUpFinding::HELD: return 0;
-    case StartUpFinding::FREE: break;
-    }
+    if (RuntimeSetUpBy != SetUpPair::NONE) return StartUpAgain(SetUpPair::LIBRARY);
     // A DLL sets its own instance first; only a program's is taken here.
     if (!ProgramInstance) ProgramInstance = GetModuleHandleA(nullptr);
     // Both heaps first: the module table and the work area live in the
     // main heap. The library and the work area before the first load.
-    if (!HeapsCreate()) return 0;
-    if (ModuleTableInit()) {
+    StartUpHeaps();
+    if (NodeHeap) {
+        ModuleTableInit();
         LibraryStartup();
-        if (WorkAreaInit()) {
-            RuntimeThreadId = GetCurrentThreadId();
-            RuntimeSetUpBy = SetUpPair::LIBRARY;
-            SetLastError(ERROR_SUCCESS);
-            return 1;
-        }
-        LibraryShutdown();
+        // A work area another pair's end left behind is not this heap's.
+        WorkCursor = nullptr;
+        WorkAreaInit();
     }
-    // Nothing half made stays: the caller may simply try again.
-    const DWORD reason = GetLastError();
-    EndHeapsAndForget();
-    SetLastError(reason);
-    return 0;
+    // A refused heap or block leaves nothing: the caller may simply try again.
+    const int32_t made = StartUpEnd(SetUpPair::LIBRARY, true);
+    if (!made) LibraryShutdown();
+    return made;
 }
 
 void ReslibShutdown()
@@ -55,10 +37,9 @@ void ReslibShutdown()
     // Before the node heap goes: modules opened under ID_AUTO are known
     // by their list nodes there.
     ModuleCloseAll();
-    // The work area and every string variable go with the main heap.
-    EndHeapsAndForget();
-    RuntimeThreadId = 0;
-    RuntimeSetUpBy = SetUpPair::NONE;
+    // The work area and every string variable go with the main heap; a
+    // later start-up begins afresh.
+    RuntimeCoreEnd(false);
 }
 
 }  // namespace vantrel

@@ -19,10 +19,13 @@ extern HANDLE NodeHeap;
 void NodeHeapCreate();
 void NodeHeapDestroy();
 
-// Both heaps for a start-up: 1, or 0 with the last error of the refusal and
-// neither heap left.
-int32_t HeapsCreate();
-// Both heaps destroyed, the node heap first, and forgotten.
-void HeapsDestroy();
+// The first step of both pairs' start-ups: both heaps asked for. The
+// pair's steps follow whatever the system gave; each makes nothing
+// without its heap.
+inline void StartUpHeaps()
+{
+    MainHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
+    if (MainHeap) NodeHeapCreate();
+}
 
 }  // namespace vantrel

@@ -32,12 +32,9 @@ static ModuleRecord* FindModuleSlot(ObjectId id)
     return ObjectTableFindDynamic(ModuleTable, id);
 }
 
-int32_t ModuleTableInit()
+void ModuleTableInit()
 {
     ObjectTableInit(ModuleTable, MODULE_TABLE_INITIAL_LIMIT);
-    if (ModuleTable.records) return 1;
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
 }
 
 intptr_t ModuleOpen(ObjectId id, const char* fileName)

@@ -18,9 +18,7 @@ static_assert(sizeof(ModuleRecord) == 4, "a module slot is one 32-bit handle");
 using ModuleTableType = ObjectTable<ModuleRecord, &ModuleRecord::module, false>;
 extern ModuleTableType ModuleTable;
 
-// 1 when the table has its first block, else 0 with ERROR_NOT_ENOUGH_MEMORY
-// (the table then asks for the block again on its first open).
-int32_t ModuleTableInit();
+void ModuleTableInit();
 // The module handle, for ID_AUTO the new dynamic id, or 0 on failure (for
 // a file that does not load, with LoadLibraryExA's last error; without room
 // for its slot, ERROR_NOT_ENOUGH_MEMORY).

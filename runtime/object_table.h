@@ -51,22 +51,12 @@ inline bool IsDynamicRecordAddress(ObjectId id)
            id % static_cast<ObjectId>(MEMORY_ALLOCATION_ALIGNMENT) == 0;
 }
 
-// The zero-filled block of limit + TABLE_SPARE_RECORDS records, or null
-// when the main heap cannot supply it or there is none.
-template <typename Record>
-Record* ObjectTableFirstBlock(int32_t limit)
-{
-    if (!MainHeap) return nullptr;
-    return static_cast<Record*>(HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, (limit + TABLE_SPARE_RECORDS) * sizeof(Record)));
-}
-
-// A table whose first block was refused is still a table: it has no
-// numbered records until ObjectTableObtain gets the block.
 template <typename Record, auto HandleField, bool HasEmptyRecord>
 void ObjectTableInit(ObjectTable<Record, HandleField, HasEmptyRecord>& table, int32_t initialLimit)
 {
     table.limit = initialLimit;
-    table.records = ObjectTableFirstBlock<Record>(initialLimit);
+    table.records = static_cast<Record*>(HeapAlloc(
+        MainHeap, HEAP_ZERO_MEMORY, (initialLimit + TABLE_SPARE_RECORDS) * sizeof(Record)));
     table.dynamicList.head = nullptr;
 }
 
@@ -86,15 +76,8 @@ Record* ObjectTableObtain(ObjectTable<Record, HandleField, HasEmptyRecord>& tabl
         }
         return static_cast<Record*>(record);
     }
-    if (id < 0 || id > MAX_NUMBERED_ID) return nullptr;
-    // A first block refused at set-up is asked for again, so one refusal
-    // does not cost the table for the rest of the run.
-    if (!table.records) {
-        table.records = ObjectTableFirstBlock<Record>(table.limit);
-        if (!table.records) return nullptr;
-    }
+    if (id < 0 || id > MAX_NUMBERED_ID || !table.records) return nullptr;
     if (id >= table.limit) {
-        if (!MainHeap) return nullptr;
         const ObjectId newLimit = id + TABLE_GROWTH_STEP;
         void* grown = HeapReAlloc(MainHeap, HEAP_ZERO_MEMORY, table.records,
                                   (newLimit + TABLE_SPARE_RECORDS) * sizeof(Record));

@@ -1,23 +1,38 @@
 #include "runtime/runtime_thread.h"
 
+#include "runtime/heaps.h"
+#include "runtime/module_table.h"
+#include "vantrel/core.h"
+
 namespace vantrel {
 
 DWORD RuntimeThreadId;
 SetUpPair RuntimeSetUpBy;
 
-StartUpFinding FindStartUp(SetUpPair pair)
+int32_t StartUpEnd(SetUpPair pair, bool pairMade)
 {
-    if (RuntimeSetUpBy == SetUpPair::NONE) return StartUpFinding::FREE;
-    if (GetCurrentThreadId() != RuntimeThreadId) {
-        SetLastError(ERROR_INVALID_THREAD_ID);
-        return StartUpFinding::HELD;
+    if (pairMade && NodeHeap && ModuleTable.records && StringWorkArea) {
+        RuntimeThreadId = GetCurrentThreadId();
+        RuntimeSetUpBy = pair;
+        return 1;
     }
-    if (RuntimeSetUpBy != pair) {
-        SetLastError(ERROR_ALREADY_INITIALIZED);
-        return StartUpFinding::HELD;
+    RuntimeCoreEnd(false);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+}
+
+void RuntimeCoreEnd(bool leaveMainHeap)
+{
+    NodeHeapDestroy();
+    if (!leaveMainHeap) {
+        if (MainHeap) HeapDestroy(MainHeap);
+        MainHeap = nullptr;
     }
-    SetLastError(0);
-    return StartUpFinding::ALREADY_UP;
+    ModuleTable = ModuleTableType{};
+    StringWorkArea = nullptr;
+    WorkCursor = nullptr;
+    RuntimeThreadId = 0;
+    RuntimeSetUpBy = SetUpPair::NONE;
 }
 
 }  // namespace vantrel

@@ -16,18 +16,37 @@ extern DWORD RuntimeThreadId;
 enum class SetUpPair : int32_t { NONE, LIBRARY, RUNTIME };
 extern SetUpPair RuntimeSetUpBy;
 
-// What a start-up of `pair` finds: the runtime free to set up; set up by
-// this pair on this thread already (nothing to do); or held by the other
-// pair (last error ERROR_ALREADY_INITIALIZED) or by another thread
-// (ERROR_INVALID_THREAD_ID), which a start-up must leave alone.
-enum class StartUpFinding { FREE, ALREADY_UP, HELD };
-StartUpFinding FindStartUp(SetUpPair pair);
+// The frame of both pairs' start-ups and shutdowns.
+//
+// A start-up of `pair` while the runtime is set up changes nothing: 1 when
+// this pair set it up on this thread, else 0 (another thread's: last error
+// ERROR_INVALID_THREAD_ID); either way the last error says it was set up
+// already (ERROR_ALREADY_INITIALIZED), as CreateMutex says ERROR_ALREADY_EXISTS.
+inline int32_t StartUpAgain(SetUpPair pair);
+// The last step: with both heaps, the module table, the work area and
+// the pair's own tables (`pairMade`), the runtime belongs to this thread
+// and `pair` (1). Otherwise nothing of it is left (0, last error
+// ERROR_NOT_ENOUGH_MEMORY), and the pair undoes its library step. The
+// steps between ask their heap only once both heaps exist.
+int32_t StartUpEnd(SetUpPair pair, bool pairMade);
+// The end of the runtime core: the node heap destroyed, the main heap too
+// unless it is left to the caller, every pointer into either forgotten
+// (the module table's block, the work area) and no pair set up, so that
+// the next start-up begins afresh.
+void RuntimeCoreEnd(bool leaveMainHeap);
 
 // True when `pair` set the runtime up and this thread owns it: only then
 // has its shutdown anything to end.
 inline bool MayShutDown(SetUpPair pair)
 {
     return RuntimeSetUpBy == pair && GetCurrentThreadId() == RuntimeThreadId;
+}
+
+inline int32_t StartUpAgain(SetUpPair pair)
+{
+    SetLastError(ERROR_ALREADY_INITIALIZED);
+    if (GetCurrentThreadId() != RuntimeThreadId) SetLastError(ERROR_INVALID_THREAD_ID);
+    return MayShutDown(pair);
 }
 
 // True on that thread; on any other false, with the last error

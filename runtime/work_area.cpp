@@ -26,14 +26,11 @@ static char* CopyTextBounded(char* destination, const char* text)
     return destination + length;
 }
 
-int32_t WorkAreaInit()
+void WorkAreaInit()
 {
-    if (WorkCursor) return 1;
-    StringWorkArea = MainHeap ? static_cast<char*>(HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, WORK_AREA_SIZE)) : nullptr;
+    if (WorkCursor) return;
+    StringWorkArea = static_cast<char*>(HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, WORK_AREA_SIZE));
     WorkCursor = StringWorkArea;
-    if (StringWorkArea) return 1;
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
 }
 
 int32_t WorkRoom()
@@ -80,30 +77,22 @@ void WorkSealText()
 
 void StringAssignFromWork(StringVariable* variable, const char* start)
 {
-    // A null start is the empty text, as a null text is everywhere.
-    if (!start) {
-        StringFree(*variable);
-        *variable = nullptr;
-        return;
-    }
-    // No text of the work area: nothing to take, and the old text stays.
-    if (!InWorkArea(start) || start > WorkCursor) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return;
-    }
-
-    const SIZE_T size = static_cast<SIZE_T>(WorkCursor - start) + 1;
-    auto* block = MainHeap ? static_cast<char*>(HeapAlloc(MainHeap, 0, size)) : nullptr;
-    // The room goes back whether or not the text could be kept.
-    WorkCursor = const_cast<char*>(start);
-    if (!block) {
+    char* block = nullptr;
+    if (InWorkArea(start) && start <= WorkCursor) {
+        const SIZE_T size = static_cast<SIZE_T>(WorkCursor - start) + 1;
         // The new block first: a refusal costs the new text, never the old.
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return;
+        block = MainHeap ? static_cast<char*>(HeapAlloc(MainHeap, 0, size)) : nullptr;
+        // The room goes back whether or not the text could be kept.
+        WorkCursor = const_cast<char*>(start);
+        if (!block) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return;
+        }
+        // The text runs up to the cursor; a NUL inside it still ends it there.
+        memcpy(block, start, size - 1);
+        block[size - 1] = '\0';
     }
-    // The text runs up to the cursor; a NUL inside it still ends it there.
-    memcpy(block, start, size - 1);
-    block[size - 1] = '\0';
+    // No text of the work area (a null start among them) is the empty text.
     StringFree(*variable);
     *variable = block;
 }

@@ -24,9 +24,7 @@
 
 namespace vantrel {
 
-// 1 when the work area exists (a second call keeps it), else 0 with
-// ERROR_NOT_ENOUGH_MEMORY.
-int32_t WorkAreaInit();
+void WorkAreaInit();
 
 // The area's last byte, which always stays a NUL.
 inline char* WorkAreaLastByte()

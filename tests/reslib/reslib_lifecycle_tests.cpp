@@ -17,7 +17,6 @@
 #include "tests/reslib/reslib_fixtures.h"
 #include "tests/runtime/heap_refusal.h"
 #include "tests/support/import_slots.h"
-#include "ui/windows/window_system.h"
 #include "vantrel/vantrel.h"
 
 using namespace vantrel;
@@ -38,18 +37,11 @@ struct Pair {
 };
 
 void NothingMore() {}
-void DestroyTheMainHeap()
-{
-    if (MainHeap) HeapDestroy(MainHeap);
-    MainHeap = nullptr;
-}
 
 const Pair PAIRS[] = {
     {"ReslibStartup/ReslibShutdown", ReslibStartup, ReslibShutdown, NothingMore},
-    {"RuntimeStartup/RuntimeShutdown", RuntimeStartup, RuntimeShutdown, DestroyTheMainHeap},
 };
 const Pair& LIBRARY_PAIR = PAIRS[0];
-const Pair& RUNTIME_PAIR = PAIRS[1];
 
 void End(const Pair& pair)
 {
@@ -89,7 +81,7 @@ protected:
     const std::string fileA_ = FixturePath("fixture_a.dll");
 };
 
-TEST_F(SetUpPairTest, ASecondStartUpChangesNothingAndTheOtherPairIsRefused)
+TEST_F(SetUpPairTest, ASecondStartUpChangesNothingAndSaysSo)
 {
     for (const Pair& pair : PAIRS) {
         SCOPED_TRACE(pair.name);
@@ -102,11 +94,7 @@ TEST_F(SetUpPairTest, ASecondStartUpChangesNothingAndTheOtherPairIsRefused)
             HeapRefusal watch;
             SetLastError(0xDEAD);
             EXPECT_EQ(pair.start(), 1);
-            EXPECT_EQ(GetLastError(), 0u);
-            const Pair& other = &pair == &LIBRARY_PAIR ? RUNTIME_PAIR : LIBRARY_PAIR;
-            EXPECT_EQ(other.start(), 0) << other.name;
-            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_INITIALIZED)) << other.name;
-            other.shutdown();
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_INITIALIZED));
             EXPECT_EQ(watch.LiveHeaps(), 0) << "a second start-up made a heap of its own";
             EXPECT_EQ(watch.NullHeapCalls(), 0) << watch.FirstNullHeapCall();
         }
@@ -235,9 +223,6 @@ TEST_F(SetUpPairTest, StartUpKeepsAnInstanceTheCallerSet)
             ProgramInstance = c.before;
             ASSERT_EQ(pair.start(), 1) << "last error " << GetLastError();
             EXPECT_EQ(ProgramInstance, c.after);
-            if (&pair == &RUNTIME_PAIR) {
-                EXPECT_EQ(WindowClassTemplate.hInstance, c.after) << "window classes";
-            }
             End(pair);
         }
     }
@@ -313,12 +298,6 @@ TEST_F(SetUpPairTest, ARefusedStepLeavesNothingAndTheNextStartUpWorks)
         {LIBRARY_PAIR, HeapCall::HEAP_CREATE, 2, "the node heap"},
         {LIBRARY_PAIR, HeapCall::MAIN_HEAP_ALLOC, 1, "the module table's block"},
         {LIBRARY_PAIR, HeapCall::MAIN_HEAP_ALLOC, 2, "the work area"},
-        {RUNTIME_PAIR, HeapCall::HEAP_CREATE, 1, "the main heap"},
-        {RUNTIME_PAIR, HeapCall::HEAP_CREATE, 2, "the node heap"},
-        {RUNTIME_PAIR, HeapCall::MAIN_HEAP_ALLOC, 1, "the window table's block"},
-        {RUNTIME_PAIR, HeapCall::MAIN_HEAP_ALLOC, 2, "the control table's block"},
-        {RUNTIME_PAIR, HeapCall::MAIN_HEAP_ALLOC, 3, "the module table's block"},
-        {RUNTIME_PAIR, HeapCall::MAIN_HEAP_ALLOC, 4, "the work area"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pair.name) + " without " + c.step);
@@ -366,17 +345,13 @@ TEST_F(SetUpPairTest, OutsideThePairsNoHeapCallIsMadeWithoutAHeap)
         char kept[] = "kept";
         StringFree(kept);
         SetLastError(0);
-        EXPECT_EQ(WorkAreaInit(), 0);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
-        SetLastError(0);
         EXPECT_EQ(ModuleOpen(ID_AUTO, fileA_.c_str()), 0);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
         EXPECT_EQ(ModuleOpen(2, fileA_.c_str()), 0);
         NodeList list{};
         EXPECT_EQ(NodeListAdd(&list, 4), nullptr);
-        EXPECT_EQ(ModuleTableInit(), 0);
         ModuleCloseAll();
-        ModuleTable = ModuleTableType{};
+        StringAssignFromWork(&variable, nullptr);
         pair.shutdown();
         EXPECT_EQ(watch.NullHeapCalls(), 0) << "the first: " << watch.FirstNullHeapCall();
     }

@@ -160,27 +160,6 @@ TEST_F(WorkAreaTest, ARefusedAssignKeepsTheOldTextAndGivesTheRoomBack)
     EXPECT_TRUE(HeapValidate(MainHeap, 0, nullptr));
 }
 
-// A start that is no text of the work area takes nothing and keeps the
-// variable's text; a null start is the empty text.
-TEST_F(WorkAreaTest, AssignFromOutsideTheWorkAreaKeepsTheTextAndSaysWhy)
-{
-    StringVariable variable = nullptr;
-    WorkAppendText("alt");
-    StringAssignFromWork(&variable, start);
-    const char* const held = variable;
-    char outside[] = "fremd";
-    for (const char* bad : {static_cast<const char*>(outside), static_cast<const char*>(start + 10)}) {
-        SetLastError(0);
-        StringAssignFromWork(&variable, bad);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-        EXPECT_EQ(variable, held);
-        EXPECT_EQ(WorkCursor, start);
-    }
-    StringAssignFromWork(&variable, nullptr);
-    EXPECT_EQ(variable, nullptr);
-    EXPECT_TRUE(HeapValidate(MainHeap, 0, nullptr));
-}
-
 TEST(TextEqualTest, ComparesExactlyWithNullAsEmpty)
 {
     struct Case {
