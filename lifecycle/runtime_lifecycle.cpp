@@ -34,6 +34,13 @@ void RuntimeShutdown()
     // While both heaps exist: each control frees its record as its window goes.
     DestroyAllWindows();
     NodeHeapDestroy();
+    // The main heap is the caller's to destroy: nothing of the runtime may
+    // point into it afterwards, so that a second shutdown finds nothing to
+    // end and the next start-up begins afresh.
+    ModuleTable = ModuleTableType{};
+    WindowTable = WindowTableType{};
+    StringWorkArea = nullptr;
+    WorkCursor = nullptr;
     RuntimeThreadId = 0;
 }
 

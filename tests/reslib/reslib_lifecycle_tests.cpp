@@ -34,14 +34,29 @@ struct Pair {
     // What the caller does after the shutdown: the runtime's pair leaves
     // the main heap to it.
     void (*callerEnd)();
+    bool takesTheProgramsInstance;  // when the caller set none
 };
 
 void NothingMore() {}
+void DestroyTheMainHeap()
+{
+    if (MainHeap) HeapDestroy(MainHeap);
+    MainHeap = nullptr;
+}
+int32_t StartTheRuntime()
+{
+    RuntimeStartup();
+    return 1;
+}
 
 const Pair PAIRS[] = {
-    {"ReslibStartup/ReslibShutdown", ReslibStartup, ReslibShutdown, NothingMore},
+    {"ReslibStartup/ReslibShutdown", ReslibStartup, ReslibShutdown, NothingMore, true},
+    {"RuntimeStartup/RuntimeShutdown", StartTheRuntime, RuntimeShutdown, DestroyTheMainHeap, false},
 };
 const Pair& LIBRARY_PAIR = PAIRS[0];
+// What only the library's pair does so far: a start-up that reports, a
+// second start-up and another thread's calls that change nothing.
+const Pair LIBRARY_ONLY[] = {LIBRARY_PAIR};
 
 void End(const Pair& pair)
 {
@@ -83,7 +98,7 @@ protected:
 
 TEST_F(SetUpPairTest, ASecondStartUpChangesNothingAndSaysSo)
 {
-    for (const Pair& pair : PAIRS) {
+    for (const Pair& pair : LIBRARY_ONLY) {
         SCOPED_TRACE(pair.name);
         ASSERT_EQ(pair.start(), 1) << "last error " << GetLastError();
         const HANDLE mainHeap = MainHeap;
@@ -147,7 +162,7 @@ TEST_F(SetUpPairTest, AShutdownWithoutAStartUpOrASecondShutdownDoesNothing)
 // (or start-up) leaves the owner's library working.
 TEST_F(SetUpPairTest, AnotherThreadNeitherEndsNorRestartsThePair)
 {
-    for (const Pair& pair : PAIRS) {
+    for (const Pair& pair : LIBRARY_ONLY) {
         SCOPED_TRACE(pair.name);
         ASSERT_EQ(pair.start(), 1) << "last error " << GetLastError();
         const HANDLE mainHeap = MainHeap;
@@ -203,7 +218,8 @@ TEST_F(SetUpPairTest, StartUpShutdownStartUpWorksAgain)
 }
 
 // A DLL sets its own instance before the start-up; only an instance that
-// nobody set becomes the program's.
+// nobody set becomes the program's, and that only in the library's pair
+// (the runtime's caller sets it first).
 TEST_F(SetUpPairTest, StartUpKeepsAnInstanceTheCallerSet)
 {
     const HINSTANCE dll = GetModuleHandleA("kernel32.dll");
@@ -222,7 +238,7 @@ TEST_F(SetUpPairTest, StartUpKeepsAnInstanceTheCallerSet)
             SCOPED_TRACE(std::string(pair.name) + ", " + c.what);
             ProgramInstance = c.before;
             ASSERT_EQ(pair.start(), 1) << "last error " << GetLastError();
-            EXPECT_EQ(ProgramInstance, c.after);
+            EXPECT_EQ(ProgramInstance, c.before || pair.takesTheProgramsInstance ? c.after : nullptr);
             End(pair);
         }
     }
