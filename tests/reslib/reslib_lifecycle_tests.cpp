@@ -127,6 +127,32 @@ TEST_F(SetUpPairTest, ASecondStartUpChangesNothingAndSaysSo)
     }
 }
 
+// While the runtime's pair is set up the library's pair changes nothing:
+// its start-up is refused, its shutdown ends nothing of the runtime's.
+TEST_F(SetUpPairTest, TheLibrarysPairLeavesTheRuntimesAlone)
+{
+    const Pair& runtime = PAIRS[1];
+    ASSERT_EQ(runtime.start(), 1);
+    const HANDLE mainHeap = MainHeap;
+    const HANDLE nodeHeap = NodeHeap;
+    char* const workArea = StringWorkArea;
+    {
+        HeapRefusal watch;
+        SetLastError(0);
+        EXPECT_EQ(ReslibStartup(), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_INITIALIZED));
+        ReslibShutdown();
+        EXPECT_EQ(watch.LiveHeaps(), 0) << "the library's start-up made heaps of its own";
+    }
+    EXPECT_EQ(MainHeap, mainHeap);
+    EXPECT_EQ(NodeHeap, nodeHeap);
+    EXPECT_EQ(StringWorkArea, workArea);
+    DWORD reason = 0xDEAD;
+    EXPECT_EQ(OwnEntryOne(reason), OWN_ENTRY_ONE);
+    EXPECT_EQ(reason, 0u);
+    End(runtime);
+}
+
 // A shutdown without a start-up, and a second one, end nothing: the first
 // shutdown took the module table's records with the heaps.
 TEST_F(SetUpPairTest, AShutdownWithoutAStartUpOrASecondShutdownDoesNothing)
