@@ -14,6 +14,7 @@ int32_t StartUpEnd(SetUpPair pair, bool pairMade)
     if (pairMade && NodeHeap && ModuleTable.records && StringWorkArea) {
         RuntimeThreadId = GetCurrentThreadId();
         RuntimeSetUpBy = pair;
+        SetLastError(ERROR_SUCCESS);
         return 1;
     }
     RuntimeCoreEnd(false);

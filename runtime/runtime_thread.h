@@ -25,7 +25,7 @@ extern SetUpPair RuntimeSetUpBy;
 inline int32_t StartUpAgain(SetUpPair pair);
 // The last step: with both heaps, the module table, the work area and
 // the pair's own tables (`pairMade`), the runtime belongs to this thread
-// and `pair` (1). Otherwise nothing of it is left (0, last error
+// and `pair` (1, last error 0). Otherwise nothing of it is left (0, last error
 // ERROR_NOT_ENOUGH_MEMORY), and the pair undoes its library step. The
 // steps between ask their heap only once both heaps exist.
 int32_t StartUpEnd(SetUpPair pair, bool pairMade);

@@ -101,9 +101,10 @@ char* LoadStringResource(char* destination, int32_t number, int32_t maximumLengt
 // system refused a step, with its reason as the last error
 // (ERROR_NOT_ENOUGH_MEMORY for a heap or a block) and nothing of it left,
 // so the call may simply be made again. Called again while set up, it
-// changes nothing: 1 on the thread that set it up, 0 on another
-// (ERROR_INVALID_THREAD_ID) or while vantrel::RuntimeStartup's pair is up
-// (ERROR_ALREADY_INITIALIZED).
+// changes nothing and says so, as CreateMutexA does for a mutex that
+// exists: 1 with ERROR_ALREADY_INITIALIZED on the thread that set it up; 0
+// on another thread (ERROR_INVALID_THREAD_ID) or while vantrel::RuntimeStartup's
+// pair is up (ERROR_ALREADY_INITIALIZED).
 // ReslibShutdown ends only what ReslibStartup set up, on that thread: a
 // second call, a call without a start-up or from another thread does
 // nothing. After it the pair may be used again.
