@@ -220,7 +220,9 @@ TEST_F(SetUpPairTest, StartUpShutdownStartUpWorksAgain)
             SCOPED_TRACE(std::string(pair.name) + ", round " + std::to_string(round));
             SetLastError(0xDEAD);
             ASSERT_EQ(pair.start(), 1) << "last error " << GetLastError();
-            if (&pair == &LIBRARY_PAIR) EXPECT_EQ(GetLastError(), 0u) << "a start-up that set all up";
+            if (&pair == &LIBRARY_PAIR) {
+                EXPECT_EQ(GetLastError(), 0u) << "a start-up that set all up";
+            }
             ASSERT_NE(StringWorkArea, nullptr);
             EXPECT_EQ(WorkCursor, StringWorkArea);
             EXPECT_EQ(HeapSize(MainHeap, 0, StringWorkArea), static_cast<SIZE_T>(WORK_AREA_SIZE))
