@@ -11,8 +11,7 @@ namespace vantrel {
 
 int32_t ReslibStartup()
 {
-    // The runtime's pair marks only its thread.
-    if (RuntimeSetUpBy != SetUpPair::NONE || RuntimeThreadId) return StartUpAgain(SetUpPair::LIBRARY);
+    if (RuntimeSetUpBy != SetUpPair::NONE) return StartUpAgain(SetUpPair::LIBRARY);
     // A DLL sets its own instance first; only a program's is taken here.
     if (!ProgramInstance) ProgramInstance = GetModuleHandleA(nullptr);
     // Both heaps first: the module table and the work area live in the

@@ -35,6 +35,7 @@ struct Pair {
     // the main heap to it.
     void (*callerEnd)();
     bool takesTheProgramsInstance;  // when the caller set none
+    bool reports;                   // its start-up gives a result and a reason
 };
 
 void NothingMore() {}
@@ -50,13 +51,10 @@ int32_t StartTheRuntime()
 }
 
 const Pair PAIRS[] = {
-    {"ReslibStartup/ReslibShutdown", ReslibStartup, ReslibShutdown, NothingMore, true},
-    {"RuntimeStartup/RuntimeShutdown", StartTheRuntime, RuntimeShutdown, DestroyTheMainHeap, false},
+    {"ReslibStartup/ReslibShutdown", ReslibStartup, ReslibShutdown, NothingMore, true, true},
+    {"RuntimeStartup/RuntimeShutdown", StartTheRuntime, RuntimeShutdown, DestroyTheMainHeap, false, false},
 };
 const Pair& LIBRARY_PAIR = PAIRS[0];
-// What only the library's pair does so far: a start-up that reports, a
-// second start-up and another thread's calls that change nothing.
-const Pair LIBRARY_ONLY[] = {LIBRARY_PAIR};
 
 void End(const Pair& pair)
 {
@@ -96,9 +94,9 @@ protected:
     const std::string fileA_ = FixturePath("fixture_a.dll");
 };
 
-TEST_F(SetUpPairTest, ASecondStartUpChangesNothingAndSaysSo)
+TEST_F(SetUpPairTest, ASecondStartUpOfEitherPairChangesNothing)
 {
-    for (const Pair& pair : LIBRARY_ONLY) {
+    for (const Pair& pair : PAIRS) {
         SCOPED_TRACE(pair.name);
         ASSERT_EQ(pair.start(), 1) << "last error " << GetLastError();
         const HANDLE mainHeap = MainHeap;
@@ -109,7 +107,13 @@ TEST_F(SetUpPairTest, ASecondStartUpChangesNothingAndSaysSo)
             HeapRefusal watch;
             SetLastError(0xDEAD);
             EXPECT_EQ(pair.start(), 1);
-            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_INITIALIZED));
+            if (pair.reports) {
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_INITIALIZED));
+            }
+            // Nor does the other pair's start-up or shutdown.
+            const Pair& other = &pair == &PAIRS[0] ? PAIRS[1] : PAIRS[0];
+            other.start();
+            other.shutdown();
             EXPECT_EQ(watch.LiveHeaps(), 0) << "a second start-up made a heap of its own";
             EXPECT_EQ(watch.NullHeapCalls(), 0) << watch.FirstNullHeapCall();
         }
@@ -188,7 +192,7 @@ TEST_F(SetUpPairTest, AShutdownWithoutAStartUpOrASecondShutdownDoesNothing)
 // (or start-up) leaves the owner's library working.
 TEST_F(SetUpPairTest, AnotherThreadNeitherEndsNorRestartsThePair)
 {
-    for (const Pair& pair : LIBRARY_ONLY) {
+    for (const Pair& pair : PAIRS) {
         SCOPED_TRACE(pair.name);
         ASSERT_EQ(pair.start(), 1) << "last error " << GetLastError();
         const HANDLE mainHeap = MainHeap;
@@ -200,8 +204,10 @@ TEST_F(SetUpPairTest, AnotherThreadNeitherEndsNorRestartsThePair)
             reasonThere = GetLastError();
         });
         other.join();
-        EXPECT_EQ(startedThere, 0);
-        EXPECT_EQ(reasonThere, static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+        if (pair.reports) {
+            EXPECT_EQ(startedThere, 0);
+            EXPECT_EQ(reasonThere, static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+        }
         EXPECT_EQ(MainHeap, mainHeap);
         EXPECT_TRUE(HeapValidate(MainHeap, 0, nullptr));
         DWORD reason = 0xDEAD;
@@ -220,7 +226,7 @@ TEST_F(SetUpPairTest, StartUpShutdownStartUpWorksAgain)
             SCOPED_TRACE(std::string(pair.name) + ", round " + std::to_string(round));
             SetLastError(0xDEAD);
             ASSERT_EQ(pair.start(), 1) << "last error " << GetLastError();
-            if (&pair == &LIBRARY_PAIR) {
+            if (pair.reports) {
                 EXPECT_EQ(GetLastError(), 0u) << "a start-up that set all up";
             }
             ASSERT_NE(StringWorkArea, nullptr);
