@@ -25,8 +25,9 @@ void RuntimeStartup();
 // they go), then the node heap. The main heap is left to the caller, who
 // destroys it last; nothing of the runtime points into it afterwards, so a
 // second shutdown ends nothing and a later RuntimeStartup begins afresh.
-// (RuntimeStartup itself reports nothing yet, and must not be called while
-// either pair is set up.)
+// Called while either pair is set up, RuntimeStartup changes nothing, and
+// RuntimeShutdown ends only what RuntimeStartup set up, on that thread. (The
+// start-up does not report a refusal of the system yet.)
 void RuntimeShutdown();
 
 }  // namespace vantrel
