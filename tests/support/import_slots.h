@@ -15,8 +15,6 @@ IMPORT_SLOT(GetModuleHandleA, 4);
 IMPORT_SLOT(HeapAlloc, 12);
 IMPORT_SLOT(HeapCreate, 12);
 IMPORT_SLOT(HeapDestroy, 4);
-IMPORT_SLOT(HeapFree, 12);
-IMPORT_SLOT(HeapReAlloc, 16);
 IMPORT_SLOT(LoadLibraryExA, 12);
 IMPORT_SLOT(SetErrorMode, 4);
 
@@ -48,3 +46,7 @@ IMPORT_SLOT(SetDIBits, 28);
 
 // COMCTL32
 IMPORT_SLOT(InitCommonControls, 0);
+
+// KERNEL32, the rest of the heap calls
+IMPORT_SLOT(HeapFree, 12);
+IMPORT_SLOT(HeapReAlloc, 16);
