@@ -21,7 +21,7 @@ namespace {
 
 using host_checks::Bytes;
 
-// The image target's largest input (see tools/lib/host_fuzz.sh); larger
+// The image target's largest input (max_len of fuzz_image.options); larger
 // files give their resources only.
 constexpr size_t MAX_IMAGE_SEED = 1 << 18;
 constexpr size_t MAX_LAID_OUT = 1 << 26;
