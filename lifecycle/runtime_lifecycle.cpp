@@ -39,11 +39,9 @@ void RuntimeShutdown()
     // While both heaps exist: each control frees its record as its window goes.
     DestroyAllWindows();
     NodeHeapDestroy();
-    // The main heap is the caller's to destroy: nothing of the runtime may
-    // point into it afterwards, so that a second shutdown finds nothing to
-    // end and the next start-up begins afresh.
-    ModuleTable = ModuleTableType{};
-    WindowTable = WindowTableType{};
+    // The main heap is the caller's to destroy: the work area in it is
+    // forgotten, so that the next start-up takes a new one (the tables it
+    // sets up afresh anyway).
     StringWorkArea = nullptr;
     WorkCursor = nullptr;
     RuntimeThreadId = 0;

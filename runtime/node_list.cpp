@@ -36,8 +36,7 @@ void NodeListUnlink(NodeList* list, void* payload)
 void NodeListRemove(NodeList* list, void* payload)
 {
     NodeListUnlink(list, payload);
-    // A node lives in the node heap: without one there is none to free.
-    if (NodeHeap) HeapFree(NodeHeap, 0, NodeOfPayload(payload));
+    HeapFree(NodeHeap, 0, NodeOfPayload(payload));
 }
 
 }  // namespace vantrel

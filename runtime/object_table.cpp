@@ -48,4 +48,14 @@ void ObjectTableShapeFree(ObjectTableShape& table, SIZE_T recordSize, ObjectId i
     }
 }
 
+void ObjectTableShapeCloseAll(ObjectTableShape& table, void (*close)(ObjectId))
+{
+    for (ListNode* node = table.dynamicList.head; node;) {
+        ListNode* next = node->next;
+        close(reinterpret_cast<ObjectId>(PayloadOfNode(node)));
+        node = next;
+    }
+    for (ObjectId id = table.limit - 1; id >= 0; --id) close(id);
+}
+
 }  // namespace vantrel

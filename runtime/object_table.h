@@ -63,6 +63,7 @@ struct ObjectTableShape {
 void* ObjectTableShapeObtain(ObjectTableShape& table, SIZE_T recordSize, ObjectId id);
 void* ObjectTableShapeSlot(ObjectTableShape& table, SIZE_T recordSize, ObjectId id);
 void ObjectTableShapeFree(ObjectTableShape& table, SIZE_T recordSize, ObjectId id);
+void ObjectTableShapeCloseAll(ObjectTableShape& table, void (*close)(ObjectId));
 
 template <typename Record, auto HandleField, bool HasEmptyRecord>
 ObjectTableShape& ShapeOf(ObjectTable<Record, HandleField, HasEmptyRecord>& table)
@@ -161,6 +162,14 @@ void ObjectTableCloseAll(ObjectTable<Record, HandleField, HasEmptyRecord>& table
         node = next;
     }
     for (ObjectId id = table.limit - 1; id >= 0; --id) close(id);
+}
+
+// The same with a plain close operation, as the tables' own closing
+// paths are: written once for every table.
+template <typename Record, auto HandleField, bool HasEmptyRecord>
+void ObjectTableCloseAll(ObjectTable<Record, HandleField, HasEmptyRecord>& table, void (*close)(ObjectId))
+{
+    ObjectTableShapeCloseAll(ShapeOf(table), close);
 }
 
 }  // namespace vantrel

@@ -23,8 +23,8 @@ namespace vantrel {
 void RuntimeStartup();
 // The library, every module, every window (controls free their records as
 // they go), then the node heap. The main heap is left to the caller, who
-// destroys it last; nothing of the runtime points into it afterwards, so a
-// second shutdown ends nothing and a later RuntimeStartup begins afresh.
+// destroys it last; the work area in it is forgotten, a second shutdown
+// ends nothing and a later RuntimeStartup sets everything up afresh.
 // Called while either pair is set up, RuntimeStartup changes nothing, and
 // RuntimeShutdown ends only what RuntimeStartup set up, on that thread. (The
 // start-up does not report a refusal of the system yet.)
