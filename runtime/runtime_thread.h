@@ -18,10 +18,11 @@ extern SetUpPair RuntimeSetUpBy;
 
 // The frame of both pairs' start-ups and shutdowns.
 //
-// A start-up of `pair` while the runtime is set up changes nothing: 1 when
-// this pair set it up on this thread, else 0 (another thread's: last error
-// ERROR_INVALID_THREAD_ID); either way the last error says it was set up
-// already (ERROR_ALREADY_INITIALIZED), as CreateMutex says ERROR_ALREADY_EXISTS.
+// A start-up of `pair` while the runtime is set up changes nothing and
+// says so, as CreateMutexA says ERROR_ALREADY_EXISTS: 1 with
+// ERROR_ALREADY_INITIALIZED when this pair set it up on this thread; 0 with
+// ERROR_ALREADY_INITIALIZED for the other pair, or with
+// ERROR_INVALID_THREAD_ID on another thread.
 inline int32_t StartUpAgain(SetUpPair pair);
 // The last step: with both heaps, the module table, the work area and
 // the pair's own tables (`pairMade`), the runtime belongs to this thread
