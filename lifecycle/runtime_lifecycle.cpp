@@ -12,8 +12,11 @@ namespace vantrel {
 
 void RuntimeStartup()
 {
+    // While either pair is set up a start-up changes nothing.
+    if (RuntimeSetUpBy != SetUpPair::NONE) return;
     // Everything set up now belongs to this thread.
     RuntimeThreadId = GetCurrentThreadId();
+    RuntimeSetUpBy = SetUpPair::RUNTIME;
     // Both heaps before any table: tables, the work area and string
     // variables live in the main heap, list nodes in the node heap.
     MainHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
@@ -29,12 +32,20 @@ void RuntimeStartup()
 
 void RuntimeShutdown()
 {
+    // Only what this pair set up, and only on its thread.
+    if (!MayShutDown(SetUpPair::RUNTIME)) return;
     LibraryShutdown();
     ModuleCloseAll();
     // While both heaps exist: each control frees its record as its window goes.
     DestroyAllWindows();
     NodeHeapDestroy();
+    // The main heap is the caller's to destroy: the work area in it is
+    // forgotten, so that the next start-up takes a new one (the tables it
+    // sets up afresh anyway).
+    StringWorkArea = nullptr;
+    WorkCursor = nullptr;
     RuntimeThreadId = 0;
+    RuntimeSetUpBy = SetUpPair::NONE;
 }
 
 }  // namespace vantrel

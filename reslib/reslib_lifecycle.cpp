@@ -9,31 +9,37 @@
 
 namespace vantrel {
 
-void ReslibStartup()
+int32_t ReslibStartup()
 {
+    if (RuntimeSetUpBy != SetUpPair::NONE) return StartUpAgain(SetUpPair::LIBRARY);
+    // A DLL sets its own instance first; only a program's is taken here.
     if (!ProgramInstance) ProgramInstance = GetModuleHandleA(nullptr);
-    RuntimeThreadId = GetCurrentThreadId();
     // Both heaps first: the module table and the work area live in the
     // main heap. The library and the work area before the first load.
-    MainHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
-    NodeHeapCreate();
-    ModuleTableInit();
-    LibraryStartup();
-    WorkAreaInit();
+    StartUpHeaps();
+    if (NodeHeap) {
+        ModuleTableInit();
+        LibraryStartup();
+        // A work area another pair's end left behind is not this heap's.
+        WorkCursor = nullptr;
+        WorkAreaInit();
+    }
+    // A refused heap or block leaves nothing: the caller may simply try again.
+    const int32_t made = StartUpEnd(SetUpPair::LIBRARY, true);
+    if (!made) LibraryShutdown();
+    return made;
 }
 
 void ReslibShutdown()
 {
+    if (!MayShutDown(SetUpPair::LIBRARY)) return;
     LibraryShutdown();
+    // Before the node heap goes: modules opened under ID_AUTO are known
+    // by their list nodes there.
     ModuleCloseAll();
-    NodeHeapDestroy();
     // The work area and every string variable go with the main heap; a
     // later start-up begins afresh.
-    if (MainHeap) HeapDestroy(MainHeap);
-    MainHeap = nullptr;
-    StringWorkArea = nullptr;
-    WorkCursor = nullptr;
-    RuntimeThreadId = 0;
+    RuntimeCoreEnd(false);
 }
 
 }  // namespace vantrel

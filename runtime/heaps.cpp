@@ -1,5 +1,6 @@
 #include "runtime/heaps.h"
 
+
 namespace vantrel {
 
 HANDLE MainHeap;

@@ -19,4 +19,13 @@ extern HANDLE NodeHeap;
 void NodeHeapCreate();
 void NodeHeapDestroy();
 
+// The first step of both pairs' start-ups: both heaps asked for. The
+// pair's steps follow whatever the system gave; each makes nothing
+// without its heap.
+inline void StartUpHeaps()
+{
+    MainHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
+    if (MainHeap) NodeHeapCreate();
+}
+
 }  // namespace vantrel

@@ -54,6 +54,7 @@ intptr_t ModuleOpen(ObjectId id, const char* fileName)
     if (!slot) {
         // No room for the slot: keep nothing loaded that no slot holds.
         ReleaseModule(module);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
     slot->module = module;

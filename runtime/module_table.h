@@ -20,7 +20,8 @@ extern ModuleTableType ModuleTable;
 
 void ModuleTableInit();
 // The module handle, for ID_AUTO the new dynamic id, or 0 on failure (for
-// a file that does not load, with LoadLibraryExA's last error).
+// a file that does not load, with LoadLibraryExA's last error; without room
+// for its slot, ERROR_NOT_ENOUGH_MEMORY).
 intptr_t ModuleOpen(ObjectId id, const char* fileName);
 void ModuleClose(ObjectId id);
 void ModuleCloseAll();

@@ -8,6 +8,8 @@ namespace vantrel {
 
 void* NodeListAdd(NodeList* list, size_t payloadSize)
 {
+    // No node heap (before start-up, after shutdown, or refused): no node.
+    if (!NodeHeap) return nullptr;
     auto* node = static_cast<ListNode*>(
         HeapAlloc(NodeHeap, HEAP_ZERO_MEMORY, sizeof(ListNode) + payloadSize));
     if (!node) return nullptr;

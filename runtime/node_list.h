@@ -18,7 +18,7 @@ struct NodeList {
 };
 
 // Returns the new zero-filled payload at the head, or null when the node
-// heap cannot supply it (the list is then unchanged).
+// heap cannot supply it or there is none (the list is then unchanged).
 void* NodeListAdd(NodeList* list, size_t payloadSize);
 // Takes the node out of the list without freeing it; its links are then stale.
 void NodeListUnlink(NodeList* list, void* payload);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "runtime/heaps.h"
@@ -51,6 +52,32 @@ inline bool IsDynamicRecordAddress(ObjectId id)
            id % static_cast<ObjectId>(MEMORY_ALLOCATION_ALIGNMENT) == 0;
 }
 
+// Every table has this shape, whatever its record (one whose first field
+// is its pointer-sized handle): the operations below are written once for
+// it, and each table's typed operation only passes its record size.
+struct ObjectTableShape {
+    int32_t limit;
+    void* records;
+    NodeList dynamicList;
+};
+void* ObjectTableShapeObtain(ObjectTableShape& table, SIZE_T recordSize, ObjectId id);
+void* ObjectTableShapeSlot(ObjectTableShape& table, SIZE_T recordSize, ObjectId id);
+void ObjectTableShapeFree(ObjectTableShape& table, SIZE_T recordSize, ObjectId id);
+void ObjectTableShapeCloseAll(ObjectTableShape& table, void (*close)(ObjectId));
+
+template <typename Record, auto HandleField, bool HasEmptyRecord>
+ObjectTableShape& ShapeOf(ObjectTable<Record, HandleField, HasEmptyRecord>& table)
+{
+    using Table = ObjectTable<Record, HandleField, HasEmptyRecord>;
+    static_assert(offsetof(Table, limit) == offsetof(ObjectTableShape, limit) &&
+                      offsetof(Table, records) == offsetof(ObjectTableShape, records) &&
+                      offsetof(Table, dynamicList) == offsetof(ObjectTableShape, dynamicList) &&
+                      sizeof(Table) == sizeof(ObjectTableShape),
+                  "every table has the shape");
+    static_assert(sizeof(table.records->*HandleField) == sizeof(void*), "a handle is pointer-sized");
+    return reinterpret_cast<ObjectTableShape&>(table);
+}
+
 template <typename Record, auto HandleField, bool HasEmptyRecord>
 void ObjectTableInit(ObjectTable<Record, HandleField, HasEmptyRecord>& table, int32_t initialLimit)
 {
@@ -66,34 +93,13 @@ void ObjectTableInit(ObjectTable<Record, HandleField, HasEmptyRecord>& table, in
 template <typename Record, auto HandleField, bool HasEmptyRecord>
 Record* ObjectTableObtain(ObjectTable<Record, HandleField, HasEmptyRecord>& table, ObjectId id)
 {
-    if (id == ID_AUTO) {
-        void* record = NodeListAdd(&table.dynamicList, sizeof(Record));
-        // A node heap in the lowest megabyte would give addresses that read
-        // as numbers; such a record is not handed out.
-        if (record && !IsDynamicRecordAddress(reinterpret_cast<ObjectId>(record))) {
-            NodeListRemove(&table.dynamicList, record);
-            return nullptr;
-        }
-        return static_cast<Record*>(record);
-    }
-    if (id < 0 || id > MAX_NUMBERED_ID || !table.records) return nullptr;
-    if (id >= table.limit) {
-        const ObjectId newLimit = id + TABLE_GROWTH_STEP;
-        void* grown = HeapReAlloc(MainHeap, HEAP_ZERO_MEMORY, table.records,
-                                  (newLimit + TABLE_SPARE_RECORDS) * sizeof(Record));
-        if (!grown) return nullptr;
-        table.records = static_cast<Record*>(grown);
-        table.limit = static_cast<int32_t>(newLimit);
-    }
-    return &table.records[id];
+    return static_cast<Record*>(ObjectTableShapeObtain(ShapeOf(table), sizeof(Record), id));
 }
 
 template <typename Record, auto HandleField, bool HasEmptyRecord>
 Record* ObjectTableSlot(ObjectTable<Record, HandleField, HasEmptyRecord>& table, ObjectId id)
 {
-    if (id >= 0 && id <= table.limit) return table.records ? &table.records[id] : nullptr;
-    if (IsDynamicRecordAddress(id)) return reinterpret_cast<Record*>(id);
-    return nullptr;
+    return static_cast<Record*>(ObjectTableShapeSlot(ShapeOf(table), sizeof(Record), id));
 }
 
 template <typename Record, auto HandleField, bool HasEmptyRecord>
@@ -113,11 +119,7 @@ TableLookup<Record> ObjectTableLookup(ObjectTable<Record, HandleField, HasEmptyR
 template <typename Record, auto HandleField, bool HasEmptyRecord>
 void ObjectTableFree(ObjectTable<Record, HandleField, HasEmptyRecord>& table, ObjectId id)
 {
-    if (id >= 0 && id <= table.limit) {
-        if (table.records) table.records[id].*HandleField = {};
-    } else if (IsDynamicRecordAddress(id)) {
-        NodeListRemove(&table.dynamicList, reinterpret_cast<void*>(id));
-    }
+    ObjectTableShapeFree(ShapeOf(table), sizeof(Record), id);
 }
 
 // The first record that `match` takes, dynamic records from the newest,
@@ -160,6 +162,14 @@ void ObjectTableCloseAll(ObjectTable<Record, HandleField, HasEmptyRecord>& table
         node = next;
     }
     for (ObjectId id = table.limit - 1; id >= 0; --id) close(id);
+}
+
+// The same with a plain close operation, as the tables' own closing
+// paths are: written once for every table.
+template <typename Record, auto HandleField, bool HasEmptyRecord>
+void ObjectTableCloseAll(ObjectTable<Record, HandleField, HasEmptyRecord>& table, void (*close)(ObjectId))
+{
+    ObjectTableShapeCloseAll(ShapeOf(table), close);
 }
 
 }  // namespace vantrel

@@ -77,17 +77,23 @@ void WorkSealText()
 
 void StringAssignFromWork(StringVariable* variable, const char* start)
 {
-    if (*variable) HeapFree(MainHeap, 0, *variable);
-    *variable = nullptr;
-    if (!InWorkArea(start) || start > WorkCursor) return;
-
-    const SIZE_T size = static_cast<SIZE_T>(WorkCursor - start) + 1;
-    auto* block = static_cast<char*>(HeapAlloc(MainHeap, 0, size));
-    WorkCursor = const_cast<char*>(start);
-    if (!block) return;
-    // The text runs up to the cursor; a NUL inside it still ends it there.
-    memcpy(block, start, size - 1);
-    block[size - 1] = '\0';
+    char* block = nullptr;
+    if (InWorkArea(start) && start <= WorkCursor) {
+        const SIZE_T size = static_cast<SIZE_T>(WorkCursor - start) + 1;
+        // The new block first: a refusal costs the new text, never the old.
+        block = MainHeap ? static_cast<char*>(HeapAlloc(MainHeap, 0, size)) : nullptr;
+        // The room goes back whether or not the text could be kept.
+        WorkCursor = const_cast<char*>(start);
+        if (!block) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return;
+        }
+        // The text runs up to the cursor; a NUL inside it still ends it there.
+        memcpy(block, start, size - 1);
+        block[size - 1] = '\0';
+    }
+    // No text of the work area (a null start among them) is the empty text.
+    StringFree(*variable);
     *variable = block;
 }
 
@@ -95,16 +101,22 @@ int32_t StringNewCopy(StringVariable* variable, const char* text)
 {
     if (!text) return 0;
     const SIZE_T length = static_cast<SIZE_T>(TextLength(text));
-    auto* block = static_cast<char*>(HeapAlloc(MainHeap, 0, length + 2));
-    *variable = block;
-    if (!block) return 0;
+    auto* block = MainHeap ? static_cast<char*>(HeapAlloc(MainHeap, 0, length + 2)) : nullptr;
+    if (!block) {
+        // The variable keeps what it held.
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
     memcpy(block, text, length + 1);
+    *variable = block;
     return static_cast<int32_t>(length + 1);
 }
 
 void StringFree(const char* value)
 {
-    if (value) HeapFree(MainHeap, 0, const_cast<char*>(value));
+    // Every block of a variable is the main heap's: without one there is
+    // none to free.
+    if (value && MainHeap) HeapFree(MainHeap, 0, const_cast<char*>(value));
 }
 
 int32_t TextLength(const char* text)

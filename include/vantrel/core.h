@@ -25,8 +25,10 @@ namespace vantrel {
 extern HINSTANCE ProgramInstance;
 
 // The main heap: texts, string variables and the runtime's tables live in
-// it. vantrel::ReslibShutdown destroys it; after vantrel::RuntimeShutdown
-// the caller destroys it, last of all.
+// it. vantrel::ReslibShutdown destroys it (and sets it to null); after
+// vantrel::RuntimeShutdown the caller destroys it, last of all, and sets it
+// to null. Null outside the library's pair and after its refused start-up:
+// the string variables then make no heap call.
 extern HANDLE MainHeap;
 
 // An id is as wide as an address: a number from 0 up, or, for an object
@@ -42,8 +44,8 @@ constexpr int32_t WORK_AREA_SIZE = 64000;
 // A string variable: null (the empty text) or a main-heap block it owns.
 using StringVariable = char*;
 
-extern char* StringWorkArea;  // the block; null until start-up
-extern char* WorkCursor;      // on the NUL of the text built last
+extern char* StringWorkArea;  // the block; null before start-up and after shutdown
+extern char* WorkCursor;      // on the NUL of the text built last; null as the block is
 extern const char EMPTY_TEXT[];
 
 void WorkAppendText(const char* text);
@@ -55,7 +57,15 @@ void WorkSealText();
 // would be cut (the last byte of the area is kept for the NUL).
 int32_t WorkRoom();
 
+// Takes the text from `start` to the cursor into the variable (freeing
+// the text it held) and gives the room back: the cursor goes to `start`.
+// A start that is no text of the work area (null among them) assigns the
+// empty text. Without memory for the new text the variable keeps its old
+// one, the cursor still goes back, and the last error is
+// ERROR_NOT_ENOUGH_MEMORY.
 void StringAssignFromWork(StringVariable* variable, const char* start);
+// A new copy of a non-null text (length + 1 is returned); without memory
+// 0, the variable as it was and ERROR_NOT_ENOUGH_MEMORY.
 int32_t StringNewCopy(StringVariable* variable, const char* text);
 void StringFree(const char* value);
 

@@ -3,7 +3,7 @@
 // file the caller names, by number or by name, with German failure reports.
 //
 // A program that only loads resources sets everything up with one pair:
-//     vantrel::ReslibStartup();
+//     if (!vantrel::ReslibStartup()) return GetLastError();  // nothing was set up
 //     ... library calls ...
 //     vantrel::ReslibShutdown();
 // (A program with windows and controls uses vantrel::RuntimeStartup and
@@ -117,10 +117,22 @@ int32_t LoadStringToBuffer(int32_t number, char* buffer, int32_t bufferSize, int
 int32_t LoadStringToBuffer(int32_t number, char* buffer, int32_t bufferSize, int32_t reportFlag);
 
 // The library's own pair: ProgramInstance (when the caller has not set
-// it), both heaps, the module table, the library and the work area; and
-// the end of all of them, so that the caller destroys nothing by hand. The
-// thread that calls ReslibStartup is the one the library belongs to.
-void ReslibStartup();
+// it, as a DLL sets its own), both heaps, the module table, the library and
+// the work area; and the end of all of them, so that the caller destroys
+// nothing by hand. The thread that calls ReslibStartup is the one the
+// library belongs to.
+// ReslibStartup gives 1 when all is set up (last error 0); 0 when the
+// system refused a step, with its reason as the last error
+// (ERROR_NOT_ENOUGH_MEMORY for a heap or a block) and nothing of it left,
+// so the call may simply be made again. Called again while set up, it
+// changes nothing and says so, as CreateMutexA does for a mutex that
+// exists: 1 with ERROR_ALREADY_INITIALIZED on the thread that set it up; 0
+// on another thread (ERROR_INVALID_THREAD_ID) or while vantrel::RuntimeStartup's
+// pair is up (ERROR_ALREADY_INITIALIZED).
+// ReslibShutdown ends only what ReslibStartup set up, on that thread: a
+// second call, a call without a start-up or from another thread does
+// nothing. After it the pair may be used again.
+int32_t ReslibStartup();
 void ReslibShutdown();
 
 // The library's part of a start-up and a shutdown (the pairs call them).

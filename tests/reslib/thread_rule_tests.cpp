@@ -176,7 +176,7 @@ TEST(ThreadRuleOwnerTest, OutsideStartUpAndShutdownEveryLoaderRefuses)
         void (*end)();
     };
     const Pair pairs[] = {
-        {"ReslibStartup/ReslibShutdown", ReslibStartup, ReslibShutdown},
+        {"ReslibStartup/ReslibShutdown", [] { ReslibStartup(); }, ReslibShutdown},
         {"RuntimeStartup/RuntimeShutdown", [] { RuntimeStartup(); },
          [] {
              RuntimeShutdown();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/module_table.h"
+#include "tests/runtime/heap_refusal.h"
 #include "tests/support/format_facts.h"
 #include "tests/support/heap_census.h"
 #include "tests/support/pe_layout.h"
@@ -76,6 +77,28 @@ TEST_F(ModuleTableTest, InitTakesTwelveZeroedSlots)
     ASSERT_EQ(BlockSlots(), 12u);
     for (int id = 0; id < 12; ++id) EXPECT_EQ(Slot(id), nullptr) << id;
     EXPECT_EQ(ModuleTable.dynamicList.head, nullptr);
+}
+
+// Without room for its slot (here: a table whose block was refused), a
+// file is not kept mapped and the reason is told.
+TEST_F(ModuleTableTest, WithoutRoomForTheSlotNothingStaysMappedAndTheReasonIsTold)
+{
+    ModuleTable = ModuleTableType{};
+    {
+        HeapRefusal refusal(HeapCall::MAIN_HEAP_ALLOC, 1);
+        ModuleTableInit();
+        EXPECT_TRUE(refusal.Refused());
+    }
+    ASSERT_EQ(ModuleTable.records, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(Open(1, "fixture_a.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    ASSERT_EQ(Calls.size(), 2u);
+    EXPECT_TRUE(Calls[0].load && !Calls[1].load && Calls[1].module == Calls[0].module)
+        << "the file that no slot could hold stays mapped";
+    EXPECT_FALSE(IsMapped(Calls[0].module));
+    // The fixture's shutdown closes nothing through a table without a block.
+    ModuleTableInit();
 }
 
 TEST_F(ModuleTableTest, OpenMapsTheFileForResourcesOnlyAndCloseUnmapsIt)

@@ -5,6 +5,7 @@
 
 #include "runtime/heaps.h"
 #include "runtime/work_area.h"
+#include "tests/runtime/heap_refusal.h"
 #include "tests/support/heap_census.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -122,6 +123,41 @@ TEST_F(WorkAreaTest, NewCopyOwnsLengthPlusTwoAndIgnoresNull)
     EXPECT_EQ(HeapSize(MainHeap, 0, variable), 6u);
     EXPECT_STREQ(variable, "Icon");
     StringFree(variable);
+}
+
+// Without memory for the new text the variable keeps the old one, the
+// room is given back as always, and the reason is told.
+TEST_F(WorkAreaTest, ARefusedAssignKeepsTheOldTextAndGivesTheRoomBack)
+{
+    StringVariable variable = nullptr;
+    WorkAppendText("alt");
+    StringAssignFromWork(&variable, start);
+    ASSERT_STREQ(variable, "alt");
+    const char* const held = variable;
+
+    WorkAppendText("neu");
+    const size_t blocksHeld = BusyBlocks(MainHeap).size();
+    {
+        HeapRefusal refusal(HeapCall::MAIN_HEAP_ALLOC, 1);
+        SetLastError(0);
+        StringAssignFromWork(&variable, start);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        EXPECT_TRUE(refusal.Refused());
+    }
+    EXPECT_EQ(variable, held);
+    EXPECT_STREQ(variable, "alt");
+    EXPECT_EQ(WorkCursor, start);
+    EXPECT_EQ(BusyBlocks(MainHeap).size(), blocksHeld);
+
+    {
+        HeapRefusal refusal(HeapCall::MAIN_HEAP_ALLOC, 1);
+        SetLastError(0);
+        EXPECT_EQ(StringNewCopy(&variable, "neu"), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    }
+    EXPECT_EQ(variable, held) << "the copy that could not be made took the variable's text";
+    StringFree(variable);
+    EXPECT_TRUE(HeapValidate(MainHeap, 0, nullptr));
 }
 
 TEST(TextEqualTest, ComparesExactlyWithNullAsEmpty)

@@ -54,8 +54,10 @@ IMPORT_SLOT(SetDIBits, 28);
 // COMCTL32
 IMPORT_SLOT(InitCommonControls, 0);
 
-// Refused as the system refuses when it is short of memory
-IMPORT_SLOT(LookupIconIdFromDirectoryEx, 20);
+// KERNEL32, refused as the system refuses when it is short of memory
 IMPORT_SLOT(MultiByteToWideChar, 24);
 IMPORT_SLOT(VirtualQuery, 12);
-IMPORT_SLOT(WideCharToMultiByte, 32);
+
+// KERNEL32, the rest of the heap calls
+IMPORT_SLOT(HeapFree, 12);
+IMPORT_SLOT(HeapReAlloc, 16);
