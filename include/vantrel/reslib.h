@@ -54,6 +54,7 @@
 #include <stdint.h>
 
 #include "vantrel/core.h"
+#include "vantrel/resource_file.h"
 
 namespace vantrel {
 
