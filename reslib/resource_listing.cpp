@@ -141,6 +141,8 @@ ResourceLookup ListLevel(const ImageHeaders& headers, uint32_t offset, bool lang
         const uint32_t pointsTo = Dword(entry + ENTRY_POINTS_AT);
         ListedEntry listed = {nullptr, 0, 0, {0, 0}};
         if (((pointsTo & ENTRY_IS_DIRECTORY) != 0) == languages) continue;
+        // A language is a number; the system would take a name's offset for one.
+        if (languages && (name & ENTRY_IS_NAME)) continue;
         if (languages) {
             // A language names its data entry, whose bytes must be there.
             const uint32_t at = pointsTo;

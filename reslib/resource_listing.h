@@ -8,7 +8,8 @@
 // the directory area that OpenImage found readable are read, each level
 // lists at most the entries its directory declares (and those lie inside
 // the area), an entry of the wrong kind for its level is left out (a type
-// or a name must lead to a directory, a language to a data entry), and so
+// or a name must lead to a directory, a language be a number and lead to
+// a data entry), and so
 // is a name whose characters or a language whose bytes lie outside. There
 // is no recursion: a directory that points back at itself is listed once.
 #pragma once
