@@ -89,7 +89,8 @@ void RunDemoEventLoop()
             if (const char* text = StatusTextForMenuItem(ChosenMenuItemId())) SetControlText(STATUS_TEXT_ID, text);
         }
 
-        // "ENDE" only writes its status text; the close box ends the loop.
-        if (DemoState.lastEvent == EVENT_CLOSE) return;
+        // "ENDE" only writes its status text; the close box ends the loop,
+        // and so does a wait that can no longer deliver anything.
+        if (DemoState.lastEvent == EVENT_CLOSE || DemoState.lastEvent == EVENT_WAIT_FAILED) return;
     }
 }

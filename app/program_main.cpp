@@ -3,6 +3,7 @@
 #include "app/demo_event_loop.h"
 #include "app/demo_state.h"
 #include "app/demo_window.h"
+#include "runtime/heaps.h"
 #include "vantrel/vantrel.h"
 
 using namespace vantrel;
@@ -17,7 +18,11 @@ extern "C" void __stdcall ProgramEntry()
 }
 
 // Only the instance is used: the program takes no arguments and reads no
-// settings. Each start-up step may rely on every earlier one.
+// settings. Each start-up step may rely on every earlier one. The program
+// ends at once, with EXIT_WITHOUT_WINDOW, when the system gives it no
+// window to show (nothing could ever close it), and it ends with
+// EXIT_EVENT_WAIT_FAILED when the system stops delivering messages; either
+// way through the same shutdown, so that nothing it made is left.
 void ProgramMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     MainHeap = nullptr;
@@ -28,21 +33,27 @@ void ProgramMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // heap, InitWindowSystem, ControlsInit, ModuleTableInit, LibraryStartup,
     // WorkAreaInit.
     RuntimeStartup();
-    // The demo's own texts in the active code page, before anything shows them.
-    ConvertDemoWindowTexts();
-    ConvertStatusTexts();
-    LoadDemoCursors();
-    BuildDemoWindow();
+    UINT exitCode = EXIT_WITHOUT_WINDOW;
+    // Every later step allocates from both heaps.
+    if (MainHeap && NodeHeap) {
+        // The demo's own texts in the active code page, before anything shows them.
+        ConvertDemoWindowTexts();
+        ConvertStatusTexts();
+        LoadDemoCursors();
+        BuildDemoWindow();
+        if (CurrentWindowHandle()) {
+            RunDemoEventLoop();
+            exitCode = DemoState.lastEvent == EVENT_WAIT_FAILED ? EXIT_EVENT_WAIT_FAILED : EXIT_CLOSED;
+        }
+    }
 
-    RunDemoEventLoop();
-
-    // The window still exists here, with its menu and images attached, and
-    // no message is dispatched before it goes: nothing draws with what is
-    // released now.
+    // The window, if any, still exists here, with its menu and images
+    // attached, and no message is dispatched before it goes: nothing draws
+    // with what is released now.
     ReleaseDemoResources();
     // RuntimeShutdown: LibraryShutdown, ModuleCloseAll, DestroyAllWindows,
     // NodeHeapDestroy.
     RuntimeShutdown();
-    HeapDestroy(MainHeap);
-    ExitProcess(0);
+    if (MainHeap) HeapDestroy(MainHeap);
+    ExitProcess(exitCode);
 }

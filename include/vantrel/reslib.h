@@ -55,6 +55,7 @@
 
 #include "vantrel/core.h"
 #include "vantrel/resource_file.h"
+#include "vantrel/version.h"
 
 namespace vantrel {
 

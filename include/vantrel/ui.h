@@ -36,7 +36,12 @@ constexpr int32_t SUBKIND_RIGHT_CLICK = 1;
 constexpr int32_t SUBKIND_LEFT_DOUBLE_CLICK = 2;
 constexpr int32_t SUBKIND_RIGHT_DOUBLE_CLICK = 3;
 
-// An event code, or the number of the pumped message when it raised none.
+// What NextEvent gives when the system cannot deliver a message any more
+// (GetMessageA fails): no message number or event code is negative.
+constexpr int32_t EVENT_WAIT_FAILED = -1;
+
+// An event code, or the number of the pumped message when it raised none;
+// EVENT_WAIT_FAILED, with nothing dispatched, when the wait itself fails.
 int32_t NextEvent();
 // The pointer in the current window's client coordinates; -1 outside it.
 int32_t PointerClientX();

@@ -369,9 +369,10 @@ TEST(ProgramMainTest, RunsEveryStepOnceInItsOrderAndEndsWithExitCodeZero)
     EXPECT_TRUE(seen == expected) << "expected:\n" << Listing(expected) << "recorded:\n" << Listing(seen);
 }
 
-// A program that uses only the library: the same set-up and the shutdown
-// that leaves the main heap to its caller, with a window, a control and an
-// open module to end.
+// A program with windows of its own but not the demo's ProgramMain: the
+// runtime's set-up pair, the same set-up and the shutdown that leaves the
+// main heap to its caller, with a window, a control and an open module to
+// end.
 TEST(RuntimeLifecycleTest, StartupSetsUpInOrderAndShutdownEndsWithTheNodeHeap)
 {
     AsAtProcessStart();

@@ -5,6 +5,7 @@
 #include "runtime/heaps.h"
 #include "vantrel/reslib.h"
 #include "tests/bench/bench.h"
+#include "tests/support/format_facts.h"
 
 using namespace vantrel;
 
@@ -19,7 +20,6 @@ constexpr int EXTERNAL_ICON_NUMBER = 1;
 // A string-table entry of the external file: "Control Panel" in Wine's
 // shell32.dll.
 constexpr int EXTERNAL_STRING_NUMBER = 22;
-constexpr DWORD LIBRARY_MAPPING = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
 
 // Results land here, so that no call can be left out as unused.
 volatile uintptr_t Sink;
@@ -287,7 +287,7 @@ void RunExternalFileCase()
                MeasurePair(ours, handWritten(0), plan), 0.60, "the plain route runs the file's code");
     AddPairRow("3b",
                "icon 1 of " + name + ": library vs the same mapping by hand (data file + image resource)",
-               MeasurePair(ours, handWritten(LIBRARY_MAPPING), plan), 1.10,
+               MeasurePair(ours, handWritten(DATA_FILE_MAPPING), plan), 1.10,
                "the lower bound the target is judged against");
     AddPairRow("3c", "icon 1 of " + name + ": library vs data-file mapping alone by hand",
                MeasurePair(ours, handWritten(LOAD_LIBRARY_AS_DATAFILE), plan), 0,
@@ -296,7 +296,7 @@ void RunExternalFileCase()
     // A string-table entry of the same file, against the same mapping and
     // LoadStringA by hand; the kept text against that and one heap copy.
     char probe[STRING_MAXIMUM_LENGTH + 1] = "";
-    HMODULE mapped = LoadLibraryExA(path, nullptr, LIBRARY_MAPPING);
+    HMODULE mapped = LoadLibraryExA(path, nullptr, DATA_FILE_MAPPING);
     const int probed = mapped ? LoadStringA(mapped, EXTERNAL_STRING_NUMBER, probe, sizeof probe) : 0;
     if (mapped) FreeLibrary(mapped);
     StringVariable text = nullptr;
@@ -329,7 +329,7 @@ void RunExternalFileCase()
             return [path, processHeap, copy](int count) {
                 char buffer[STRING_MAXIMUM_LENGTH + 1];
                 for (int i = 0; i < count; ++i) {
-                    HMODULE module = LoadLibraryExA(path, nullptr, LIBRARY_MAPPING);
+                    HMODULE module = LoadLibraryExA(path, nullptr, DATA_FILE_MAPPING);
                     const int length = LoadStringA(module, EXTERNAL_STRING_NUMBER, buffer, sizeof buffer);
                     FreeLibrary(module);
                     if (copy) {

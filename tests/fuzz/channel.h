@@ -41,6 +41,6 @@ struct ChannelBlock {
     volatile DWORD crashCode;
     volatile DWORD crashAddress;
     volatile DWORD crashDataAddress;
-    CorpusCounts corpus[5];  // by LoaderKind
+    CorpusCounts corpus[5];  // by LoadedKind
     char corpusNotes[MAX_CORPUS_NOTES];  // one line per refusal or difference
 };

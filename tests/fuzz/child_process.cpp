@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/fixture_paths.h"
+
 namespace {
 
 constexpr char CHILD_PROGRAM[] = "fuzz_child.exe";
@@ -25,15 +27,6 @@ const char* OutcomeName(Outcome outcome)
     case Outcome::NoChild: return "no child";
     }
     return "?";
-}
-
-std::string ProgramDirectory()
-{
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string directory(path);
-    directory.erase(directory.find_last_of('\\') + 1);
-    return directory;
 }
 
 ChildProcess::ChildProcess()
@@ -60,8 +53,8 @@ bool ChildProcess::Launch(Process& child)
     child.reply = InheritableEvent();
     child.fresh = true;
     char commandLine[512];
-    std::snprintf(commandLine, sizeof(commandLine), "\"%s%s\" %lu %lu %lu %lu", ProgramDirectory().c_str(),
-                  CHILD_PROGRAM, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(mapping_)),
+    std::snprintf(commandLine, sizeof(commandLine), "\"%s\" %lu %lu %lu %lu", PathBesideProgram(CHILD_PROGRAM).c_str(),
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(mapping_)),
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(child.request)),
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(child.reply)),
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(self_)));

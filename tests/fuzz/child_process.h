@@ -58,6 +58,3 @@ private:
     // under Wine takes longer than most files.
     Process spare_;
 };
-
-// The directory of this program, ending in a backslash.
-std::string ProgramDirectory();

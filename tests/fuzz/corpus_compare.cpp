@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/fuzz/route_calls.h"
+#include "tests/support/format_facts.h"
 
 namespace {
 
@@ -127,14 +128,14 @@ std::string CompareMenus(HMENU a, HMENU b, int depth)
     return {};
 }
 
-std::string Compare(LoaderKind kind, const Loaded& plain, const Loaded& library)
+std::string Compare(LoadedKind kind, const Loaded& plain, const Loaded& library)
 {
     switch (kind) {
-    case LoaderKind::Menu: return CompareMenus(static_cast<HMENU>(plain.handle), static_cast<HMENU>(library.handle), 0);
-    case LoaderKind::Icon:
-    case LoaderKind::Cursor: return CompareIcons(static_cast<HICON>(plain.handle), static_cast<HICON>(library.handle));
-    case LoaderKind::Bitmap: return CompareBits("bitmap", static_cast<HBITMAP>(plain.handle), static_cast<HBITMAP>(library.handle));
-    case LoaderKind::String:
+    case LoadedKind::Menu: return CompareMenus(static_cast<HMENU>(plain.handle), static_cast<HMENU>(library.handle), 0);
+    case LoadedKind::Icon:
+    case LoadedKind::Cursor: return CompareIcons(static_cast<HICON>(plain.handle), static_cast<HICON>(library.handle));
+    case LoadedKind::Bitmap: return CompareBits("bitmap", static_cast<HBITMAP>(plain.handle), static_cast<HBITMAP>(library.handle));
+    case LoadedKind::String:
         return plain.text == library.text ? std::string() : "text of " + std::to_string(plain.text.size()) +
                                                                  " characters, library " + std::to_string(library.text.size());
     }
@@ -146,7 +147,7 @@ std::string Compare(LoaderKind kind, const Loaded& plain, const Loaded& library)
 std::string ResourceForm(HMODULE module, const LoaderCall& call)
 {
     LPCSTR name = call.number >= 0 ? MAKEINTRESOURCEA(call.number) : call.name;
-    if (call.kind == LoaderKind::String) name = MAKEINTRESOURCEA(call.number / 16 + 1);
+    if (call.kind == LoadedKind::String) name = MAKEINTRESOURCEA(StringBlockOf(static_cast<uint32_t>(call.number)));
     HRSRC found = FindResourceA(module, name, MAKEINTRESOURCEA(LoaderOf(call.kind).resourceType));
     if (!found) return "not found by the system";
     const DWORD size = SizeofResource(module, found);
@@ -155,12 +156,12 @@ std::string ResourceForm(HMODULE module, const LoaderCall& call)
     if (!bytes) return "no bytes";
     auto u16 = [bytes](DWORD at) { return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8); };
     auto u32 = [&](DWORD at) { return static_cast<unsigned long>(u16(at) | static_cast<unsigned long>(u16(at + 2)) << 16); };
-    if (call.kind == LoaderKind::Bitmap && size >= 40)
+    if (call.kind == LoadedKind::Bitmap && size >= 40)
         std::snprintf(text, sizeof(text), "%lu bytes, header %lu, %ld x %ld, %u bits, compression %lu", size, u32(0),
                       static_cast<long>(u32(4)), static_cast<long>(u32(8)), u16(14), u32(16));
-    else if (call.kind == LoaderKind::Menu && size >= 4)
+    else if (call.kind == LoadedKind::Menu && size >= 4)
         std::snprintf(text, sizeof(text), "%lu bytes, version %u", size, u16(0));
-    else if ((call.kind == LoaderKind::Icon || call.kind == LoaderKind::Cursor) && size >= 6)
+    else if ((call.kind == LoadedKind::Icon || call.kind == LoadedKind::Cursor) && size >= 6)
         std::snprintf(text, sizeof(text), "%lu bytes, %u members", size, u16(4));
     else
         std::snprintf(text, sizeof(text), "%lu bytes", size);

@@ -14,6 +14,7 @@
 #include "tests/fuzz/campaign.h"
 #include "tests/support/pe_layout.h"
 #include "tests/fuzz/regression_files.h"
+#include "tests/support/fixture_paths.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ uint64_t Setting(const char* name, uint64_t fallback)
 {
     const char* text = std::getenv(name);
     return text && *text ? std::strtoull(text, nullptr, 0) : fallback;
-}
-
-std::string Fixture(const char* name)
-{
-    return ProgramDirectory() + "reslib_fixtures\\" + name;
 }
 
 std::string TempPath(const char* name)
@@ -55,13 +51,13 @@ std::vector<SeedFile> Seeds(const std::vector<std::string>& paths)
 
 std::vector<std::string> CampaignSeedPaths()
 {
-    return {Fixture("fixture_a.dll"), Fixture("fixture_b.dll"), Fixture("code_fixture.dll"),
+    return {FixturePath("fixture_a.dll"), FixturePath("fixture_b.dll"), FixturePath("code_fixture.dll"),
             std::string(SYSTEM_DIRECTORY) + "shell32.dll", std::string(SYSTEM_DIRECTORY) + "user32.dll"};
 }
 
 std::string RegressionDirectory()
 {
-    return ProgramDirectory() + "fuzz_regressions";
+    return PathBesideProgram("fuzz_regressions");
 }
 
 std::vector<LoaderCall> CallsOf(const std::string& path)
@@ -107,7 +103,7 @@ TEST(FuzzCampaignTest, LibraryRouteNeitherCrashesNorHangsOnSeededMutants)
 // filter ends it), or STILL_ACTIVE when it did not end within the bound.
 DWORD ReplayFile(const std::string& path, const char* route)
 {
-    std::string command = "\"" + ProgramDirectory() + "fuzz_child.exe\" --route " + route + " \"" + path + "\"";
+    std::string command = "\"" + PathBesideProgram("fuzz_child.exe") + "\" --route " + route + " \"" + path + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
@@ -139,7 +135,7 @@ TEST(FuzzHarnessTest, ACrashIsCountedAgainstItsFileAndTheNextFileStillRuns)
 {
     const std::vector<std::string> files = KeptFilesIn(RegressionDirectory());
     if (files.empty()) GTEST_SKIP() << "no kept files in " << RegressionDirectory();
-    const std::string good = Fixture("fixture_a.dll");
+    const std::string good = FixturePath("fixture_a.dll");
     const std::vector<LoaderCall> goodCalls = CallsOf(good);
     ChildProcess child;
     int crashes = 0;
@@ -161,7 +157,7 @@ TEST(FuzzHarnessTest, ACrashIsCountedAgainstItsFileAndTheNextFileStillRuns)
 // work file, rewritten only where it differs, holds each mutant exactly.
 TEST(FuzzMutatorTest, EachSeedAndIndexGiveOneFileWhichTheWorkFileHoldsExactly)
 {
-    const std::vector<SeedFile> seeds = Seeds({Fixture("fixture_a.dll"), Fixture("fixture_b.dll")});
+    const std::vector<SeedFile> seeds = Seeds({FixturePath("fixture_a.dll"), FixturePath("fixture_b.dll")});
     ASSERT_FALSE(HasFailure());
     TempFile work{TempPath("mutants.dll")};
     WorkFile file{work.path};

@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/format_facts.h"
+
 namespace {
 
-constexpr uint32_t STRINGS_PER_BLOCK = 16;
 constexpr uint32_t GROUP_HEADER_SIZE = 6;
 constexpr uint32_t GROUP_ENTRY_SIZE = 14;
 
-bool MakeCall(LoaderKind kind, const ResourceKey& key, LoaderCall& call)
+bool MakeCall(LoadedKind kind, const ResourceId& key, LoaderCall& call)
 {
     call = LoaderCall{kind, 0, {}};
     if (key.text.empty()) {
@@ -47,7 +48,7 @@ void AddStrings(std::vector<LoaderCall>& calls, const std::vector<uint8_t>& file
     const uint32_t end = leaf.dataOffset + leaf.dataSize;
     for (uint32_t i = 0; i < STRINGS_PER_BLOCK; ++i) {
         const uint32_t length = leaf.dataOffset && at + 2 <= end ? ReadU16(file, at) : 0;
-        if (length || everyEntry) AddOnce(calls, LoaderCall{LoaderKind::String, static_cast<int32_t>(first + i), {}});
+        if (length || everyEntry) AddOnce(calls, LoaderCall{LoadedKind::String, static_cast<int32_t>(first + i), {}});
         at += 2 + 2 * length;
     }
 }
@@ -72,7 +73,7 @@ bool ParseCall(const std::string& text, LoaderCall& call)
     const std::string what = text.substr(space + 1);
     for (const Loader& k : LOADERS) {
         if (kind != k.name || what.empty()) continue;
-        ResourceKey key;
+        ResourceId key;
         if (what.find_first_not_of("0123456789") == std::string::npos)
             key.number = static_cast<uint32_t>(std::stoul(what));
         else
@@ -89,16 +90,16 @@ std::vector<LoaderCall> CallsOfLeaf(const PeLayout& layout, const std::vector<ui
     if (!leaf.type.text.empty()) return calls;
     switch (leaf.type.number) {
     case TYPE_MENU:
-        if (MakeCall(LoaderKind::Menu, leaf.name, call)) calls.push_back(call);
+        if (MakeCall(LoadedKind::Menu, leaf.name, call)) calls.push_back(call);
         break;
     case TYPE_BITMAP:
-        if (MakeCall(LoaderKind::Bitmap, leaf.name, call)) calls.push_back(call);
+        if (MakeCall(LoadedKind::Bitmap, leaf.name, call)) calls.push_back(call);
         break;
     case TYPE_GROUP_ICON:
-        if (MakeCall(LoaderKind::Icon, leaf.name, call)) calls.push_back(call);
+        if (MakeCall(LoadedKind::Icon, leaf.name, call)) calls.push_back(call);
         break;
     case TYPE_GROUP_CURSOR:
-        if (MakeCall(LoaderKind::Cursor, leaf.name, call)) calls.push_back(call);
+        if (MakeCall(LoadedKind::Cursor, leaf.name, call)) calls.push_back(call);
         break;
     case TYPE_STRING:
         AddStrings(calls, file, leaf, true);

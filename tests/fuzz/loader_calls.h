@@ -14,7 +14,7 @@
 constexpr int MAX_CALL_NAME = 63;
 
 struct LoaderCall {
-    LoaderKind kind;
+    LoadedKind kind;
     int32_t number;                 // -1: by name
     char name[MAX_CALL_NAME + 1];   // empty for a call by number
 };

@@ -4,19 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/format_facts.h"
+
 namespace {
 
 constexpr uint32_t HIGH_BIT = 0x80000000u;
 constexpr uint32_t GROUP_HEADER_SIZE = 6;
 constexpr uint32_t GROUP_ENTRY_SIZE = 14;
 constexpr uint32_t CURSOR_HOTSPOT_SIZE = 4;
-constexpr uint16_t MENU_POPUP = 0x10;   // MF_POPUP
-constexpr uint16_t MENU_END = 0x80;     // MF_END
-constexpr uint16_t MENUEX_POPUP = 0x01;
 constexpr int MAX_MUTATIONS = 3;
 constexpr uint32_t INFO_HEADER_SIZE = 40;
 constexpr uint32_t CORE_HEADER_SIZE = 12;
-constexpr uint32_t STRINGS_PER_BLOCK = 16;
 // Sections a file may have beside its resource section (96 in all).
 constexpr uint32_t MAX_EXTRA_SECTIONS = 95;
 constexpr uint32_t PAGE = 0x1000;
@@ -51,7 +49,7 @@ std::string Hex(uint32_t value)
     return text;
 }
 
-std::string KeyText(const ResourceKey& key)
+std::string KeyText(const ResourceId& key)
 {
     return key.text.empty() ? std::to_string(key.number) : key.text;
 }

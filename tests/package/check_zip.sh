@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the release zip with cpack, unpacks it as a user would and checks
 # what it holds: one folder, laid out as the install (bin, include, lib,
-# share), with the stripped program in bin and README, licence and docs in
-# share/doc/vantrel.
+# share), with the stripped program in bin and README, changelog, licence
+# and docs in share/doc/vantrel.
 #   check_zip.sh <cpack> <build dir> <out dir> <strip> <source dir>
 set -euo pipefail
 cpack="$1" build="$2" out="$3" strip="$4" source_dir="$5"
@@ -24,7 +24,7 @@ entries="$(ls -A "$root" | sort | tr '\n' ' ')"
 [[ "$entries" == "bin include lib share " ]] || fail "the folder holds: $entries"
 
 doc=share/doc/vantrel
-for file in README.md LICENSE; do
+for file in README.md CHANGELOG.md LICENSE; do
   cmp -s "$source_dir/$file" "$root/$doc/$file" || fail "$doc/$file is not the source tree's"
 done
 while read -r file; do
@@ -44,7 +44,8 @@ same_but_stamp() {
 "$strip" -o "$out/stripped.exe" "$build/bin/vantrel.exe"
 same_but_stamp "$out/stripped.exe" "$root/bin/vantrel.exe" || fail "bin/vantrel.exe is not the stripped program of the build"
 for file in include/vantrel/reslib.h lib/cmake/Vantrel/VantrelConfig.cmake lib/cmake/Vantrel/VantrelConfigVersion.cmake \
-  lib/cmake/Vantrel/i686-w64-mingw32.cmake lib/libvantrel_reslib.a lib/libvantrel_runtime.a; do
+  lib/cmake/Vantrel/i686-w64-mingw32.cmake lib/libvantrel_reslib.a lib/libvantrel_runtime.a \
+  lib/pkgconfig/vantrel-reslib.pc lib/pkgconfig/vantrel.pc; do
   [[ -f "$root/$file" ]] || fail "no $file"
 done
 

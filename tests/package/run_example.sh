@@ -3,7 +3,8 @@
 # CMakeLists.txt and a toolchain file, as a developer of another project
 # would, and runs it under Wine. Checks that the example's code gets the
 # include root and none of the library's own build options, that only the
-# program was built, that it imports Windows system DLLs only (for a
+# program was built (and, for a resource-only program, none of the
+# libraries of the windows), that it imports Windows system DLLs only (for a
 # resource-only program: no COMCTL32.DLL, and no code of the windows or
 # controls), that it exits with 0, and its output.
 #   run_example.sh <source> <build> <program> <expected output> <include dir> <toolchain file>
@@ -42,6 +43,14 @@ done
 seen_built="$(cd "$build" && find . -path '*/CMakeFiles' -prune -o -type f \( -name '*.exe' -o -name '*.dll' \) -print |
   sed 's|^\./||' | sort | tr '\n' ' ')"
 [[ "$seen_built" == "$(basename "$program") " ]] || fail "built '$seen_built', expected only $(basename "$program")"
+
+# Built from the source tree, only the libraries the program links: for a
+# resource-only program none of the windows, controls or set-up pair.
+if [[ "$window_archives" != "-" ]]; then
+  unlinked="$(find "$build" -name 'libvantrel_*.a' -printf '%f\n' |
+    grep -E '^libvantrel_(windows|controls|lifecycle)\.a$' | sort | tr '\n' ' ')" || true
+  [[ -z "$unlinked" ]] || fail "built libraries $(basename "$program") does not link: $unlinked"
+fi
 
 # System DLLs only, so that it starts where no MinGW is installed.
 allowed='KERNEL32|USER32|GDI32|msvcrt|COMCTL32'

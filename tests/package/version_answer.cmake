@@ -1,9 +1,40 @@
 # What a package version file answers to one find_package request:
 # prints "<compatible> <exact>" (an unsuitable build counts as neither).
 #   cmake -DVERSION_FILE=... -DREQUEST=1.0 -DPOINTER_SIZE=4 -P version_answer.cmake
-set(PACKAGE_FIND_VERSION ${REQUEST})
-string(REGEX MATCHALL "[0-9]+" parts ${REQUEST})
-list(GET parts 0 PACKAGE_FIND_VERSION_MAJOR)
+# REQUEST is a version or a range (1.0...1.10, 1.0...<2). The variables
+# are set as find_package sets them: the request's text, and its parts as
+# CMake reads them, numbers without their leading zeros ("1.05" gives
+# major 1, minor 5, as "1.5" does).
+function(set_find_version prefix text)
+  set(${prefix} ${text} PARENT_SCOPE)
+  string(REGEX MATCHALL "[0-9]+" parts ${text})
+  list(LENGTH parts count)
+  set(${prefix}_COUNT ${count} PARENT_SCOPE)
+  foreach(part IN ITEMS MAJOR MINOR PATCH TWEAK)
+    set(number 0)
+    if(parts)
+      list(POP_FRONT parts number)
+      math(EXPR number "${number}")
+    endif()
+    set(${prefix}_${part} ${number} PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+if(REQUEST MATCHES "^(.+)\\.\\.\\.(<?)(.+)$")
+  set(low ${CMAKE_MATCH_1})
+  set(high ${CMAKE_MATCH_3})
+  set(PACKAGE_FIND_VERSION_RANGE ${REQUEST})
+  set(PACKAGE_FIND_VERSION_RANGE_MIN INCLUDE)
+  set(PACKAGE_FIND_VERSION_RANGE_MAX INCLUDE)
+  if(CMAKE_MATCH_2)
+    set(PACKAGE_FIND_VERSION_RANGE_MAX EXCLUDE)
+  endif()
+  set_find_version(PACKAGE_FIND_VERSION_MIN ${low})
+  set_find_version(PACKAGE_FIND_VERSION_MAX ${high})
+  set_find_version(PACKAGE_FIND_VERSION ${low})
+else()
+  set_find_version(PACKAGE_FIND_VERSION ${REQUEST})
+endif()
 set(CMAKE_SIZEOF_VOID_P ${POINTER_SIZE})
 include(${VERSION_FILE})
 if(PACKAGE_VERSION_UNSUITABLE)

@@ -76,12 +76,12 @@
 
 #include "tests/support/pe_layout.h"
 
+#include "tests/support/format_facts.h"
+
 namespace {
 
 constexpr uint32_t IS_DIRECTORY = 0x80000000;
 constexpr uint32_t DEEP_MENU_NUMBER = 9999;
-constexpr uint16_t MF_END_FLAG = 0x80;
-constexpr uint16_t MF_POPUP_FLAG = 0x10;
 constexpr uint32_t INFO_HEADER_SIZE = 40;
 constexpr uint32_t BI_RLE8_COMPRESSION = 1;
 constexpr uint32_t BI_RLE4_COMPRESSION = 2;
@@ -171,14 +171,14 @@ size_t LastTopLevelItem(const Image& image, size_t menu)
     for (;;) {
         if (endsParent.empty()) top = at;
         const uint32_t flags = image.U16(at);
-        at += (flags & MF_POPUP_FLAG) ? 2 : 4;
+        at += (flags & MENU_POPUP) ? 2 : 4;
         while (image.U16(at)) at += 2;
         at += 2;
-        if (flags & MF_POPUP_FLAG) {
-            endsParent.push_back(flags & MF_END_FLAG);
+        if (flags & MENU_POPUP) {
+            endsParent.push_back(flags & MENU_END);
             continue;
         }
-        for (bool last = flags & MF_END_FLAG; last;) {
+        for (bool last = flags & MENU_END; last;) {
             if (endsParent.empty()) return top;
             last = endsParent.back();
             endsParent.pop_back();
@@ -202,13 +202,13 @@ std::vector<uint8_t> DeepMenu(int depth, bool extended)
             u32(0);  // type
             u32(0);  // state
             u32(static_cast<uint32_t>(1000 + level));
-            u16(innermost ? MF_END_FLAG : (MF_END_FLAG | 0x01));  // a popup but the last
+            u16(innermost ? MENU_END : (MENU_END | 0x01));  // a popup but the last
             u16('M');  // the text "M" and its NUL: 14 + 4 bytes, so the next field is aligned
             u16(0);
             while (out.size() % 4) u16(0);
             if (!innermost) u32(0);  // help id of a popup
         } else {
-            u16(innermost ? MF_END_FLAG : (MF_END_FLAG | MF_POPUP_FLAG));
+            u16(innermost ? MENU_END : (MENU_END | MENU_POPUP));
             if (innermost) u16(static_cast<uint32_t>(1000 + level));
             u16('M');
             u16(0);
@@ -226,7 +226,7 @@ std::vector<uint8_t> LongMenu(int items, bool open)
     u16(0);
     u16(0);
     for (int i = 1; i <= items; ++i) {
-        u16(i == items && !open ? MF_END_FLAG : 0);
+        u16(i == items && !open ? MENU_END : 0);
         u16(static_cast<uint32_t>(i));
         for (char c : std::to_string(i)) u16(static_cast<uint8_t>(c));
         u16(0);
@@ -448,7 +448,7 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
             const size_t menu = FileOffset(layout, e.dataRva);
             if (image.U16(menu) != 0) return;  // the deep extended one
             const size_t last = LastTopLevelItem(image, menu);
-            image.Set16(last, image.U16(last) & ~MF_END_FLAG);
+            image.Set16(last, image.U16(last) & ~MENU_END);
         });
         KeepTypes(image, layout, {TYPE_MENU});
     } else if (damage == "menu-extended-word") {

@@ -12,27 +12,19 @@
 #include "runtime/heaps.h"
 #include "tests/reslib/reslib_test.h"
 #include "tests/reslib/resource_descriptions.h"
+#include "tests/support/format_facts.h"
 #include "tests/support/handles.h"
 #include "tests/support/heap_census.h"
-#include "tests/support/import_hook.h"
+#include "tests/support/import_slots.h"
 #include "tests/support/pe_layout.h"
 #include "tests/support/wait.h"
 
 using namespace vantrel;
 
-IMPORT_SLOT(HeapAlloc, 12);
-IMPORT_SLOT(LoadMenuIndirectA, 4);
-IMPORT_SLOT(LookupIconIdFromDirectoryEx, 20);
-IMPORT_SLOT(CreateIconFromResourceEx, 28);
-IMPORT_SLOT(CreateDIBitmap, 24);
-IMPORT_SLOT(SetDIBits, 28);
-IMPORT_SLOT(WideCharToMultiByte, 32);
-
 namespace {
 
 constexpr uint32_t SMALL_FILE_SIZE = 1536;
 constexpr int OLD_REGION_LIMIT = 128;
-constexpr uint16_t MENU_END_FLAG = 0x80;
 constexpr uint32_t MENU_HEADER_SIZE = 4;
 // Loads of the file while the outside writer changes it.
 constexpr int WRITER_LOADS = 1000;
@@ -42,7 +34,7 @@ constexpr DWORD WRITER_WAIT_MS = 10000;
 
 const void* ViewBase(HMODULE module)
 {
-    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(module) & ~uintptr_t{3});
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(module) & ~DATA_FILE_HANDLE_BITS);
 }
 
 PeLayout LayoutOf(const std::string& file)
@@ -113,7 +105,7 @@ TEST_F(NamedFileFindingTest, ASectionWithoutReadAccessBeforeTheResourcesNeitherC
         GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &attributes);
         EXPECT_EQ(attributes.nFileSizeLow, SMALL_FILE_SIZE) << file;
     }
-    EXPECT_EQ(LibraryLoad(LoaderKind::String, 1, nullptr, 0, strings.c_str(), 100).text, "");
+    EXPECT_EQ(LibraryLoad(LoadedKind::String, 1, nullptr, 0, strings.c_str(), 100).text, "");
     EXPECT_EQ(LoadMenuResource(1, "", 0, menus.c_str()), nullptr);
 
     // A valid file whose sections before the resources have no access.
@@ -156,7 +148,7 @@ TEST_F(NamedFileFindingTest, AFileChangedFromOutsideWhileItLoadsGivesTheSystemOn
     ASSERT_EQ(layout.fileAlignment, 0x1000u);
 
     std::string command = "\"" + FixturePath("view_writer") + "\" \"" + file + "\" " + std::to_string(flags) + " " +
-                          std::to_string(MENU_END_FLAG) + " \"" + stop + "\" " + std::to_string(WRITER_SECONDS);
+                          std::to_string(MENU_END) + " \"" + stop + "\" " + std::to_string(WRITER_SECONDS);
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION writer{};
@@ -276,10 +268,10 @@ TEST_F(NamedFileFindingTest, OnlyAPrivateCopyOfEachResourceReachesTheSystemAndIs
     // Every kind, an extended menu, and a monochrome bitmap (made with
     // SetDIBits) beside a colour one.
     const Load loads[] = {
-        {fileA_, {LoaderKind::Menu, 1, ""}},       {variants, {LoaderKind::Menu, 1, ""}},
-        {fileA_, {LoaderKind::Icon, 1, ""}},       {fileA_, {LoaderKind::Cursor, -1, "POINTER"}},
-        {fileA_, {LoaderKind::Bitmap, 1, ""}},     {variants, {LoaderKind::Bitmap, 102, ""}},
-        {fileA_, {LoaderKind::String, 1, nullptr}},
+        {fileA_, {LoadedKind::Menu, 1, ""}},       {variants, {LoadedKind::Menu, 1, ""}},
+        {fileA_, {LoadedKind::Icon, 1, ""}},       {fileA_, {LoadedKind::Cursor, -1, "POINTER"}},
+        {fileA_, {LoadedKind::Bitmap, 1, ""}},     {variants, {LoadedKind::Bitmap, 102, ""}},
+        {fileA_, {LoadedKind::String, 1, nullptr}},
     };
     const std::vector<HeapBlock> before = BusyBlocks(MainHeap);
     Handovers.clear();
@@ -318,11 +310,11 @@ bool LayerLoad(HMODULE module, const Probe& p, int32_t width = 0, int32_t height
     const LPCSTR name = p.number >= 0 ? MAKEINTRESOURCEA(p.number) : p.name;
     void* handle = nullptr;
     switch (p.kind) {
-    case LoaderKind::Menu: handle = LoadFileMenu(module, name); break;
-    case LoaderKind::Icon: handle = LoadFileIcon(module, name, width, height); break;
-    case LoaderKind::Cursor: handle = LoadFileCursor(module, name, width, height); break;
-    case LoaderKind::Bitmap: handle = LoadFileBitmap(module, name); break;
-    case LoaderKind::String: {
+    case LoadedKind::Menu: handle = LoadFileMenu(module, name); break;
+    case LoadedKind::Icon: handle = LoadFileIcon(module, name, width, height); break;
+    case LoadedKind::Cursor: handle = LoadFileCursor(module, name, width, height); break;
+    case LoadedKind::Bitmap: handle = LoadFileBitmap(module, name); break;
+    case LoadedKind::String: {
         char text[101];
         return LoadFileString(module, static_cast<uint32_t>(p.number), text, 100) != 0;
     }
@@ -340,32 +332,32 @@ TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
         int32_t width = 0;
     };
     const Failure failures[] = {
-        {"fixture_a", {LoaderKind::Menu, 7, ""}, ERROR_RESOURCE_NAME_NOT_FOUND},
-        {"fixture_a", {LoaderKind::Icon, -1, "NOSUCH"}, ERROR_RESOURCE_NAME_NOT_FOUND},
-        {"fixture_a", {LoaderKind::Icon, -1, "#70000"}, ERROR_RESOURCE_NAME_NOT_FOUND},
+        {"fixture_a", {LoadedKind::Menu, 7, ""}, ERROR_RESOURCE_NAME_NOT_FOUND},
+        {"fixture_a", {LoadedKind::Icon, -1, "NOSUCH"}, ERROR_RESOURCE_NAME_NOT_FOUND},
+        {"fixture_a", {LoadedKind::Icon, -1, "#70000"}, ERROR_RESOURCE_NAME_NOT_FOUND},
         // An empty entry of an existing block, an entry of no block, a
         // number above the identifiers.
-        {"fixture_a", {LoaderKind::String, 3, nullptr}, ERROR_RESOURCE_NAME_NOT_FOUND},
-        {"fixture_a", {LoaderKind::String, 1000, nullptr}, ERROR_RESOURCE_NAME_NOT_FOUND},
-        {"fixture_a", {LoaderKind::String, 70000, nullptr}, ERROR_RESOURCE_NAME_NOT_FOUND},
-        {"small_file-align-4k", {LoaderKind::Icon, 1, ""}, ERROR_RESOURCE_TYPE_NOT_FOUND},
-        {"small_file-align-4k", {LoaderKind::String, 1, nullptr}, ERROR_RESOURCE_TYPE_NOT_FOUND},
-        {"damaged_language-directory-empty", {LoaderKind::Menu, 1, ""}, ERROR_RESOURCE_LANG_NOT_FOUND},
-        {"damaged_directories-two", {LoaderKind::Menu, 1, ""}, ERROR_RESOURCE_DATA_NOT_FOUND},
-        {"damaged_directories-two", {LoaderKind::String, 1, nullptr}, ERROR_RESOURCE_DATA_NOT_FOUND},
+        {"fixture_a", {LoadedKind::String, 3, nullptr}, ERROR_RESOURCE_NAME_NOT_FOUND},
+        {"fixture_a", {LoadedKind::String, 1000, nullptr}, ERROR_RESOURCE_NAME_NOT_FOUND},
+        {"fixture_a", {LoadedKind::String, 70000, nullptr}, ERROR_RESOURCE_NAME_NOT_FOUND},
+        {"small_file-align-4k", {LoadedKind::Icon, 1, ""}, ERROR_RESOURCE_TYPE_NOT_FOUND},
+        {"small_file-align-4k", {LoadedKind::String, 1, nullptr}, ERROR_RESOURCE_TYPE_NOT_FOUND},
+        {"damaged_language-directory-empty", {LoadedKind::Menu, 1, ""}, ERROR_RESOURCE_LANG_NOT_FOUND},
+        {"damaged_directories-two", {LoadedKind::Menu, 1, ""}, ERROR_RESOURCE_DATA_NOT_FOUND},
+        {"damaged_directories-two", {LoadedKind::String, 1, nullptr}, ERROR_RESOURCE_DATA_NOT_FOUND},
         // Directories, data entries and resources that fail the checks.
-        {"damaged_directory-loop", {LoaderKind::Menu, 1, ""}, ERROR_INVALID_DATA},
-        {"damaged_name-length-past-directory", {LoaderKind::Icon, -1, "PICTURE"}, ERROR_INVALID_DATA},
-        {"damaged_name-entry-is-data", {LoaderKind::Menu, 1, ""}, ERROR_INVALID_DATA},
-        {"damaged_language-entry-is-directory", {LoaderKind::Menu, -1, "BAUM"}, ERROR_INVALID_DATA},
-        {"damaged_data-outside-image", {LoaderKind::Bitmap, 1, ""}, ERROR_INVALID_DATA},
-        {"small_no-read-far-root-string", {LoaderKind::String, 1, nullptr}, ERROR_INVALID_DATA},
-        {"damaged_menu-never-ends", {LoaderKind::Menu, 1, ""}, ERROR_INVALID_DATA},
-        {"damaged_string-past-block", {LoaderKind::String, 1, nullptr}, ERROR_INVALID_DATA},
-        {"damaged_icon-width-0", {LoaderKind::Icon, 1, ""}, ERROR_INVALID_DATA},
-        {"damaged_cursor-cut-4", {LoaderKind::Cursor, 1, ""}, ERROR_INVALID_DATA},
-        {"damaged_rle8-huge", {LoaderKind::Bitmap, 1, ""}, ERROR_INVALID_DATA},
-        {"fixture_a", {LoaderKind::Icon, 1, ""}, ERROR_INVALID_PARAMETER, -1},
+        {"damaged_directory-loop", {LoadedKind::Menu, 1, ""}, ERROR_INVALID_DATA},
+        {"damaged_name-length-past-directory", {LoadedKind::Icon, -1, "PICTURE"}, ERROR_INVALID_DATA},
+        {"damaged_name-entry-is-data", {LoadedKind::Menu, 1, ""}, ERROR_INVALID_DATA},
+        {"damaged_language-entry-is-directory", {LoadedKind::Menu, -1, "BAUM"}, ERROR_INVALID_DATA},
+        {"damaged_data-outside-image", {LoadedKind::Bitmap, 1, ""}, ERROR_INVALID_DATA},
+        {"small_no-read-far-root-string", {LoadedKind::String, 1, nullptr}, ERROR_INVALID_DATA},
+        {"damaged_menu-never-ends", {LoadedKind::Menu, 1, ""}, ERROR_INVALID_DATA},
+        {"damaged_string-past-block", {LoadedKind::String, 1, nullptr}, ERROR_INVALID_DATA},
+        {"damaged_icon-width-0", {LoadedKind::Icon, 1, ""}, ERROR_INVALID_DATA},
+        {"damaged_cursor-cut-4", {LoadedKind::Cursor, 1, ""}, ERROR_INVALID_DATA},
+        {"damaged_rle8-huge", {LoadedKind::Bitmap, 1, ""}, ERROR_INVALID_DATA},
+        {"fixture_a", {LoadedKind::Icon, 1, ""}, ERROR_INVALID_PARAMETER, -1},
     };
     for (const Failure& f : failures) {
         const std::string file = FixturePath((std::string(f.file) + ".dll").c_str());

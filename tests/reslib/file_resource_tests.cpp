@@ -17,13 +17,13 @@ namespace {
 
 std::string LibraryString(const std::string& file, int32_t number, int32_t maximumLength)
 {
-    return LibraryLoad(LoaderKind::String, number, nullptr, 0, file.c_str(), maximumLength).text;
+    return LibraryLoad(LoadedKind::String, number, nullptr, 0, file.c_str(), maximumLength).text;
 }
 
 std::string PlainString(const std::string& file, int32_t number, int32_t maximumLength)
 {
     HMODULE module = MapResourceFile(file.c_str());
-    const std::string text = PlainLoad(LoaderKind::String, module, number, nullptr, maximumLength).text;
+    const std::string text = PlainLoad(LoadedKind::String, module, number, nullptr, maximumLength).text;
     if (module) FreeLibrary(module);
     return text;
 }
@@ -41,43 +41,43 @@ TEST_F(FileResourceTest, ValidResourcesOfEveryFormGiveWhatThePlainCallsGive)
     const std::string pageAligned = FixturePath("small_file-align-4k.dll");
     struct Resource {
         const std::string& file;
-        LoaderKind kind;
+        LoadedKind kind;
         int32_t number;
         const char* name;
         bool present = true;  // false: neither route gives anything
     };
     const Resource resources[] = {
         // The common forms.
-        {variants, LoaderKind::Icon, 1, ""},     {variants, LoaderKind::Cursor, 1, ""},
-        {fileA_, LoaderKind::Icon, 1, ""},       {fileA_, LoaderKind::Icon, -1, "picture"},
-        {fileA_, LoaderKind::Cursor, 1, ""},     {fileA_, LoaderKind::Cursor, -1, "POINTER"},
-        {fileA_, LoaderKind::Bitmap, 1, ""},     {fileA_, LoaderKind::Bitmap, -1, "image"},
-        {variants, LoaderKind::Bitmap, 101, ""}, {variants, LoaderKind::Bitmap, 102, ""},
-        {variants, LoaderKind::Bitmap, 103, ""}, {variants, LoaderKind::Bitmap, 104, ""},
-        {variants, LoaderKind::Bitmap, 105, ""}, {variants, LoaderKind::Bitmap, 106, ""},
-        {variants, LoaderKind::Bitmap, 108, ""}, {variants, LoaderKind::Bitmap, 109, ""},
-        {variants, LoaderKind::Bitmap, 110, ""}, {variants, LoaderKind::Bitmap, 116, ""},
-        {variants, LoaderKind::Bitmap, 117, ""}, {variants, LoaderKind::Bitmap, 124, ""},
-        {variants, LoaderKind::Bitmap, 132, ""}, {variants, LoaderKind::Bitmap, 133, ""},
-        {rle8, LoaderKind::Bitmap, 1, ""},       {rle4, LoaderKind::Bitmap, -1, "image"},
-        {variants, LoaderKind::Menu, 1, ""},     {variants, LoaderKind::Menu, 2, ""},
-        {fileA_, LoaderKind::Menu, 1, ""},       {fileA_, LoaderKind::Menu, -1, "Baum"},
+        {variants, LoadedKind::Icon, 1, ""},     {variants, LoadedKind::Cursor, 1, ""},
+        {fileA_, LoadedKind::Icon, 1, ""},       {fileA_, LoadedKind::Icon, -1, "picture"},
+        {fileA_, LoadedKind::Cursor, 1, ""},     {fileA_, LoadedKind::Cursor, -1, "POINTER"},
+        {fileA_, LoadedKind::Bitmap, 1, ""},     {fileA_, LoadedKind::Bitmap, -1, "image"},
+        {variants, LoadedKind::Bitmap, 101, ""}, {variants, LoadedKind::Bitmap, 102, ""},
+        {variants, LoadedKind::Bitmap, 103, ""}, {variants, LoadedKind::Bitmap, 104, ""},
+        {variants, LoadedKind::Bitmap, 105, ""}, {variants, LoadedKind::Bitmap, 106, ""},
+        {variants, LoadedKind::Bitmap, 108, ""}, {variants, LoadedKind::Bitmap, 109, ""},
+        {variants, LoadedKind::Bitmap, 110, ""}, {variants, LoadedKind::Bitmap, 116, ""},
+        {variants, LoadedKind::Bitmap, 117, ""}, {variants, LoadedKind::Bitmap, 124, ""},
+        {variants, LoadedKind::Bitmap, 132, ""}, {variants, LoadedKind::Bitmap, 133, ""},
+        {rle8, LoadedKind::Bitmap, 1, ""},       {rle4, LoadedKind::Bitmap, -1, "image"},
+        {variants, LoadedKind::Menu, 1, ""},     {variants, LoadedKind::Menu, 2, ""},
+        {fileA_, LoadedKind::Menu, 1, ""},       {fileA_, LoadedKind::Menu, -1, "Baum"},
         // The rare ones: pictures with 12-byte headers (colours of three
         // bytes), a 1-bit bitmap of black and red (a colour bitmap, as the
         // system makes it), a bitmap 20,000 x 2, menus 33 levels deep and
         // one of 5,000 items.
-        {unusual, LoaderKind::Icon, 1, ""},      {unusual, LoaderKind::Cursor, 1, ""},
-        {unusual, LoaderKind::Bitmap, 201, ""},  {unusual, LoaderKind::Bitmap, 204, ""},
-        {unusual, LoaderKind::Bitmap, 208, ""},  {unusual, LoaderKind::Bitmap, 224, ""},
-        {unusual, LoaderKind::Bitmap, 301, ""},  {unusual, LoaderKind::Bitmap, 324, ""},
-        {unusual, LoaderKind::Menu, 1, ""},      {unusual, LoaderKind::Menu, 2, ""},
-        {unusual, LoaderKind::Menu, 3, ""},
+        {unusual, LoadedKind::Icon, 1, ""},      {unusual, LoadedKind::Cursor, 1, ""},
+        {unusual, LoadedKind::Bitmap, 201, ""},  {unusual, LoadedKind::Bitmap, 204, ""},
+        {unusual, LoadedKind::Bitmap, 208, ""},  {unusual, LoadedKind::Bitmap, 224, ""},
+        {unusual, LoadedKind::Bitmap, 301, ""},  {unusual, LoadedKind::Bitmap, 324, ""},
+        {unusual, LoadedKind::Menu, 1, ""},      {unusual, LoadedKind::Menu, 2, ""},
+        {unusual, LoadedKind::Menu, 3, ""},
         // String blocks that end after their third entry: the entries in
         // them load, the one behind is in no block.
-        {shortBlocks, LoaderKind::String, 1, nullptr},        {shortBlocks, LoaderKind::String, 2, nullptr},
-        {shortBlocks, LoaderKind::String, 3, nullptr, false}, {shortBlocks, LoaderKind::String, 0, nullptr, false},
+        {shortBlocks, LoadedKind::String, 1, nullptr},        {shortBlocks, LoadedKind::String, 2, nullptr},
+        {shortBlocks, LoadedKind::String, 3, nullptr, false}, {shortBlocks, LoadedKind::String, 0, nullptr, false},
         // A file aligned to pages in the file too (mapped from the file).
-        {pageAligned, LoaderKind::Menu, 1, ""},
+        {pageAligned, LoadedKind::Menu, 1, ""},
     };
     for (const Resource& r : resources) {
         const std::string what = r.file.substr(r.file.find_last_of('\\') + 1) + " " +
@@ -137,8 +137,8 @@ TEST_F(FileResourceTest, NamesAreLookedUpAsTheSystemLooksThemUp)
     for (const char* name : {"picture", "Picture", "PICTURE", "PICTUR", "PICTURES", "#1", "#01", "#0", "#65535",
                              "#70000", "#65536", "#4294967297", "", "1", "#", "#1x", "# 1", "#+1", "#-1",
                              "#32512"}) {
-        EXPECT_EQ(LibraryDescription(fileA_, LoaderKind::Icon, -1, name),
-                  PlainDescription(fileA_, LoaderKind::Icon, -1, name))
+        EXPECT_EQ(LibraryDescription(fileA_, LoadedKind::Icon, -1, name),
+                  PlainDescription(fileA_, LoadedKind::Icon, -1, name))
             << Quoted(name);
     }
 }
@@ -243,7 +243,7 @@ TEST_F(FileResourceTest, DamagedFilesLoadNothingThroughAnyLoader)
             EXPECT_EQ(loader.full(1, "", 1, file.c_str()), nullptr) << damage.file << ": " << loader.name;
             expected.push_back(std::string(loader.reportPrefix) + "1" + MISSING_RESOURCE_SUFFIX);
         }
-        EXPECT_EQ(LibraryLoad(LoaderKind::String, 1, nullptr, 1, file.c_str(), 100).text, "") << damage.file;
+        EXPECT_EQ(LibraryLoad(LoadedKind::String, 1, nullptr, 1, file.c_str(), 100).text, "") << damage.file;
         expected.push_back("Der angegeben String >>1<< ist leer oder existiert nicht!");
         EXPECT_EQ(Slot1(), nullptr) << damage.file;
     }

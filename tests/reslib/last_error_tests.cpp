@@ -24,11 +24,11 @@ struct Column {
     bool (*load)(int32_t number, const char* name, int32_t reportFlag, const char* fileName);
 };
 
-bool Released(LoaderKind kind, void* handle, bool owned)
+bool Released(LoadedKind kind, void* handle, bool owned)
 {
     if (!handle) return false;
-    if (kind == LoaderKind::Icon && owned) DestroyIcon(static_cast<HICON>(handle));
-    if (kind == LoaderKind::Cursor && owned) DestroyCursor(static_cast<HCURSOR>(handle));
+    if (kind == LoadedKind::Icon && owned) DestroyIcon(static_cast<HICON>(handle));
+    if (kind == LoadedKind::Cursor && owned) DestroyCursor(static_cast<HCURSOR>(handle));
     ReleaseHandle(kind, handle);
     return true;
 }
@@ -38,7 +38,7 @@ bool NamesAFile(const char* fileName)
     return fileName && *fileName;
 }
 
-template <LoaderKind Kind>
+template <LoadedKind Kind>
 bool LoadFull(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
 {
     return Released(Kind, LoaderOf(Kind).full(number, name, reportFlag, fileName), NamesAFile(fileName));
@@ -54,17 +54,17 @@ bool LoadString(int32_t number, const char*, int32_t reportFlag, const char* fil
 
 bool LoadIcon16(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
 {
-    return Released(LoaderKind::Icon, LoadIconResource(number, name, reportFlag, fileName, 16, 16), true);
+    return Released(LoadedKind::Icon, LoadIconResource(number, name, reportFlag, fileName, 16, 16), true);
 }
 
 bool LoadCursor16(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
 {
-    return Released(LoaderKind::Cursor, LoadCursorResource(number, name, reportFlag, fileName, 16, 16), true);
+    return Released(LoadedKind::Cursor, LoadCursorResource(number, name, reportFlag, fileName, 16, 16), true);
 }
 
 const Column COLUMNS[] = {
-    {"menu", LoadFull<LoaderKind::Menu>},     {"icon", LoadFull<LoaderKind::Icon>},
-    {"bitmap", LoadFull<LoaderKind::Bitmap>}, {"cursor", LoadFull<LoaderKind::Cursor>},
+    {"menu", LoadFull<LoadedKind::Menu>},     {"icon", LoadFull<LoadedKind::Icon>},
+    {"bitmap", LoadFull<LoadedKind::Bitmap>}, {"cursor", LoadFull<LoadedKind::Cursor>},
     {"string", LoadString},                      {"icon 16 x 16", LoadIcon16},
     {"cursor 16 x 16", LoadCursor16},
 };

@@ -9,11 +9,9 @@
 
 #include "tests/reslib/reslib_test.h"
 #include "tests/support/code_pages.h"
-#include "tests/support/import_hook.h"
+#include "tests/support/import_slots.h"
 
 using namespace vantrel;
-
-IMPORT_SLOT(GetModuleHandleA, 4);
 
 namespace {
 
@@ -244,15 +242,15 @@ TEST_F(LibraryTextsTest, EveryLoaderReadsAFileWhosePathHoldsOtherScripts)
     ASSERT_FALSE(path.empty()) << "the code page cannot hold \"" << PrintableWide(file.Path()) << "\"";
 
     const struct {
-        LoaderKind kind;
+        LoadedKind kind;
         const char* name;  // of the file's resource by name
         COLORREF byNumber;
         COLORREF byName;
     } cases[] = {
-        {LoaderKind::Menu, "BAUM", NO_PICTURE, NO_PICTURE},
-        {LoaderKind::Icon, "PICTURE", COLOUR_A_NUMBER, COLOUR_A_NAME},
-        {LoaderKind::Bitmap, "IMAGE", COLOUR_A_NUMBER, COLOUR_A_NAME},
-        {LoaderKind::Cursor, "POINTER", COLOUR_A_NUMBER, COLOUR_A_NAME},
+        {LoadedKind::Menu, "BAUM", NO_PICTURE, NO_PICTURE},
+        {LoadedKind::Icon, "PICTURE", COLOUR_A_NUMBER, COLOUR_A_NAME},
+        {LoadedKind::Bitmap, "IMAGE", COLOUR_A_NUMBER, COLOUR_A_NAME},
+        {LoadedKind::Cursor, "POINTER", COLOUR_A_NUMBER, COLOUR_A_NAME},
     };
     for (const auto& c : cases) {
         const Loader& loader = LoaderOf(c.kind);
@@ -261,7 +259,7 @@ TEST_F(LibraryTextsTest, EveryLoaderReadsAFileWhosePathHoldsOtherScripts)
         void* byName = loader.full(-1, c.name, 1, path.c_str());
         EXPECT_NE(byNumber, nullptr);
         EXPECT_NE(byName, nullptr);
-        if (c.kind == LoaderKind::Menu) {
+        if (c.kind == LoadedKind::Menu) {
             EXPECT_EQ(MenuItemText(static_cast<HMENU>(byName), 0), "Baum A");
         } else {
             EXPECT_EQ(PictureCentre(c.kind, byNumber), c.byNumber);
@@ -269,8 +267,8 @@ TEST_F(LibraryTextsTest, EveryLoaderReadsAFileWhosePathHoldsOtherScripts)
         }
         for (void* handle : {byNumber, byName}) {
             // Icons and cursors of a named file are the caller's.
-            if (c.kind == LoaderKind::Icon && handle) DestroyIcon(static_cast<HICON>(handle));
-            if (c.kind == LoaderKind::Cursor && handle) DestroyCursor(static_cast<HCURSOR>(handle));
+            if (c.kind == LoadedKind::Icon && handle) DestroyIcon(static_cast<HICON>(handle));
+            if (c.kind == LoadedKind::Cursor && handle) DestroyCursor(static_cast<HCURSOR>(handle));
             ReleaseHandle(c.kind, handle);
         }
         EXPECT_EQ(Slot1(), nullptr) << "the file is still open";

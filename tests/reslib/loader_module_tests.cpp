@@ -21,7 +21,7 @@ bool LoadsResourceOne(const Loader& loader, int32_t reportFlag, const char* file
 {
     Loaded loaded = LibraryLoad(loader.kind, 1, "", reportFlag, fileName, 100);
     const bool any = loaded.Any();
-    const bool shared = (loader.kind == LoaderKind::Icon || loader.kind == LoaderKind::Cursor) && !(fileName && *fileName);
+    const bool shared = (loader.kind == LoadedKind::Icon || loader.kind == LoadedKind::Cursor) && !(fileName && *fileName);
     if (!shared) ReleaseLoaded(loader.kind, loaded);
     return any;
 }

@@ -8,17 +8,13 @@
 #include <string>
 
 #include "tests/support/fixture_paths.h"
-
-inline std::string FixturePath(const char* name)
-{
-    return PathBesideProgram(std::string("reslib_fixtures\\") + name);
-}
+#include "tests/support/format_facts.h"
 
 // True while a data-file module's image is mapped at the address its
-// handle names (the handle carries flag bits in its low two bits).
+// handle names (see DATA_FILE_HANDLE_BITS).
 inline bool IsMapped(HMODULE module)
 {
-    void* base = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(module) & ~uintptr_t{3});
+    void* base = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(module) & ~DATA_FILE_HANDLE_BITS);
     MEMORY_BASIC_INFORMATION info{};
     return module && VirtualQuery(base, &info, sizeof(info)) && info.State == MEM_COMMIT &&
            info.Type == MEM_IMAGE && info.AllocationBase == base;

@@ -59,9 +59,9 @@ COLORREF BitmapCentre(HBITMAP bitmap)
     return Centre(BitmapPixels(bitmap), size.cx, size.cy);
 }
 
-COLORREF PictureCentre(LoaderKind kind, void* handle)
+COLORREF PictureCentre(LoadedKind kind, void* handle)
 {
-    if (kind == LoaderKind::Bitmap) return BitmapCentre(static_cast<HBITMAP>(handle));
+    if (kind == LoadedKind::Bitmap) return BitmapCentre(static_cast<HBITMAP>(handle));
     return IconCentre(static_cast<HICON>(handle));
 }
 
@@ -72,12 +72,12 @@ std::string MenuItemText(HMENU menu, int position)
     return text;
 }
 
-void ReleaseHandle(LoaderKind kind, void* handle)
+void ReleaseHandle(LoadedKind kind, void* handle)
 {
     // Icons and cursors from LoadIcon and LoadCursor are shared: not ours to destroy.
     if (!handle) return;
-    if (kind == LoaderKind::Menu) DestroyMenu(static_cast<HMENU>(handle));
-    if (kind == LoaderKind::Bitmap) DeleteObject(static_cast<HBITMAP>(handle));
+    if (kind == LoadedKind::Menu) DestroyMenu(static_cast<HMENU>(handle));
+    if (kind == LoadedKind::Bitmap) DeleteObject(static_cast<HBITMAP>(handle));
 }
 
 std::string Quoted(const char* text)

@@ -29,13 +29,13 @@ constexpr COLORREF NO_PICTURE = 0xFFFFFFFF;
 // NO_PICTURE when it cannot be drawn.
 COLORREF IconCentre(HICON icon);
 COLORREF BitmapCentre(HBITMAP bitmap);
-COLORREF PictureCentre(LoaderKind kind, void* handle);
+COLORREF PictureCentre(LoadedKind kind, void* handle);
 SIZE BitmapSize(HBITMAP bitmap);
 // All pixels, 32 bits each, for comparing two pictures.
 std::vector<DWORD> IconPixels(HICON icon);
 std::vector<DWORD> BitmapPixels(HBITMAP bitmap);
 std::string MenuItemText(HMENU menu, int position);
-void ReleaseHandle(LoaderKind kind, void* handle);
+void ReleaseHandle(LoadedKind kind, void* handle);
 
 std::string Quoted(const char* text);
 

@@ -88,14 +88,14 @@ std::string DescribeMenu(HMENU menu)
     return out.str();
 }
 
-std::string DescribeLoaded(LoaderKind kind, const Loaded& loaded)
+std::string DescribeLoaded(LoadedKind kind, const Loaded& loaded)
 {
     switch (kind) {
-    case LoaderKind::Menu: return DescribeMenu(static_cast<HMENU>(loaded.handle));
-    case LoaderKind::Icon:
-    case LoaderKind::Cursor: return DescribeIcon(static_cast<HICON>(loaded.handle));
-    case LoaderKind::Bitmap: return DescribeBitmap(static_cast<HBITMAP>(loaded.handle));
-    case LoaderKind::String: return loaded.text.empty() ? "none" : "\"" + PrintableBytes(loaded.text) + "\"";
+    case LoadedKind::Menu: return DescribeMenu(static_cast<HMENU>(loaded.handle));
+    case LoadedKind::Icon:
+    case LoadedKind::Cursor: return DescribeIcon(static_cast<HICON>(loaded.handle));
+    case LoadedKind::Bitmap: return DescribeBitmap(static_cast<HBITMAP>(loaded.handle));
+    case LoadedKind::String: return loaded.text.empty() ? "none" : "\"" + PrintableBytes(loaded.text) + "\"";
     }
     return "?";
 }
@@ -106,13 +106,13 @@ std::string DescribeProbe(const Probe& p)
 }
 
 const Probe SEED_PROBES[12] = {
-    {LoaderKind::Menu, 1, ""},       {LoaderKind::Menu, -1, "BAUM"},     {LoaderKind::Icon, 1, ""},
-    {LoaderKind::Icon, -1, "PICTURE"}, {LoaderKind::Cursor, 1, ""},      {LoaderKind::Cursor, -1, "POINTER"},
-    {LoaderKind::Bitmap, 1, ""},     {LoaderKind::Bitmap, -1, "IMAGE"},  {LoaderKind::String, 1, nullptr},
-    {LoaderKind::String, 2, nullptr}, {LoaderKind::String, 100, nullptr}, {LoaderKind::String, 200, nullptr},
+    {LoadedKind::Menu, 1, ""},       {LoadedKind::Menu, -1, "BAUM"},     {LoadedKind::Icon, 1, ""},
+    {LoadedKind::Icon, -1, "PICTURE"}, {LoadedKind::Cursor, 1, ""},      {LoadedKind::Cursor, -1, "POINTER"},
+    {LoadedKind::Bitmap, 1, ""},     {LoadedKind::Bitmap, -1, "IMAGE"},  {LoadedKind::String, 1, nullptr},
+    {LoadedKind::String, 2, nullptr}, {LoadedKind::String, 100, nullptr}, {LoadedKind::String, 200, nullptr},
 };
 
-std::string LibraryDescription(const std::string& file, LoaderKind kind, int32_t number, const char* name)
+std::string LibraryDescription(const std::string& file, LoadedKind kind, int32_t number, const char* name)
 {
     Loaded loaded = LibraryLoad(kind, number, name, 0, file.c_str(), DESCRIBED_STRING_MAXIMUM);
     const std::string description = DescribeLoaded(kind, loaded);
@@ -120,7 +120,7 @@ std::string LibraryDescription(const std::string& file, LoaderKind kind, int32_t
     return description;
 }
 
-std::string PlainDescription(const std::string& file, LoaderKind kind, int32_t number, const char* name)
+std::string PlainDescription(const std::string& file, LoadedKind kind, int32_t number, const char* name)
 {
     HMODULE module = MapResourceFile(file.c_str());
     if (!module) return "the file does not map";

@@ -16,11 +16,11 @@ std::string DescribeIcon(HICON icon);
 std::string DescribeBitmap(HBITMAP bitmap);
 std::string DescribeMenu(HMENU menu);
 // "none" when nothing loaded.
-std::string DescribeLoaded(LoaderKind kind, const Loaded& loaded);
+std::string DescribeLoaded(LoadedKind kind, const Loaded& loaded);
 
 // One resource a test asks for, by number (0 and up) or name.
 struct Probe {
-    LoaderKind kind;
+    LoadedKind kind;
     int32_t number;
     const char* name;
 };
@@ -33,5 +33,5 @@ extern const Probe SEED_PROBES[12];
 // The resource through the library's full form, or through the plain call
 // on the file mapped by hand as the library maps it; described, released.
 constexpr int32_t DESCRIBED_STRING_MAXIMUM = 4000;
-std::string LibraryDescription(const std::string& file, LoaderKind kind, int32_t number, const char* name);
-std::string PlainDescription(const std::string& file, LoaderKind kind, int32_t number, const char* name);
+std::string LibraryDescription(const std::string& file, LoadedKind kind, int32_t number, const char* name);
+std::string PlainDescription(const std::string& file, LoadedKind kind, int32_t number, const char* name);

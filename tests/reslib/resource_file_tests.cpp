@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/reslib/reslib_test.h"
-#include "tests/robustness/census.h"
+#include "tests/support/census.h"
 #include "tests/support/code_pages.h"
 #include "tests/support/pixels.h"
 
@@ -18,29 +18,29 @@ using namespace vantrel;
 namespace {
 
 // One load of an open file, the way the per-call loaders' table calls them.
-void* FileLoad(const ResourceFile& file, LoaderKind kind, int32_t number, const char* name, int32_t reportFlag)
+void* FileLoad(const ResourceFile& file, LoadedKind kind, int32_t number, const char* name, int32_t reportFlag)
 {
     switch (kind) {
-    case LoaderKind::Menu: return file.Menu(number, name, reportFlag).release();
-    case LoaderKind::Icon: return file.Icon(number, name, reportFlag).release();
-    case LoaderKind::Bitmap: return file.Bitmap(number, name, reportFlag).release();
-    case LoaderKind::Cursor: return file.Cursor(number, name, reportFlag).release();
-    case LoaderKind::String: break;
+    case LoadedKind::Menu: return file.Menu(number, name, reportFlag).release();
+    case LoadedKind::Icon: return file.Icon(number, name, reportFlag).release();
+    case LoadedKind::Bitmap: return file.Bitmap(number, name, reportFlag).release();
+    case LoadedKind::Cursor: return file.Cursor(number, name, reportFlag).release();
+    case LoadedKind::String: break;
     }
     return nullptr;
 }
 
 // What a user sees of a handle: the picture's pixels, or the menu's items.
-std::string Describe(LoaderKind kind, void* handle)
+std::string Describe(LoadedKind kind, void* handle)
 {
     if (!handle) return "(nothing)";
-    if (kind == LoaderKind::Menu) {
+    if (kind == LoadedKind::Menu) {
         HMENU menu = static_cast<HMENU>(handle);
         std::string items;
         for (int i = 0; i < GetMenuItemCount(menu); ++i) items += MenuItemText(menu, i) + "|";
         return "menu " + items;
     }
-    const std::vector<DWORD> pixels = kind == LoaderKind::Bitmap ? BitmapPixels(static_cast<HBITMAP>(handle))
+    const std::vector<DWORD> pixels = kind == LoadedKind::Bitmap ? BitmapPixels(static_cast<HBITMAP>(handle))
                                                                   : IconPixels(static_cast<HICON>(handle));
     uint64_t sum = 0;
     for (DWORD pixel : pixels) sum = sum * 31 + pixel;
@@ -50,11 +50,11 @@ std::string Describe(LoaderKind kind, void* handle)
 
 // Icons and cursors of a file are the caller's; those of the system are
 // shared, and destroying one is harmless.
-void Release(LoaderKind kind, void* handle)
+void Release(LoadedKind kind, void* handle)
 {
     if (!handle) return;
-    if (kind == LoaderKind::Icon) DestroyIcon(static_cast<HICON>(handle));
-    else if (kind == LoaderKind::Cursor) DestroyCursor(static_cast<HCURSOR>(handle));
+    if (kind == LoadedKind::Icon) DestroyIcon(static_cast<HICON>(handle));
+    else if (kind == LoadedKind::Cursor) DestroyCursor(static_cast<HCURSOR>(handle));
     else ReleaseHandle(kind, handle);
 }
 
@@ -77,29 +77,29 @@ TEST_F(ResourceFileTest, LoadsWhatThePerCallLoadersLoadFromTheSameFile)
     const std::string variants = FixturePath("variants.dll");
     struct Case {
         const std::string& path;
-        LoaderKind kind;
+        LoadedKind kind;
         int32_t number;
         const char* name;
     };
     const Case cases[] = {
-        {fileA_, LoaderKind::Menu, 1, nullptr},        {fileA_, LoaderKind::Menu, 0, nullptr},
-        {fileA_, LoaderKind::Menu, -1, "Baum"},        {fileA_, LoaderKind::Menu, -1, "#1"},
-        {fileA_, LoaderKind::Menu, 32512, nullptr},    {fileA_, LoaderKind::Menu, 7, nullptr},
-        {fileA_, LoaderKind::Menu, -1, "fehlt"},       {fileA_, LoaderKind::Menu, -1, "#x"},
-        {fileA_, LoaderKind::Menu, 65536, nullptr},    {fileA_, LoaderKind::Menu, -1, nullptr},
-        {fileA_, LoaderKind::Icon, 1, nullptr},        {fileA_, LoaderKind::Icon, -1, "picture"},
-        {fileA_, LoaderKind::Icon, -1, "#1"},          {fileA_, LoaderKind::Icon, 32511, nullptr},
-        {fileA_, LoaderKind::Icon, 32512, nullptr},    {fileA_, LoaderKind::Icon, 32518, nullptr},
-        {fileA_, LoaderKind::Icon, 7, nullptr},        {fileA_, LoaderKind::Icon, -1, "#70000"},
-        {fileA_, LoaderKind::Cursor, 1, nullptr},      {fileA_, LoaderKind::Cursor, -1, "pointer"},
-        {fileA_, LoaderKind::Cursor, 32512, nullptr},  {fileA_, LoaderKind::Cursor, 32641, nullptr},
-        {fileA_, LoaderKind::Cursor, 32664, nullptr},  {fileA_, LoaderKind::Cursor, 7, nullptr},
-        {fileA_, LoaderKind::Bitmap, 1, nullptr},      {fileA_, LoaderKind::Bitmap, -1, "IMAGE"},
-        {fileA_, LoaderKind::Bitmap, -1, "#32768"},    {fileA_, LoaderKind::Bitmap, 32733, nullptr},
-        {fileA_, LoaderKind::Bitmap, 32734, nullptr},  {fileA_, LoaderKind::Bitmap, 7, nullptr},
-        {fileB_, LoaderKind::Icon, 1, nullptr},        {fileB_, LoaderKind::Bitmap, -1, "image"},
-        {variants, LoaderKind::Bitmap, 101, nullptr},  {variants, LoaderKind::Bitmap, 124, nullptr},
-        {variants, LoaderKind::Menu, 2, nullptr},      {variants, LoaderKind::Icon, 1, nullptr},
+        {fileA_, LoadedKind::Menu, 1, nullptr},        {fileA_, LoadedKind::Menu, 0, nullptr},
+        {fileA_, LoadedKind::Menu, -1, "Baum"},        {fileA_, LoadedKind::Menu, -1, "#1"},
+        {fileA_, LoadedKind::Menu, 32512, nullptr},    {fileA_, LoadedKind::Menu, 7, nullptr},
+        {fileA_, LoadedKind::Menu, -1, "fehlt"},       {fileA_, LoadedKind::Menu, -1, "#x"},
+        {fileA_, LoadedKind::Menu, 65536, nullptr},    {fileA_, LoadedKind::Menu, -1, nullptr},
+        {fileA_, LoadedKind::Icon, 1, nullptr},        {fileA_, LoadedKind::Icon, -1, "picture"},
+        {fileA_, LoadedKind::Icon, -1, "#1"},          {fileA_, LoadedKind::Icon, 32511, nullptr},
+        {fileA_, LoadedKind::Icon, 32512, nullptr},    {fileA_, LoadedKind::Icon, 32518, nullptr},
+        {fileA_, LoadedKind::Icon, 7, nullptr},        {fileA_, LoadedKind::Icon, -1, "#70000"},
+        {fileA_, LoadedKind::Cursor, 1, nullptr},      {fileA_, LoadedKind::Cursor, -1, "pointer"},
+        {fileA_, LoadedKind::Cursor, 32512, nullptr},  {fileA_, LoadedKind::Cursor, 32641, nullptr},
+        {fileA_, LoadedKind::Cursor, 32664, nullptr},  {fileA_, LoadedKind::Cursor, 7, nullptr},
+        {fileA_, LoadedKind::Bitmap, 1, nullptr},      {fileA_, LoadedKind::Bitmap, -1, "IMAGE"},
+        {fileA_, LoadedKind::Bitmap, -1, "#32768"},    {fileA_, LoadedKind::Bitmap, 32733, nullptr},
+        {fileA_, LoadedKind::Bitmap, 32734, nullptr},  {fileA_, LoadedKind::Bitmap, 7, nullptr},
+        {fileB_, LoadedKind::Icon, 1, nullptr},        {fileB_, LoadedKind::Bitmap, -1, "image"},
+        {variants, LoadedKind::Bitmap, 101, nullptr},  {variants, LoadedKind::Bitmap, 124, nullptr},
+        {variants, LoadedKind::Menu, 2, nullptr},      {variants, LoadedKind::Icon, 1, nullptr},
     };
     for (const Case& c : cases) {
         const std::string what = std::string(LoaderOf(c.kind).name) + " " + std::to_string(c.number) + " " +
@@ -136,7 +136,7 @@ TEST_F(ResourceFileTest, IconsAndCursorsAtASizeAreThoseOfTheSizedLoaders)
             const DWORD heldReason = GetLastError();
             OwnedIcon plain(LoadIconResource(number, nullptr, 0, variants.c_str(), size.width, size.height));
             EXPECT_EQ(heldReason, GetLastError()) << what;
-            EXPECT_EQ(Describe(LoaderKind::Icon, held.get()), Describe(LoaderKind::Icon, plain.get())) << what;
+            EXPECT_EQ(Describe(LoadedKind::Icon, held.get()), Describe(LoadedKind::Icon, plain.get())) << what;
             ICONINFO heldInfo{}, plainInfo{};
             if (held && plain && GetIconInfo(held.get(), &heldInfo) && GetIconInfo(plain.get(), &plainInfo)) {
                 EXPECT_EQ(BitmapSize(heldInfo.hbmMask).cx, BitmapSize(plainInfo.hbmMask).cx) << what;
@@ -294,13 +294,13 @@ TEST_F(ResourceFileTest, ReportsShowTheBoxesOfThePerCallLoaders)
     ResourceFile file = ResourceFile::Open(fileA_.c_str());
     ASSERT_TRUE(file.IsOpen());
     struct Miss {
-        LoaderKind kind;
+        LoadedKind kind;
         int32_t number;
         const char* name;
     };
     const Miss misses[] = {
-        {LoaderKind::Menu, 7, nullptr},   {LoaderKind::Icon, -1, "fehlt"}, {LoaderKind::Bitmap, 65536, nullptr},
-        {LoaderKind::Cursor, -1, nullptr},
+        {LoadedKind::Menu, 7, nullptr},   {LoadedKind::Icon, -1, "fehlt"}, {LoadedKind::Bitmap, 65536, nullptr},
+        {LoadedKind::Cursor, -1, nullptr},
     };
     std::vector<std::string> calls;
     for (const Miss& miss : misses) {

@@ -17,7 +17,7 @@ namespace {
 // for a named file, the system calls that built a handle from the file's
 // bytes, and whether those lay in a private copy (not in the mapped image).
 struct WindowsLoad {
-    LoaderKind kind;
+    LoadedKind kind;
     HINSTANCE instance;
     bool byName;
     uintptr_t number;  // the identifier, when it was one
@@ -41,7 +41,7 @@ decltype(&LoadMenuIndirectA) RealLoadMenuIndirect;
 decltype(&CreateDIBitmap) RealCreateDIBitmap;
 decltype(&SetDIBits) RealSetDIBits;
 
-void Record(LoaderKind kind, HINSTANCE instance, LPCSTR name)
+void Record(LoadedKind kind, HINSTANCE instance, LPCSTR name)
 {
     if (GetCurrentThreadId() != TestThread) return;
     if (IS_INTRESOURCE(name)) {
@@ -51,7 +51,7 @@ void Record(LoaderKind kind, HINSTANCE instance, LPCSTR name)
     }
 }
 
-void RecordBytes(LoaderKind kind, const void* bytes)
+void RecordBytes(LoadedKind kind, const void* bytes)
 {
     if (GetCurrentThreadId() != TestThread) return;
     MEMORY_BASIC_INFORMATION info{};
@@ -61,54 +61,54 @@ void RecordBytes(LoaderKind kind, const void* bytes)
 
 HICON WINAPI RecordingLoadIcon(HINSTANCE instance, LPCSTR name)
 {
-    Record(LoaderKind::Icon, instance, name);
+    Record(LoadedKind::Icon, instance, name);
     return RealLoadIcon(instance, name);
 }
 HCURSOR WINAPI RecordingLoadCursor(HINSTANCE instance, LPCSTR name)
 {
-    Record(LoaderKind::Cursor, instance, name);
+    Record(LoadedKind::Cursor, instance, name);
     return RealLoadCursor(instance, name);
 }
 HBITMAP WINAPI RecordingLoadBitmap(HINSTANCE instance, LPCSTR name)
 {
-    Record(LoaderKind::Bitmap, instance, name);
+    Record(LoadedKind::Bitmap, instance, name);
     return RealLoadBitmap(instance, name);
 }
 HMENU WINAPI RecordingLoadMenu(HINSTANCE instance, LPCSTR name)
 {
-    Record(LoaderKind::Menu, instance, name);
+    Record(LoadedKind::Menu, instance, name);
     return RealLoadMenu(instance, name);
 }
 // Icons and cursors of a named file come unshared, through LoadImageA.
 HANDLE WINAPI RecordingLoadImage(HINSTANCE instance, LPCSTR name, UINT type, int width, int height, UINT flags)
 {
-    if (type == IMAGE_ICON) Record(LoaderKind::Icon, instance, name);
-    if (type == IMAGE_CURSOR) Record(LoaderKind::Cursor, instance, name);
-    if (type == IMAGE_BITMAP) Record(LoaderKind::Bitmap, instance, name);
+    if (type == IMAGE_ICON) Record(LoadedKind::Icon, instance, name);
+    if (type == IMAGE_CURSOR) Record(LoadedKind::Cursor, instance, name);
+    if (type == IMAGE_BITMAP) Record(LoadedKind::Bitmap, instance, name);
     return RealLoadImage(instance, name, type, width, height, flags);
 }
 HICON WINAPI RecordingCreateIconFromResource(PBYTE bits, DWORD size, BOOL icon, DWORD version, int width,
                                              int height, UINT flags)
 {
-    RecordBytes(icon ? LoaderKind::Icon : LoaderKind::Cursor, bits);
+    RecordBytes(icon ? LoadedKind::Icon : LoadedKind::Cursor, bits);
     return RealCreateIconFromResource(bits, size, icon, version, width, height, flags);
 }
 HMENU WINAPI RecordingLoadMenuIndirect(const MENUTEMPLATEA* menu)
 {
-    RecordBytes(LoaderKind::Menu, menu);
+    RecordBytes(LoadedKind::Menu, menu);
     return RealLoadMenuIndirect(menu);
 }
 HBITMAP WINAPI RecordingCreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                                        const BITMAPINFO* info, UINT usage)
 {
-    RecordBytes(LoaderKind::Bitmap, bits);
+    RecordBytes(LoadedKind::Bitmap, bits);
     return RealCreateDIBitmap(dc, header, init, bits, info, usage);
 }
 // A monochrome bitmap gets its bits this way.
 int WINAPI RecordingSetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
                               const BITMAPINFO* info, UINT usage)
 {
-    RecordBytes(LoaderKind::Bitmap, bits);
+    RecordBytes(LoadedKind::Bitmap, bits);
     return RealSetDIBits(dc, bitmap, start, lines, bits, info, usage);
 }
 HMODULE WINAPI RecordingLoadLibraryEx(LPCSTR file, HANDLE reserved, DWORD flags)
@@ -126,15 +126,15 @@ BOOL CALLBACK FirstNumberedResource(HMODULE, LPCSTR, LPSTR name, LONG_PTR found)
 }
 
 // What the system itself gives for a number of a system range.
-void* SystemResource(LoaderKind kind, int32_t number)
+void* SystemResource(LoadedKind kind, int32_t number)
 {
     const LPCSTR id = MAKEINTRESOURCEA(number);
     switch (kind) {
-    case LoaderKind::Icon: return RealLoadIcon(nullptr, id);
-    case LoaderKind::Cursor: return RealLoadCursor(nullptr, id);
-    case LoaderKind::Bitmap: return RealLoadBitmap(nullptr, id);
-    case LoaderKind::Menu:
-    case LoaderKind::String: break;
+    case LoadedKind::Icon: return RealLoadIcon(nullptr, id);
+    case LoadedKind::Cursor: return RealLoadCursor(nullptr, id);
+    case LoadedKind::Bitmap: return RealLoadBitmap(nullptr, id);
+    case LoadedKind::Menu:
+    case LoadedKind::String: break;
     }
     return nullptr;
 }
@@ -207,21 +207,21 @@ TEST_F(ResourceLoaderTest, OwnModuleGivesItsResourcesByNumberAndByName)
 TEST_F(ResourceLoaderTest, SystemRangesAtBothEndsComeFromTheSystem)
 {
     struct Case {
-        LoaderKind kind;
+        LoadedKind kind;
         int32_t number;
         bool system;
     };
     const Case cases[] = {
-        {LoaderKind::Icon, 32511, false},   {LoaderKind::Icon, 32512, true},
-        {LoaderKind::Icon, 32517, true},    {LoaderKind::Icon, 32518, false},
-        {LoaderKind::Cursor, 32511, false}, {LoaderKind::Cursor, 32512, true},
-        {LoaderKind::Cursor, 32516, true},  {LoaderKind::Cursor, 32517, false},
-        {LoaderKind::Cursor, 32641, false}, {LoaderKind::Cursor, 32642, true},
-        {LoaderKind::Cursor, 32646, true},  {LoaderKind::Cursor, 32647, false},
-        {LoaderKind::Cursor, 32648, true},  {LoaderKind::Cursor, 32663, true},
-        {LoaderKind::Cursor, 32664, false}, {LoaderKind::Bitmap, 32733, false},
-        {LoaderKind::Bitmap, 32734, true},  {LoaderKind::Bitmap, 32767, true},
-        {LoaderKind::Bitmap, 32768, false}, {LoaderKind::Menu, 32512, false},
+        {LoadedKind::Icon, 32511, false},   {LoadedKind::Icon, 32512, true},
+        {LoadedKind::Icon, 32517, true},    {LoadedKind::Icon, 32518, false},
+        {LoadedKind::Cursor, 32511, false}, {LoadedKind::Cursor, 32512, true},
+        {LoadedKind::Cursor, 32516, true},  {LoadedKind::Cursor, 32517, false},
+        {LoadedKind::Cursor, 32641, false}, {LoadedKind::Cursor, 32642, true},
+        {LoadedKind::Cursor, 32646, true},  {LoadedKind::Cursor, 32647, false},
+        {LoadedKind::Cursor, 32648, true},  {LoadedKind::Cursor, 32663, true},
+        {LoadedKind::Cursor, 32664, false}, {LoadedKind::Bitmap, 32733, false},
+        {LoadedKind::Bitmap, 32734, true},  {LoadedKind::Bitmap, 32767, true},
+        {LoadedKind::Bitmap, 32768, false}, {LoadedKind::Menu, 32512, false},
     };
     // The fixture file has every one of these numbers, in its own colour.
     for (const Case& c : cases) {
@@ -234,7 +234,7 @@ TEST_F(ResourceLoaderTest, SystemRangesAtBothEndsComeFromTheSystem)
             EXPECT_EQ(Loads[0].instance, nullptr) << what;
             EXPECT_FALSE(Loads[0].fromBytes) << what;
             void* expected = SystemResource(c.kind, c.number);
-            if (c.kind == LoaderKind::Bitmap) {
+            if (c.kind == LoadedKind::Bitmap) {
                 EXPECT_NE(handle, nullptr) << what;
                 EXPECT_EQ(BitmapPixels(static_cast<HBITMAP>(handle)), BitmapPixels(static_cast<HBITMAP>(expected)))
                     << what;
@@ -247,7 +247,7 @@ TEST_F(ResourceLoaderTest, SystemRangesAtBothEndsComeFromTheSystem)
             EXPECT_TRUE(Loads[0].fromBytes) << what;
             EXPECT_TRUE(Loads[0].copied) << what << ": the system got the bytes in the mapped file";
             EXPECT_FALSE(Mapped.empty()) << what << ": no file was mapped";
-            if (c.kind == LoaderKind::Menu) {
+            if (c.kind == LoadedKind::Menu) {
                 EXPECT_EQ(MenuItemText(static_cast<HMENU>(handle), 0), "Eintrag A") << what;
             } else {
                 EXPECT_EQ(PictureCentre(c.kind, handle), COLOUR_A_NUMBER) << what;
@@ -281,22 +281,22 @@ TEST_F(ResourceLoaderTest, NumberZeroIsANumberNotAName)
 TEST_F(ResourceLoaderTest, NegativeNumbersSelectByNameWithoutRegardToCase)
 {
     struct Case {
-        LoaderKind kind;
+        LoadedKind kind;
         int32_t number;
         const char* name;
     };
     const Case cases[] = {
-        {LoaderKind::Icon, -1, "picture"},
-        {LoaderKind::Icon, INT32_MIN, "PiCtUrE"},
-        {LoaderKind::Cursor, -7, "pointer"},
-        {LoaderKind::Bitmap, -1, "image"},
-        {LoaderKind::Menu, -1, "baum"},
+        {LoadedKind::Icon, -1, "picture"},
+        {LoadedKind::Icon, INT32_MIN, "PiCtUrE"},
+        {LoadedKind::Cursor, -7, "pointer"},
+        {LoadedKind::Bitmap, -1, "image"},
+        {LoadedKind::Menu, -1, "baum"},
     };
     for (const Case& c : cases) {
         const Loader& loader = LoaderOf(c.kind);
         void* handle = loader.full(c.number, c.name, 0, fileA_.c_str());
         const std::string what = std::string(loader.name) + " " + c.name;
-        if (c.kind == LoaderKind::Menu) {
+        if (c.kind == LoadedKind::Menu) {
             EXPECT_EQ(MenuItemText(static_cast<HMENU>(handle), 0), "Baum A") << what;
         } else {
             EXPECT_EQ(PictureCentre(c.kind, handle), COLOUR_A_NAME) << what;
@@ -307,9 +307,9 @@ TEST_F(ResourceLoaderTest, NegativeNumbersSelectByNameWithoutRegardToCase)
     }
     // The own module is asked for the name as the caller wrote it.
     const Case own[] = {
-        {LoaderKind::Icon, -1, "icon_1"},
-        {LoaderKind::Bitmap, INT32_MIN, "Bitmap_1"},
-        {LoaderKind::Menu, -5, "menu_1"},
+        {LoadedKind::Icon, -1, "icon_1"},
+        {LoadedKind::Bitmap, INT32_MIN, "Bitmap_1"},
+        {LoadedKind::Menu, -5, "menu_1"},
     };
     for (const Case& c : own) {
         const Loader& loader = LoaderOf(c.kind);
@@ -339,7 +339,7 @@ TEST_F(ResourceLoaderTest, MissingResourceReportsItsNumberOrName)
     std::vector<std::string> expected;
     for (const Loader& loader : HandleLoaders()) {
         for (const Case& c : cases) {
-            if (loader.kind == LoaderKind::Bitmap && c.number == 0x7FFF) continue;  // a system bitmap
+            if (loader.kind == LoadedKind::Bitmap && c.number == 0x7FFF) continue;  // a system bitmap
             for (const char* file : {EMPTY_TEXT, fileA_.c_str()}) {
                 EXPECT_EQ(loader.full(c.number, c.name, 1, file), nullptr)
                     << loader.name << " " << c.number << " " << Quoted(c.name) << " " << file;
@@ -515,17 +515,17 @@ TEST_F(ResourceLoaderTest, HandlesOutliveTheFileTheyCameFrom)
 TEST_F(ResourceLoaderTest, TwoFilesWithTheSameNumbersGiveEachFilesOwnPictures)
 {
     struct Picture {
-        LoaderKind kind;
+        LoadedKind kind;
         int32_t number;
         const char* name;
         COLORREF a;
         COLORREF b;
     };
     const Picture pictures[] = {
-        {LoaderKind::Icon, 1, "", COLOUR_A_NUMBER, COLOUR_B_NUMBER},
-        {LoaderKind::Icon, -1, "picture", COLOUR_A_NAME, COLOUR_B_NAME},
-        {LoaderKind::Cursor, 1, "", COLOUR_A_NUMBER, COLOUR_B_NUMBER},
-        {LoaderKind::Bitmap, -1, "image", COLOUR_A_NAME, COLOUR_B_NAME},
+        {LoadedKind::Icon, 1, "", COLOUR_A_NUMBER, COLOUR_B_NUMBER},
+        {LoadedKind::Icon, -1, "picture", COLOUR_A_NAME, COLOUR_B_NAME},
+        {LoadedKind::Cursor, 1, "", COLOUR_A_NUMBER, COLOUR_B_NUMBER},
+        {LoadedKind::Bitmap, -1, "image", COLOUR_A_NAME, COLOUR_B_NAME},
     };
     for (const Picture& p : pictures) {
         const Loader& loader = LoaderOf(p.kind);

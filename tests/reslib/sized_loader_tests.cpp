@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "tests/reslib/reslib_test.h"
+#include "tests/support/format_facts.h"
 #include "tests/support/handles.h"
 
 using namespace vantrel;
 
 namespace {
 
-constexpr DWORD FILE_MAPPING = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
 
 // An icon's or cursor's own bitmaps, read back as 32-bit pixels.
 struct IconImage {
@@ -85,7 +85,7 @@ protected:
     {
         HMODULE module = nullptr;
         if (!source.file.empty()) {
-            module = LoadLibraryExA(source.file.c_str(), nullptr, FILE_MAPPING);
+            module = LoadLibraryExA(source.file.c_str(), nullptr, DATA_FILE_MAPPING);
         } else if (!(source.number >= 32512 && source.number <= 32517)) {
             module = GetModuleHandleA(nullptr);
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/reslib/reslib_test.h"
+#include "tests/support/format_facts.h"
 #include "tests/support/import_slots.h"
 
 using namespace vantrel;
@@ -232,7 +233,7 @@ TEST_F(StringLoaderTest, MissingEntryReportsItsNumber)
 TEST_F(StringLoaderTest, NumbersOutsideTheIdentifierRangeNameNoEntry)
 {
     char plain[64] = "";
-    HMODULE file = LoadLibraryExA(fileA_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE file = LoadLibraryExA(fileA_.c_str(), nullptr, DATA_FILE_MAPPING);
     RealLoadString(file, 65537, plain, sizeof(plain));
     FreeLibrary(file);
     ASSERT_STREQ(plain, "Datei A: Eintrag eins");

@@ -44,18 +44,18 @@ const char* const CRAFTED_NAMES[] = {
     "#65536",  "#-1",    "#",       "#4294967297", "%s%s%s%s%n", "%ld", "con", "..\\..\\fixture_a.dll",
     "\xFF\xFE\xFD", "\x81\x8D\x8F\x90\x9D", "\r\n\t", "Gr\xFC\xDF\x65" /* "Grüße" */, "&Datei"};
 struct KnownResource {
-    LoaderKind loader;
+    LoadedKind loader;
     int32_t number;
     const char* name;
 };
 const KnownResource KNOWN_RESOURCES[] = {
-    {LoaderKind::Icon, 1, ""},           {LoaderKind::Icon, -1, "icon_1"},     {LoaderKind::Icon, -1, "picture"},
-    {LoaderKind::Icon, 32512, ""},       {LoaderKind::Bitmap, 1, ""},          {LoaderKind::Bitmap, -1, "bitmap_1"},
-    {LoaderKind::Bitmap, -7, "image"},   {LoaderKind::Bitmap, 32767, ""},      {LoaderKind::Menu, -1, "menu_1"},
-    {LoaderKind::Menu, INT32_MIN, "baum"}, {LoaderKind::Menu, 0, ""},          {LoaderKind::Menu, 1, ""},
-    {LoaderKind::Cursor, 1, ""},         {LoaderKind::Cursor, -1, "pointer"},  {LoaderKind::Cursor, 32649, ""},
-    {LoaderKind::String, 1, ""},         {LoaderKind::String, 2, ""},          {LoaderKind::String, 100, ""},
-    {LoaderKind::String, 200, ""},       {LoaderKind::String, 65535, ""},
+    {LoadedKind::Icon, 1, ""},           {LoadedKind::Icon, -1, "icon_1"},     {LoadedKind::Icon, -1, "picture"},
+    {LoadedKind::Icon, 32512, ""},       {LoadedKind::Bitmap, 1, ""},          {LoadedKind::Bitmap, -1, "bitmap_1"},
+    {LoadedKind::Bitmap, -7, "image"},   {LoadedKind::Bitmap, 32767, ""},      {LoadedKind::Menu, -1, "menu_1"},
+    {LoadedKind::Menu, INT32_MIN, "baum"}, {LoadedKind::Menu, 0, ""},          {LoadedKind::Menu, 1, ""},
+    {LoadedKind::Cursor, 1, ""},         {LoadedKind::Cursor, -1, "pointer"},  {LoadedKind::Cursor, 32649, ""},
+    {LoadedKind::String, 1, ""},         {LoadedKind::String, 2, ""},          {LoadedKind::String, 100, ""},
+    {LoadedKind::String, 200, ""},       {LoadedKind::String, 65535, ""},
 };
 constexpr char HELD_TEXT[] = "Vom Aufrufer gehalten: Gr\xFC\xDF" "e";
 constexpr char HELD_BELOW_CURSOR[] = "Gehalten vor dem Cursor";
@@ -109,7 +109,7 @@ std::string Shown(const std::string& text)
     return "\"" + shown + "\" (" + std::to_string(text.size()) + ")";
 }
 
-const char* LoaderName(LoaderKind loader)
+const char* LoaderName(LoadedKind loader)
 {
     return LoaderOf(loader).function;
 }
@@ -120,7 +120,7 @@ std::string DescribeCall(const BadCall& call)
     std::snprintf(text, sizeof text, "%s%s(number %ld, ", LoaderName(call.loader), call.shortForm ? " (short)" : "",
                   static_cast<long>(call.number));
     std::string out = text;
-    if (call.loader == LoaderKind::String) {
+    if (call.loader == LoadedKind::String) {
         out += "maximum length " + std::to_string(call.maximumLength);
     } else {
         out += "name " + (call.nullName ? std::string("null") : Shown(call.name));
@@ -180,35 +180,35 @@ Holder HolderOf(FileKind file)
 enum class Presence { Absent, Present, Unknown };
 
 struct Held {
-    LoaderKind loader;
+    LoadedKind loader;
     Holder holder;
     std::vector<int32_t> numbers;
     std::vector<const char*> names;
 };
 
 const Held HELD[] = {
-    {LoaderKind::Icon, Holder::Own, {1}, {"ICON_1"}},
-    {LoaderKind::Bitmap, Holder::Own, {1}, {"BITMAP_1"}},
-    {LoaderKind::Menu, Holder::Own, {}, {"MENU_1"}},
-    {LoaderKind::Cursor, Holder::Own, {}, {}},
-    {LoaderKind::Icon, Holder::Fixture, {0, 1, 32511, 32518}, {"PICTURE"}},
-    {LoaderKind::Cursor, Holder::Fixture, {1, 32511, 32517, 32641, 32647, 32664}, {"POINTER"}},
-    {LoaderKind::Bitmap, Holder::Fixture, {1, 32733, 32768}, {"IMAGE"}},
-    {LoaderKind::Menu, Holder::Fixture, {0, 1, 32512}, {"BAUM"}},
+    {LoadedKind::Icon, Holder::Own, {1}, {"ICON_1"}},
+    {LoadedKind::Bitmap, Holder::Own, {1}, {"BITMAP_1"}},
+    {LoadedKind::Menu, Holder::Own, {}, {"MENU_1"}},
+    {LoadedKind::Cursor, Holder::Own, {}, {}},
+    {LoadedKind::Icon, Holder::Fixture, {0, 1, 32511, 32518}, {"PICTURE"}},
+    {LoadedKind::Cursor, Holder::Fixture, {1, 32511, 32517, 32641, 32647, 32664}, {"POINTER"}},
+    {LoadedKind::Bitmap, Holder::Fixture, {1, 32733, 32768}, {"IMAGE"}},
+    {LoadedKind::Menu, Holder::Fixture, {0, 1, 32512}, {"BAUM"}},
 };
 
 // The library's system numbers of a loader, and what this Wine gives of
 // them; the others may or may not exist.
 struct SystemNumbers {
-    LoaderKind loader;
+    LoadedKind loader;
     std::vector<int32_t> present;
     std::vector<int32_t> absent;
 };
 
 const SystemNumbers SYSTEM_NUMBERS[] = {
-    {LoaderKind::Icon, {32512, 32517}, {}},
-    {LoaderKind::Bitmap, {32734, 32767}, {}},
-    {LoaderKind::Cursor, {32512, 32642, 32646, 32648, 32649, 32659, 32660, 32661, 32662}, {32663}},
+    {LoadedKind::Icon, {32512, 32517}, {}},
+    {LoadedKind::Bitmap, {32734, 32767}, {}},
+    {LoadedKind::Cursor, {32512, 32642, 32646, 32648, 32649, 32659, 32660, 32661, 32662}, {32663}},
 };
 
 bool Contains(const std::vector<int32_t>& numbers, int32_t number)
@@ -290,12 +290,12 @@ std::optional<std::string> ExpectedText(const BadCall& call, int32_t room)
 std::string ExpectedReport(const BadCall& call, int32_t room)
 {
     std::string text = LoaderOf(call.loader).reportPrefix;
-    if (call.loader == LoaderKind::String || call.number >= 0) {
+    if (call.loader == LoadedKind::String || call.number >= 0) {
         text += std::to_string(call.number);
     } else if (!call.nullName) {
         text += call.name;
     }
-    const std::string suffix = call.loader == LoaderKind::String ? MISSING_STRING_SUFFIX : MISSING_RESOURCE_SUFFIX;
+    const std::string suffix = call.loader == LoadedKind::String ? MISSING_STRING_SUFFIX : MISSING_RESOURCE_SUFFIX;
     // A long name is cut so that the whole report fits a box.
     text = text.substr(0, BOX_TEXT_LIMIT - suffix.size()) + suffix;
     return text.substr(0, static_cast<size_t>(room));
@@ -306,20 +306,20 @@ std::string ExpectedReport(const BadCall& call, int32_t room)
 namespace {
 
 // A live object of the loader's kind, released as its owner, the caller, does.
-std::string CheckAndRelease(LoaderKind loader, void* handle)
+std::string CheckAndRelease(LoadedKind loader, void* handle)
 {
     std::string out;
     switch (loader) {
-    case LoaderKind::Menu:
+    case LoadedKind::Menu:
         if (!IsMenu(static_cast<HMENU>(handle))) out = "the handle is no menu";
         DestroyMenu(static_cast<HMENU>(handle));
         break;
-    case LoaderKind::Bitmap:
+    case LoadedKind::Bitmap:
         if (GetObjectType(handle) != OBJ_BITMAP) out = "the handle is no bitmap";
         DeleteObject(handle);
         break;
-    case LoaderKind::Icon:
-    case LoaderKind::Cursor: {
+    case LoadedKind::Icon:
+    case LoadedKind::Cursor: {
         ICONINFO info{};
         if (GetIconInfo(static_cast<HICON>(handle), &info)) {
             if (info.hbmMask) DeleteObject(info.hbmMask);
@@ -327,14 +327,14 @@ std::string CheckAndRelease(LoaderKind loader, void* handle)
         } else {
             out = "the handle is no icon or cursor";
         }
-        if (loader == LoaderKind::Icon) {
+        if (loader == LoadedKind::Icon) {
             DestroyIcon(static_cast<HICON>(handle));
         } else {
             DestroyCursor(static_cast<HCURSOR>(handle));
         }
         break;
     }
-    case LoaderKind::String:
+    case LoadedKind::String:
         break;
     }
     return out;
@@ -410,7 +410,7 @@ void BadInputTest::TearDown()
 BadCall BadInputTest::MakeCall(std::mt19937& random, Reporting reporting) const
 {
     BadCall call;
-    call.loader = static_cast<LoaderKind>(Between(random, 0, 4));
+    call.loader = static_cast<LoadedKind>(Between(random, 0, 4));
     call.number = Chance(random, 0.7) ? Pick(random, EDGE_NUMBERS)
                   : Chance(random, 0.5) ? static_cast<int32_t>(random())
                                         : static_cast<int32_t>(Between(random, -10, 70000));
@@ -474,7 +474,7 @@ BadCall BadInputTest::MakeCall(std::mt19937& random, Reporting reporting) const
     }
     const int32_t room = WORK_AREA_SIZE - 1 - call.cursorOffset;
     const bool nameFits = !call.nullName && static_cast<int64_t>(call.name.size()) < room;
-    call.nameAtCursor = call.loader != LoaderKind::String && nameFits && Chance(random, 0.05);
+    call.nameAtCursor = call.loader != LoadedKind::String && nameFits && Chance(random, 0.05);
     const int64_t fileRoom = room - (call.nameAtCursor ? static_cast<int64_t>(call.name.size()) + 1 : 0);
     call.fileAtCursor = !call.fileName.empty() && static_cast<int64_t>(call.fileName.size()) < fileRoom &&
                         Chance(random, 0.05);
@@ -516,7 +516,7 @@ std::string BadInputTest::RunCall(const BadCall& call)
     std::snprintf(CurrentCall, sizeof CurrentCall, "%s", DescribeCall(call).c_str());
     void* handle = nullptr;
     std::string text;
-    if (call.loader == LoaderKind::String) {
+    if (call.loader == LoadedKind::String) {
         char* result = call.shortForm
                            ? LoadStringResource(WorkCursor, call.number, call.maximumLength, call.reportFlag)
                            : LoadStringResource(WorkCursor, call.number, call.maximumLength, call.reportFlag, file);
@@ -555,7 +555,7 @@ std::string BadInputTest::RunCall(const BadCall& call)
 
     // The result.
     bool failed = false;
-    if (call.loader == LoaderKind::String) {
+    if (call.loader == LoadedKind::String) {
         failed = text.empty();
         const std::optional<std::string> expected = ExpectedText(call, room);
         if (expected && text != *expected)
@@ -617,7 +617,7 @@ void BadInputTest::RunCalls(int64_t count, Reporting reporting, const char* figu
         ++figures_.calls;
         ++figures_.perLoader[static_cast<int>(call.loader)];
         ++figures_.perFile[static_cast<int>(call.file)];
-        if (call.loader != LoaderKind::String) {
+        if (call.loader != LoadedKind::String) {
             if (call.nullName) ++figures_.nullNames;
             if (!call.nullName && call.name.empty()) ++figures_.emptyNames;
             if (call.name.size() > 2000) ++figures_.longNames;
@@ -643,7 +643,7 @@ void BadInputTest::RunCalls(int64_t count, Reporting reporting, const char* figu
     std::string text = "seed " + std::to_string(seed) + ", " + std::to_string(f.calls) + " calls in " +
                        std::to_string(GetTickCount() - started) + " ms (";
     for (int i = 0; i < 5; ++i)
-        text += std::string(i ? ", " : "") + LoaderName(static_cast<LoaderKind>(i)) + " " + std::to_string(f.perLoader[i]);
+        text += std::string(i ? ", " : "") + LoaderName(static_cast<LoadedKind>(i)) + " " + std::to_string(f.perLoader[i]);
     text += "); files:";
     for (int i = 0; i < static_cast<int>(FileKind::Count); ++i)
         text += std::string(i ? "," : "") + " " + FILE_NAMES[i] + " " + std::to_string(f.perFile[i]);

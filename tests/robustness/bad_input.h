@@ -59,7 +59,7 @@ enum class FileKind {
 };
 
 struct BadCall {
-    LoaderKind loader = LoaderKind::Menu;
+    LoadedKind loader = LoadedKind::Menu;
     bool shortForm = false;
     int32_t number = 0;
     bool nullName = false;

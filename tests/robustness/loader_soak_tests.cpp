@@ -10,7 +10,7 @@
 #include "runtime/module_table.h"
 #include "vantrel/reslib.h"
 #include "tests/reslib/reslib_fixtures.h"
-#include "tests/robustness/census.h"
+#include "tests/support/census.h"
 #include "tests/robustness/run_counts.h"
 #include "tests/support/library_loaders.h"
 #include "tests/support/runtime_fixture.h"
@@ -21,7 +21,7 @@ namespace {
 
 // One loader call of a soak, with what it must give.
 struct SoakCall {
-    LoaderKind kind;
+    LoadedKind kind;
     int32_t number;
     const char* name;
     int32_t fileIndex;  // -1: the own module (short form); else into the test's files
@@ -38,7 +38,7 @@ protected:
         char* start = WorkCursor;
         void* handle = nullptr;
         const Loader& loader = LoaderOf(call.kind);
-        if (call.kind != LoaderKind::String) {
+        if (call.kind != LoadedKind::String) {
             handle = file ? loader.full(call.number, call.name, 0, file) : loader.own(call.number, call.name, 0);
         } else {
             StringVariable kept = nullptr;
@@ -49,7 +49,7 @@ protected:
             StringFree(kept);
             if (!same) return "text \"" + got + "\", expected \"" + call.text + "\"";
         }
-        if (call.kind != LoaderKind::String && (handle != nullptr) != call.loads)
+        if (call.kind != LoadedKind::String && (handle != nullptr) != call.loads)
             return handle ? "a handle where none may come" : "no handle";
         if (handle) loader.destroy(handle);
         if (WorkCursor != start) return "the work cursor moved";
@@ -91,22 +91,22 @@ protected:
 TEST_F(LoaderSoakTest, OwnModuleCallsLeaveNothingBehind)
 {
     const std::vector<SoakCall> calls = {
-        {LoaderKind::Icon, 1, "", -1, true, nullptr},
-        {LoaderKind::Icon, -1, "icon_1", -1, true, nullptr},
-        {LoaderKind::Icon, 32512, "", -1, true, nullptr},
-        {LoaderKind::Icon, 7, "", -1, false, nullptr},
-        {LoaderKind::Bitmap, 1, "", -1, true, nullptr},
-        {LoaderKind::Bitmap, -1, "bitmap_1", -1, true, nullptr},
-        {LoaderKind::Bitmap, 32767, "", -1, true, nullptr},
-        {LoaderKind::Bitmap, -1, "fehlt", -1, false, nullptr},
-        {LoaderKind::Menu, -1, "menu_1", -1, true, nullptr},
-        {LoaderKind::Menu, 1, "", -1, false, nullptr},
-        {LoaderKind::Cursor, 32512, "", -1, true, nullptr},
-        {LoaderKind::Cursor, 32649, "", -1, true, nullptr},
-        {LoaderKind::Cursor, -1, "pointer", -1, false, nullptr},
-        {LoaderKind::String, 1, nullptr, -1, true, "Vantrel DEMO Stringeintrag Nr. 1"},
-        {LoaderKind::String, 2, nullptr, -1, true, "Vantrel DEMO Stringeintrag Nr. 2"},
-        {LoaderKind::String, 3, nullptr, -1, false, ""},
+        {LoadedKind::Icon, 1, "", -1, true, nullptr},
+        {LoadedKind::Icon, -1, "icon_1", -1, true, nullptr},
+        {LoadedKind::Icon, 32512, "", -1, true, nullptr},
+        {LoadedKind::Icon, 7, "", -1, false, nullptr},
+        {LoadedKind::Bitmap, 1, "", -1, true, nullptr},
+        {LoadedKind::Bitmap, -1, "bitmap_1", -1, true, nullptr},
+        {LoadedKind::Bitmap, 32767, "", -1, true, nullptr},
+        {LoadedKind::Bitmap, -1, "fehlt", -1, false, nullptr},
+        {LoadedKind::Menu, -1, "menu_1", -1, true, nullptr},
+        {LoadedKind::Menu, 1, "", -1, false, nullptr},
+        {LoadedKind::Cursor, 32512, "", -1, true, nullptr},
+        {LoadedKind::Cursor, 32649, "", -1, true, nullptr},
+        {LoadedKind::Cursor, -1, "pointer", -1, false, nullptr},
+        {LoadedKind::String, 1, nullptr, -1, true, "Vantrel DEMO Stringeintrag Nr. 1"},
+        {LoadedKind::String, 2, nullptr, -1, true, "Vantrel DEMO Stringeintrag Nr. 2"},
+        {LoadedKind::String, 3, nullptr, -1, false, ""},
     };
     Soak(calls, RunCount("OWN_LOADER_CALLS", 20000, 1000000), "own-module loader calls");
 }
@@ -114,22 +114,22 @@ TEST_F(LoaderSoakTest, OwnModuleCallsLeaveNothingBehind)
 TEST_F(LoaderSoakTest, CallsOnNamedFilesLeaveNothingBehind)
 {
     const std::vector<SoakCall> calls = {
-        {LoaderKind::Icon, 1, "", 0, true, nullptr},
-        {LoaderKind::Icon, -1, "picture", 1, true, nullptr},
-        {LoaderKind::Cursor, 1, "", 1, true, nullptr},
-        {LoaderKind::Cursor, -1, "pointer", 0, true, nullptr},
-        {LoaderKind::Cursor, 32512, "", 0, true, nullptr},
-        {LoaderKind::Bitmap, 1, "", 0, true, nullptr},
-        {LoaderKind::Bitmap, -1, "image", 1, true, nullptr},
-        {LoaderKind::Menu, 1, "", 1, true, nullptr},
-        {LoaderKind::Menu, -1, "baum", 0, true, nullptr},
-        {LoaderKind::String, 1, nullptr, 0, true, "Datei A: Eintrag eins"},
-        {LoaderKind::String, 100, nullptr, 1, true, "Datei B: Eintrag hundert"},
-        {LoaderKind::Icon, 7, "", 1, false, nullptr},
-        {LoaderKind::Icon, 1, "", 2, false, nullptr},
-        {LoaderKind::String, 1, nullptr, 2, false, ""},
-        {LoaderKind::Icon, -1, "", 3, false, nullptr},
-        {LoaderKind::Cursor, 32512, "", 3, true, nullptr},
+        {LoadedKind::Icon, 1, "", 0, true, nullptr},
+        {LoadedKind::Icon, -1, "picture", 1, true, nullptr},
+        {LoadedKind::Cursor, 1, "", 1, true, nullptr},
+        {LoadedKind::Cursor, -1, "pointer", 0, true, nullptr},
+        {LoadedKind::Cursor, 32512, "", 0, true, nullptr},
+        {LoadedKind::Bitmap, 1, "", 0, true, nullptr},
+        {LoadedKind::Bitmap, -1, "image", 1, true, nullptr},
+        {LoadedKind::Menu, 1, "", 1, true, nullptr},
+        {LoadedKind::Menu, -1, "baum", 0, true, nullptr},
+        {LoadedKind::String, 1, nullptr, 0, true, "Datei A: Eintrag eins"},
+        {LoadedKind::String, 100, nullptr, 1, true, "Datei B: Eintrag hundert"},
+        {LoadedKind::Icon, 7, "", 1, false, nullptr},
+        {LoadedKind::Icon, 1, "", 2, false, nullptr},
+        {LoadedKind::String, 1, nullptr, 2, false, ""},
+        {LoadedKind::Icon, -1, "", 3, false, nullptr},
+        {LoadedKind::Cursor, 32512, "", 3, true, nullptr},
     };
     Soak(calls, RunCount("FILE_LOADER_CALLS", 1000, 100000), "loader calls on named files");
 }

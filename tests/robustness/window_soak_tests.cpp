@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/heaps.h"
-#include "tests/robustness/census.h"
+#include "tests/support/census.h"
 #include "tests/robustness/run_counts.h"
 #include "tests/support/handles.h"
 #include "tests/support/runtime_fixture.h"

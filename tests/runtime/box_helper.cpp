@@ -3,20 +3,18 @@
 // on WM_CLOSE, and by itself after a while so that it never outlives a run.
 #include <windows.h>
 
+#include "tests/support/box_helper.h"
+
 namespace {
 
-constexpr UINT MSG_SHOW_BOX = WM_APP + 1;  // wParam: the box's flags
 constexpr UINT_PTR LIFETIME_TIMER = 1;
 constexpr UINT LIFETIME_MS = 60000;
-constexpr char HELPER_CLASS[] = "VantrelBoxHelper";
-// "Helfer-Text\r\nZeile zwei: Grüße"
-constexpr char BOX_TEXT[] = "Helfer-Text\r\nZeile zwei: Gr\xFC\xDF" "e";
 
 LRESULT CALLBACK HelperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case MSG_SHOW_BOX:
-        MessageBoxA(nullptr, BOX_TEXT, "Helfer", static_cast<UINT>(wParam));
+    case BOX_HELPER_SHOW_BOX:
+        MessageBoxA(nullptr, BOX_HELPER_TEXT, BOX_HELPER_CAPTION, static_cast<UINT>(wParam));
         return 0;
     case WM_TIMER:
         DestroyWindow(window);
@@ -37,9 +35,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = HELPER_CLASS;
+    windowClass.lpszClassName = BOX_HELPER_CLASS;
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, HELPER_CLASS, "Vantrel Testhelfer", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+    HWND window = CreateWindowExA(0, BOX_HELPER_CLASS, "Vantrel Testhelfer", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                   600, 400, 300, 200, nullptr, nullptr, instance, nullptr);
     SetForegroundWindow(window);
     SetTimer(window, LIFETIME_TIMER, LIFETIME_MS, nullptr);

@@ -1,14 +1,12 @@
 // The modal message box: which windows of the thread it disables and gives
-// back, the owner it chooses, nested boxes and boxes of two threads; and
-// the box watcher the tests rely on, in this process and another.
-#include <gtest/gtest-spi.h>
-
+// back, the owner it chooses, nested boxes and boxes of two threads.
 #include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "runtime/message_box_modal.h"
+#include "tests/support/box_helper.h"
 #include "tests/support/box_watcher.h"
 #include "tests/support/handles.h"
 #include "tests/support/input.h"
@@ -23,7 +21,6 @@ namespace {
 
 constexpr char WINDOW_CLASS[] = "VantrelBoxTestWindow";
 constexpr UINT MSG_NESTED_BOX = WM_APP + 7;
-constexpr UINT MSG_HELPER_SHOW_BOX = WM_APP + 1;  // understood by box_helper.exe
 constexpr DWORD BOUND_MS = 5000;
 
 struct ListEntry {
@@ -97,25 +94,12 @@ UniqueWindow MakeWindow(const char* title, int x, Show show)
     return UniqueWindow(window);
 }
 
-size_t ThreadBoxCount(DWORD thread)
-{
-    size_t count = 0;
-    for (HWND box : FindBoxes(thread)) count += IsWindowVisible(box) != FALSE;
-    return count;
-}
-
 std::vector<bool> EnabledStates(const std::vector<HWND>& windows)
 {
     std::vector<bool> states;
     for (HWND window : windows) states.push_back(IsWindowEnabled(window) != 0);
     return states;
 }
-
-// box_helper.exe: a window of another process, and boxes of its own.
-class HelperProcess : public ProgramProcess {
-public:
-    HelperProcess() : ProgramProcess("box_helper.exe", "VantrelBoxHelper", BOUND_MS) {}
-};
 
 class MessageBoxModalTest : public RuntimeFixture {
 protected:
@@ -175,7 +159,7 @@ TEST_F(MessageBoxModalTest, WithNoOtherWindowNothingIsDisabled)
 TEST_F(MessageBoxModalTest, ForegroundWindowOfAnotherProcessGivesNoOwner)
 {
     UniqueWindow own = MakeWindow("Eigenes", 20, Show::Inactive);
-    HelperProcess helper;
+    BoxHelperProcess helper;
     ASSERT_NE(helper.Window(), nullptr) << "box_helper.exe did not open its window";
     ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == helper.Window(); }, BOUND_MS))
         << "foreground " << GetForegroundWindow() << ", helper " << helper.Window();
@@ -234,7 +218,7 @@ TEST_F(MessageBoxModalTest, NestedCallReenablesTheFirstCallsWindowsWhenItEnds)
         if (box.caption == "Erste") {
             // The box's own message loop runs the nested call.
             PostMessageA(trigger.get(), MSG_NESTED_BOX, 0, 0);
-            WaitUntil([&] { return ThreadBoxCount(thread) >= 2; }, BOUND_MS);
+            WaitUntil([&] { return VisibleBoxCount(thread) >= 2; }, BOUND_MS);
         } else {
             listDuringSecond = DisabledList();
         }
@@ -389,83 +373,6 @@ TEST_F(MessageBoxModalTest, ShowsTheBoxWithItsFlagsOwnedByTheForegroundWindow)
         EXPECT_EQ(seen[0].text, "Text");
         ASSERT_TRUE(BringToForeground(owner.get()));
     }
-}
-
-// The watcher itself: what it reads of a box, in this process and in another.
-// "Zeile 1\r\nZeile 2: ÄÖÜ"
-constexpr char BOX_TEXT[] = "Zeile 1\r\nZeile 2: \xC4\xD6\xDC";
-
-TEST(BoxWatcherTest, RecordsTheCallOfABoxOfThisProcess)
-{
-    struct Case {
-        UINT flags;
-        BoxIcon icon;
-        bool withOwner;
-    };
-    const Case cases[] = {
-        {MB_ICONERROR, BoxIcon::Error, false},
-        {MB_ICONINFORMATION, BoxIcon::Information, true},
-        {MB_ICONWARNING, BoxIcon::Warning, false},
-        {MB_ICONQUESTION | MB_OKCANCEL, BoxIcon::Question, true},
-        {MB_OK, BoxIcon::None, false},
-    };
-    for (const Case& c : cases) {
-        UniqueWindow owner(c.withOwner ? CreateWindowExA(0, "STATIC", "Besitzer", WS_POPUP | WS_VISIBLE, 10, 10, 100,
-                                                         50, nullptr, nullptr, nullptr, nullptr)
-                                       : nullptr);
-        BoxWatcher boxes;
-        MessageBoxA(owner.get(), BOX_TEXT, "Kasten \xC4", c.flags);
-        const auto& seen = boxes.Stop();
-        ASSERT_EQ(seen.size(), 1u) << boxes.Describe();
-        EXPECT_TRUE(seen[0].called) << boxes.Describe();
-        EXPECT_EQ(seen[0].caption, "Kasten \xC4") << boxes.Describe();
-        EXPECT_EQ(seen[0].text, BOX_TEXT) << boxes.Describe();
-        EXPECT_EQ(seen[0].shownText, BOX_TEXT) << boxes.Describe();
-        EXPECT_EQ(seen[0].flags, c.flags) << boxes.Describe();
-        EXPECT_EQ(seen[0].icon, c.icon) << "flags " << c.flags << ": " << boxes.Describe();
-        EXPECT_EQ(seen[0].owner, owner.get()) << boxes.Describe();
-        EXPECT_TRUE(seen[0].dismissed);
-    }
-}
-
-TEST(BoxWatcherTest, ReadsCaptionTextAndOwnerOfAnotherProcesssBox)
-{
-    HelperProcess helper;
-    ASSERT_NE(helper.Window(), nullptr) << "box_helper.exe did not open its window";
-    BoxWatchOptions options;
-    options.processId = helper.ProcessId();
-    BoxWatcher boxes(options);
-    PostMessageA(helper.Window(), MSG_HELPER_SHOW_BOX, MB_ICONERROR, 0);
-    ASSERT_TRUE(boxes.WaitForBoxes(1, BOUND_MS * 2)) << boxes.Describe();
-    const auto& seen = boxes.Stop();
-    ASSERT_EQ(seen.size(), 1u) << boxes.Describe();
-    EXPECT_FALSE(seen[0].called);
-    EXPECT_EQ(seen[0].caption, "Helfer");
-    EXPECT_EQ(seen[0].text, "Helfer-Text\r\nZeile zwei: Gr\xFC\xDF" "e") << boxes.Describe();
-    EXPECT_EQ(seen[0].owner, nullptr) << boxes.Describe();
-    EXPECT_TRUE(seen[0].dismissed);
-}
-
-// A box nobody waits for fails the test by name at once, and is never shown.
-TEST(BoxWatcherTest, ABoxNobodyExpectsFailsTheTestByItsCaptionAndText)
-{
-    int result = 0;
-    EXPECT_NONFATAL_FAILURE(result = MessageBoxA(nullptr, "Niemand wartet", "Unerwartet", MB_ICONERROR),
-                            "a message box nobody expected: caption \"Unerwartet\", text \"Niemand wartet\", flags 0x10");
-    EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(ThreadBoxCount(GetCurrentThreadId()), 0u);
-}
-
-TEST(BoxWatcherTest, PressesOkWithRealInput)
-{
-    BoxWatchOptions options;
-    options.threadId = GetCurrentThreadId();
-    options.press = BoxPress::RealInput;
-    BoxWatcher boxes(options);
-    EXPECT_EQ(MessageBoxA(nullptr, "Mit der Maus", "Kasten", MB_ICONINFORMATION), IDOK);
-    const auto& seen = boxes.Stop();
-    ASSERT_EQ(seen.size(), 1u) << boxes.Describe();
-    EXPECT_TRUE(seen[0].dismissed) << boxes.Describe();
 }
 
 }  // namespace

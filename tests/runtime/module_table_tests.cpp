@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/module_table.h"
+#include "tests/support/format_facts.h"
 #include "tests/support/heap_census.h"
 #include "tests/support/pe_layout.h"
 #include "tests/reslib/reslib_fixtures.h"
@@ -85,7 +86,7 @@ TEST_F(ModuleTableTest, OpenMapsTheFileForResourcesOnlyAndCloseUnmapsIt)
     EXPECT_TRUE(IsMapped(module));
     ASSERT_EQ(Calls.size(), 1u);
     EXPECT_EQ(Calls[0].file, fileA);
-    EXPECT_EQ(Calls[0].flags, DWORD{LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE});
+    EXPECT_EQ(Calls[0].flags, DWORD{DATA_FILE_MAPPING});
     // A data-file mapping is not a loaded module of the process.
     EXPECT_EQ(GetModuleHandleA(fileA.c_str()), nullptr);
 

@@ -162,6 +162,13 @@ HWND FindMessageBox(DWORD processId)
     return nullptr;
 }
 
+size_t VisibleBoxCount(DWORD threadId)
+{
+    size_t count = 0;
+    for (HWND box : FindBoxes(threadId)) count += IsWindowVisible(box) != FALSE;
+    return count;
+}
+
 HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs)
 {
     HWND box = nullptr;

@@ -107,6 +107,8 @@ void GuardAgainstUnexpectedBoxes();
 
 // The "#32770" windows of a thread, or with threadId 0 of a process.
 std::vector<HWND> FindBoxes(DWORD threadId, DWORD processId = 0);
+// How many boxes of the thread are visible.
+size_t VisibleBoxCount(DWORD threadId);
 // A visible box of the process, or null; and a bounded wait for one.
 HWND FindMessageBox(DWORD processId);
 HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs);

@@ -10,3 +10,8 @@ std::string PathBesideProgram(const std::string& name)
     directory.erase(directory.find_last_of('\\') + 1);
     return directory + name;
 }
+
+std::string FixturePath(const std::string& name)
+{
+    return PathBesideProgram("reslib_fixtures\\" + name);
+}

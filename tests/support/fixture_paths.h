@@ -6,3 +6,6 @@
 
 // The full path of `name` in the folder of this program's file.
 std::string PathBesideProgram(const std::string& name);
+
+// The full path of one of the library's test fixtures (bin/reslib_fixtures).
+std::string FixturePath(const std::string& name);

@@ -17,15 +17,19 @@ IMPORT_SLOT(HeapCreate, 12);
 IMPORT_SLOT(HeapDestroy, 4);
 IMPORT_SLOT(LoadLibraryExA, 12);
 IMPORT_SLOT(SetErrorMode, 4);
+IMPORT_SLOT(WideCharToMultiByte, 32);
 
 // USER32
+IMPORT_SLOT(CreateAcceleratorTableA, 8);
 IMPORT_SLOT(CreateIconFromResourceEx, 28);
 IMPORT_SLOT(CreateWindowExA, 48);
 IMPORT_SLOT(DestroyCursor, 4);
 IMPORT_SLOT(DestroyIcon, 4);
 IMPORT_SLOT(DestroyMenu, 4);
 IMPORT_SLOT(DestroyWindow, 4);
+IMPORT_SLOT(DispatchMessageA, 4);
 IMPORT_SLOT(GetCursorPos, 4);
+IMPORT_SLOT(GetMessageA, 16);
 IMPORT_SLOT(LoadBitmapA, 8);
 IMPORT_SLOT(LoadCursorA, 8);
 IMPORT_SLOT(LoadIconA, 8);
@@ -33,11 +37,13 @@ IMPORT_SLOT(LoadImageA, 24);
 IMPORT_SLOT(LoadMenuA, 8);
 IMPORT_SLOT(LoadMenuIndirectA, 4);
 IMPORT_SLOT(LoadStringA, 16);
+IMPORT_SLOT(LookupIconIdFromDirectoryEx, 20);
 IMPORT_SLOT(MessageBoxA, 16);
 IMPORT_SLOT(MoveWindow, 24);
 IMPORT_SLOT(RegisterClassA, 4);
 IMPORT_SLOT(SetCursor, 4);
 IMPORT_SLOT(SetCursorPos, 8);
+IMPORT_SLOT(SetWindowLongA, 12);
 
 // GDI32
 IMPORT_SLOT(CreateDIBitmap, 24);

@@ -15,39 +15,39 @@ void* AsPointer(Handle handle)
 }  // namespace
 
 const Loader LOADERS[LOADER_COUNT] = {
-    {LoaderKind::Menu, "menu", "LoadMenuResource", "Das angegeben Menu >>",
+    {LoadedKind::Menu, "menu", "LoadMenuResource", "Das angegeben Menu >>",
      [](int32_t n, const char* name, int32_t report, const char* file) {
          return AsPointer(LoadMenuResource(n, name, report, file));
      },
      [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadMenuResource(n, name, report)); },
      [](HMODULE module, LPCSTR name) { return AsPointer(LoadMenuA(module, name)); },
      [](void* handle) { DestroyMenu(static_cast<HMENU>(handle)); }, nullptr, 0, 4},
-    {LoaderKind::Icon, "icon", "LoadIconResource", "Das angegeben Icon >>",
+    {LoadedKind::Icon, "icon", "LoadIconResource", "Das angegeben Icon >>",
      [](int32_t n, const char* name, int32_t report, const char* file) {
          return AsPointer(LoadIconResource(n, name, report, file));
      },
      [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadIconResource(n, name, report)); },
      [](HMODULE module, LPCSTR name) { return LoadImageA(module, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE); },
      [](void* handle) { DestroyIcon(static_cast<HICON>(handle)); }, ICON_SYSTEM_RANGES, RangeCount(ICON_SYSTEM_RANGES), 14},
-    {LoaderKind::Bitmap, "bitmap", "LoadBitmapResource", "Das angegeben Bitmap >>",
+    {LoadedKind::Bitmap, "bitmap", "LoadBitmapResource", "Das angegeben Bitmap >>",
      [](int32_t n, const char* name, int32_t report, const char* file) {
          return AsPointer(LoadBitmapResource(n, name, report, file));
      },
      [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadBitmapResource(n, name, report)); },
      [](HMODULE module, LPCSTR name) { return AsPointer(LoadBitmapA(module, name)); },
      [](void* handle) { DeleteObject(static_cast<HGDIOBJ>(handle)); }, BITMAP_SYSTEM_RANGES, RangeCount(BITMAP_SYSTEM_RANGES), 2},
-    {LoaderKind::Cursor, "cursor", "LoadCursorResource", "Der angegebe Cursor >>",
+    {LoadedKind::Cursor, "cursor", "LoadCursorResource", "Der angegebe Cursor >>",
      [](int32_t n, const char* name, int32_t report, const char* file) {
          return AsPointer(LoadCursorResource(n, name, report, file));
      },
      [](int32_t n, const char* name, int32_t report) { return AsPointer(LoadCursorResource(n, name, report)); },
      [](HMODULE module, LPCSTR name) { return LoadImageA(module, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE); },
      [](void* handle) { DestroyCursor(static_cast<HCURSOR>(handle)); }, CURSOR_SYSTEM_RANGES, RangeCount(CURSOR_SYSTEM_RANGES), 12},
-    {LoaderKind::String, "string", "LoadStringResource", "Der angegeben String >>", nullptr, nullptr, nullptr,
+    {LoadedKind::String, "string", "LoadStringResource", "Der angegeben String >>", nullptr, nullptr, nullptr,
      nullptr, nullptr, 0, 6},
 };
 
-const Loader& LoaderOf(LoaderKind kind)
+const Loader& LoaderOf(LoadedKind kind)
 {
     return LOADERS[static_cast<int>(kind)];
 }
@@ -57,17 +57,17 @@ LoaderList HandleLoaders()
     return {LOADERS, LOADERS + HANDLE_LOADER_COUNT};
 }
 
-bool IsSystemNumber(LoaderKind kind, int32_t number)
+bool IsSystemNumber(LoadedKind kind, int32_t number)
 {
     const Loader& loader = LoaderOf(kind);
     return InRanges(loader.systemRanges, loader.systemRangeCount, number);
 }
 
-Loaded LibraryLoad(LoaderKind kind, int32_t number, const char* name, int32_t reportFlag, const char* fileName,
+Loaded LibraryLoad(LoadedKind kind, int32_t number, const char* name, int32_t reportFlag, const char* fileName,
                    int32_t maximumLength)
 {
     Loaded loaded;
-    if (kind != LoaderKind::String) {
+    if (kind != LoadedKind::String) {
         loaded.handle = LoaderOf(kind).full(number, name, reportFlag, fileName);
         return loaded;
     }
@@ -77,10 +77,10 @@ Loaded LibraryLoad(LoaderKind kind, int32_t number, const char* name, int32_t re
     return loaded;
 }
 
-Loaded PlainLoad(LoaderKind kind, HMODULE module, int32_t number, const char* name, int32_t maximumLength)
+Loaded PlainLoad(LoadedKind kind, HMODULE module, int32_t number, const char* name, int32_t maximumLength)
 {
     Loaded loaded;
-    if (kind != LoaderKind::String) {
+    if (kind != LoadedKind::String) {
         loaded.handle = LoaderOf(kind).plain(module, number >= 0 ? MAKEINTRESOURCEA(number) : name);
         return loaded;
     }
@@ -90,13 +90,13 @@ Loaded PlainLoad(LoaderKind kind, HMODULE module, int32_t number, const char* na
     return loaded;
 }
 
-void ReleaseLoaded(LoaderKind kind, Loaded& loaded)
+void ReleaseLoaded(LoadedKind kind, Loaded& loaded)
 {
-    if (loaded.handle && kind != LoaderKind::String) LoaderOf(kind).destroy(loaded.handle);
+    if (loaded.handle && kind != LoadedKind::String) LoaderOf(kind).destroy(loaded.handle);
     loaded.handle = nullptr;
 }
 
 HMODULE MapResourceFile(const char* path)
 {
-    return LoadLibraryExA(path, nullptr, LIBRARY_FILE_MAPPING);
+    return LoadLibraryExA(path, nullptr, DATA_FILE_MAPPING);
 }

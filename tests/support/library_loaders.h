@@ -1,7 +1,7 @@
 // The library's five loaders as one table, for every suite that calls each
 // of them alike: by number or name, from a named file or the own module,
 // with the plain Windows call each stands for beside it. The handle loaders
-// come first, in the order of LoaderKind; the string loader last.
+// come first, in the order of LoadedKind; the string loader last.
 #pragma once
 
 #include <windows.h>
@@ -10,14 +10,16 @@
 #include <string>
 
 #include "reslib/system_numbers.h"
+#include "tests/support/format_facts.h"
 
-enum class LoaderKind : int32_t { Menu, Icon, Bitmap, Cursor, String };
+// What a loader loads; named apart from the product's own names of its kinds.
+enum class LoadedKind : int32_t { Menu, Icon, Bitmap, Cursor, String };
 constexpr int LOADER_COUNT = 5;
 constexpr int HANDLE_LOADER_COUNT = 4;
 
 
 struct Loader {
-    LoaderKind kind;
+    LoadedKind kind;
     const char* name;          // "menu", for messages and the lists of calls
     const char* function;      // "LoadMenuResource"
     const char* reportPrefix;  // the report's text before the number or name
@@ -36,7 +38,7 @@ struct Loader {
 };
 
 extern const Loader LOADERS[LOADER_COUNT];
-const Loader& LoaderOf(LoaderKind kind);
+const Loader& LoaderOf(LoadedKind kind);
 
 // The four that give handles: for (const Loader& loader : HandleLoaders()).
 struct LoaderList {
@@ -47,7 +49,7 @@ struct LoaderList {
 };
 LoaderList HandleLoaders();
 
-bool IsSystemNumber(LoaderKind kind, int32_t number);
+bool IsSystemNumber(LoadedKind kind, int32_t number);
 
 // What one call gave: a handle, or a text from the string loader.
 struct Loaded {
@@ -58,14 +60,13 @@ struct Loaded {
 
 // One call of the library's full form (the string loader with this maximum
 // length), the work cursor back where it was.
-Loaded LibraryLoad(LoaderKind kind, int32_t number, const char* name, int32_t reportFlag, const char* fileName,
+Loaded LibraryLoad(LoadedKind kind, int32_t number, const char* name, int32_t reportFlag, const char* fileName,
                    int32_t maximumLength);
 // The same resource through the plain call on a module mapped as the
 // library maps a file (MapResourceFile).
-Loaded PlainLoad(LoaderKind kind, HMODULE module, int32_t number, const char* name, int32_t maximumLength);
+Loaded PlainLoad(LoadedKind kind, HMODULE module, int32_t number, const char* name, int32_t maximumLength);
 // Releases a handle of a named file or of the plain route (never shared).
-void ReleaseLoaded(LoaderKind kind, Loaded& loaded);
+void ReleaseLoaded(LoadedKind kind, Loaded& loaded);
 
 // A file mapped as the library maps one: data file, image layout.
-constexpr DWORD LIBRARY_FILE_MAPPING = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
 HMODULE MapResourceFile(const char* path);

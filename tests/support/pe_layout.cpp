@@ -34,9 +34,9 @@ struct Walker {
 
     // A name string of the tree: a counted UTF-16 text, read as Windows-1252
     // where it fits (the A calls convert the same way), else left empty.
-    ResourceKey Name(uint32_t nameField)
+    ResourceId Name(uint32_t nameField)
     {
-        ResourceKey key;
+        ResourceId key;
         if (!(nameField & HIGH_BIT)) {
             key.number = nameField & 0xFFFF;
             return key;
@@ -54,7 +54,7 @@ struct Walker {
         return key;
     }
 
-    void Directory(uint32_t relative, int level, const ResourceKey& type, const ResourceKey& name)
+    void Directory(uint32_t relative, int level, const ResourceId& type, const ResourceId& name)
     {
         if (level > 2 || relative >= sectionSize || !seen.insert(relative).second) return;
         const uint32_t at = sectionStart + relative;
@@ -68,7 +68,7 @@ struct Walker {
             const uint32_t target = ReadU32(file, entry + 4);
             const size_t entryIndex = layout.entries.size();
             layout.entries.push_back({entry, level, -1});
-            const ResourceKey key = Name(nameField);
+            const ResourceId key = Name(nameField);
             if (target & HIGH_BIT) {
                 Directory(target & ~HIGH_BIT, level + 1, level == 0 ? key : type, level == 1 ? key : name);
             } else if (level == 2) {

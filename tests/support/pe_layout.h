@@ -27,11 +27,12 @@ constexpr uint32_t SECTION_WRITE = 0x80000000;
 
 constexpr uint32_t SECTION_HEADER_SIZE = 40;
 
-// A type or resource name: a number, or a text when `text` is not empty.
-struct ResourceKey {
+// A type or resource name as the file holds it: a number, or a text when
+// `text` is not empty; the tests' own, named apart from the product's.
+struct ResourceId {
     uint32_t number = 0;
     std::string text;  // Windows-1252, as the A calls take it
-    bool operator==(const ResourceKey& other) const { return number == other.number && text == other.text; }
+    bool operator==(const ResourceId& other) const { return number == other.number && text == other.text; }
 };
 
 struct SectionInfo {
@@ -61,8 +62,8 @@ struct EntryInfo {
 
 // One data entry: a resource in one language.
 struct LeafInfo {
-    ResourceKey type;
-    ResourceKey name;
+    ResourceId type;
+    ResourceId name;
     uint32_t language;
     uint32_t entryOffset;  // file offset of the IMAGE_RESOURCE_DATA_ENTRY
     uint32_t dataRva;

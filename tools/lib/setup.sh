@@ -6,7 +6,8 @@
 
 REPO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# Debian packages the build and the tests need: CMake and Ninja; the host
+# Debian packages the build and the tests need: CMake and Ninja; make and
+# pkg-config for the example built without CMake; the host
 # compiler for the build-time art converter; GoogleTest's sources; the
 # cross compiler; 32-bit Wine inside a 64-bit prefix, with Wine's own fonts
 # for the caption buttons; Xvfb for a display; clang 14 with its sanitizer
@@ -15,7 +16,7 @@ REPO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # are made. A script that needs more names it to ensure_packages
 # (tools/demo: imagemagick for its screenshot).
 VANTREL_PACKAGES=(
-  cmake ninja-build g++ googletest
+  cmake ninja-build g++ googletest make pkgconf
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 wine64 fonts-wine
   xvfb locales

@@ -65,9 +65,9 @@ ObjectId ControlIdFor(ObjectId id, const ControlRecord* record)
 
 }  // namespace
 
-ControlRecord* OpenControl(ObjectId id, const char* className, const ControlType* kindTable, DWORD style,
-                           DWORD extendedStyle, const char* text, int32_t x, int32_t y, int32_t width,
-                           int32_t height)
+ControlRecord* OpenControl(ObjectId id, const char* className, const ControlType* kindTable, WNDPROC procedure,
+                           DWORD style, DWORD extendedStyle, const char* text, int32_t x, int32_t y,
+                           int32_t width, int32_t height)
 {
     ControlRecord* record = AcquireControlSlot(id);
     if (!record) return nullptr;
@@ -77,17 +77,25 @@ ControlRecord* OpenControl(ObjectId id, const char* className, const ControlType
     HWND window = CreateWindowExA(extendedStyle, className, setTextLater ? EMPTY_TEXT : text, style, x, y,
                                   width, height, ControlParent, reinterpret_cast<HMENU>(controlId),
                                   ProgramInstance, nullptr);
-    if (!window) {
-        // Nobody learns an unused dynamic record's address, so it would never be freed.
-        if (id == ID_AUTO) ObjectTableFree(ControlTable, controlId);
-        return nullptr;
+    if (window) {
+        if (setTextLater) SetWindowTextA(window, text);
+        // Creation sends messages to the parent, whose procedure may have grown the table.
+        record = ObjectTableSlot(ControlTable, controlId);
+        record->window = window;
+        record->type = kindTable;
+        // No class procedure is null, so a null one is a refused subclass.
+        record->previousProc =
+            reinterpret_cast<WNDPROC>(SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(procedure)));
+        if (record->previousProc) return record;
     }
-    if (setTextLater) SetWindowTextA(window, text);
-    // Creation sends messages to the parent, whose procedure may have grown the table.
-    record = ObjectTableSlot(ControlTable, controlId);
-    record->window = window;
-    record->type = kindTable;
-    return record;
+    // Unsubclassed, a window would never free its record on its last
+    // message, and nobody learns an unused dynamic record's address: either
+    // would never be freed (a numbered slot is free by now, or would have
+    // been taken over). The record goes first: the window's destruction
+    // runs procedures that may grow the table.
+    ObjectTableFree(ControlTable, controlId);
+    if (window) DestroyWindow(window);
+    return nullptr;
 }
 
 intptr_t ControlCreationResult(ObjectId id, const ControlRecord* record)
@@ -99,13 +107,10 @@ intptr_t CreateControlWindow(ObjectId id, const char* className, const ControlTy
                              DWORD style, DWORD extendedStyle, const char* text, int32_t x,
                              int32_t y, int32_t width, int32_t height)
 {
-    ControlRecord* record =
-        OpenControl(id, className, kindTable, style, extendedStyle, text, x, y, width, height);
+    ControlRecord* record = OpenControl(id, className, kindTable, ControlSubclassProc, style, extendedStyle,
+                                        text, x, y, width, height);
     if (!record) return 0;
-    HWND window = record->window;
-    record->previousProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(ControlSubclassProc)));
-    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultControlFont), TRUE);
+    SendMessageA(record->window, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultControlFont), TRUE);
     return ControlCreationResult(id, record);
 }
 

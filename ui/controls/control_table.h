@@ -31,7 +31,7 @@ struct ControlRecord {
     HWND window;                // null marks a free slot
     const ControlType* type;
     HANDLE image;               // image controls: the bitmap or icon shown
-    WNDPROC previousProc;       // the procedure ControlSubclassProc replaced
+    WNDPROC previousProc;       // the procedure the control's own replaced
 };
 static_assert(sizeof(ControlRecord) == 16, "a control record is four 32-bit fields");
 
@@ -51,11 +51,13 @@ void ControlsInit();
 ControlRecord* AcquireControlSlot(ObjectId id);
 // The steps every kind's creation shares: the slot (AcquireControlSlot),
 // the window made with the control id as its menu-handle argument and the
-// text whole, and the record's window and kind filled in. Null when the id
-// gets no slot or the window cannot be made; the slot then stays free.
-ControlRecord* OpenControl(ObjectId id, const char* className, const ControlType* kindTable, DWORD style,
-                           DWORD extendedStyle, const char* text, int32_t x, int32_t y, int32_t width,
-                           int32_t height);
+// text whole, the record's window and kind filled in, and the window
+// subclassed with `procedure` (the one it replaced kept in previousProc).
+// Null when the id gets no slot, the window cannot be made or the system
+// refuses the subclass; the slot is then free and no window is left.
+ControlRecord* OpenControl(ObjectId id, const char* className, const ControlType* kindTable, WNDPROC procedure,
+                           DWORD style, DWORD extendedStyle, const char* text, int32_t x, int32_t y,
+                           int32_t width, int32_t height);
 // What a creation returns: the window handle for a numbered id, the record
 // address for ID_AUTO.
 intptr_t ControlCreationResult(ObjectId id, const ControlRecord* record);

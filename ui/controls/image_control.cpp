@@ -82,13 +82,12 @@ intptr_t CreateImageControl(ObjectId id, int32_t x, int32_t y, int32_t width, in
 {
     ImageKindTable = ControlType{};
     ImageKindTable.setState = SetImageOperation;
-    ControlRecord* record = OpenControl(id, "STATIC", &ImageKindTable, IMAGE_CONTROL_STYLE, extendedStyle,
-                                        nullptr, x, y, width, height);
+    ControlRecord* record = OpenControl(id, "STATIC", &ImageKindTable, ImageControlProc, IMAGE_CONTROL_STYLE,
+                                        extendedStyle, nullptr, x, y, width, height);
     if (!record) return 0;
     HWND window = record->window;
     // Every image control is a STATIC window, so one variable keeps the class procedure.
-    imageClassProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(ImageControlProc)));
+    imageClassProc = record->previousProc;
     SetImageOperation(window, reinterpret_cast<LPARAM>(image));
     return ControlCreationResult(id, record);
 }

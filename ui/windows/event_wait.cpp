@@ -12,6 +12,8 @@ MSG CurrentMessage;
 
 namespace {
 
+constexpr BOOL GET_MESSAGE_FAILED = -1;
+
 // GetClassNameA with this limit gives at most four characters.
 constexpr int FOCUS_CLASS_PREFIX_SIZE = 5;
 
@@ -59,8 +61,11 @@ int32_t NextEvent()
         return pending;
     }
 
-    // WM_QUIT is pumped and returned like any other message.
-    GetMessageA(&CurrentMessage, nullptr, 0, 0);
+    // WM_QUIT is pumped and returned like any other message. A failed wait
+    // leaves the record as it was: dispatching it again would repeat the
+    // last message for ever, so the caller is told instead. An event code
+    // raised outside the wait stays for the next wait that dispatches.
+    if (GetMessageA(&CurrentMessage, nullptr, 0, 0) == GET_MESSAGE_FAILED) return EVENT_WAIT_FAILED;
 
     // Every shortcut table holds the two Tab entries alone, FVIRTKEY both,
     // which TranslateAcceleratorA matches only in a key-down of Tab. For

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/format_facts.h"
 #include "tests/support/resource_types.h"
 
 namespace host_checks {
@@ -87,7 +88,7 @@ struct MenuReader {
                 }
                 if (!Level(at, depth + 1)) return false;
             }
-        } while (!(flags & 0x80));
+        } while (!(flags & MENU_END));
         return true;
     }
 };
@@ -319,7 +320,7 @@ void StringBlockPromises(const uint8_t* data, uint32_t size)
 {
     uint64_t at = 0;
     bool inside = true;
-    for (uint32_t index = 0; index < 16; ++index) {
+    for (uint32_t index = 0; index < STRINGS_PER_BLOCK; ++index) {
         // As the system reads it: every entry before the wanted one skipped.
         uint64_t length = 0;
         inside = inside && Fits(size, at, 2) && Fits(size, at + 2, 2ull * U16(data + at));
@@ -336,7 +337,8 @@ void StringBlockPromises(const uint8_t* data, uint32_t size)
     }
     uint32_t offset = 0;
     uint32_t found = 0;
-    PROMISE(!vantrel::FindStringEntry(data, size, 16, offset, found), "a block gave an entry 16");
+    PROMISE(!vantrel::FindStringEntry(data, size, STRINGS_PER_BLOCK, offset, found), "a block gave an entry %u",
+            STRINGS_PER_BLOCK);
 }
 
 void ResourcePromises(uint16_t type, const uint8_t* data, uint32_t size)

@@ -4,6 +4,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "tests/support/format_facts.h"
+
 namespace host_checks {
 
 namespace {
@@ -15,9 +17,6 @@ constexpr uint32_t IS_DIRECTORY = 0x80000000;
 constexpr uint32_t NAME_IS_TEXT = 0x80000000;
 constexpr uint32_t DOS_NT_OFFSET = 0x40;
 constexpr uint32_t FILE_ALIGNMENT = 0x200;
-constexpr uint16_t MENU_POPUP = 0x10;
-constexpr uint16_t MENU_END = 0x80;
-constexpr uint16_t MENUEX_POPUP = 0x01;
 
 uint32_t AlignUp(uint32_t value, uint32_t alignment)
 {

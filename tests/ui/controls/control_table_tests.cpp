@@ -6,6 +6,7 @@
 
 #include "runtime/heaps.h"
 #include "tests/support/heap_census.h"
+#include "tests/support/import_slots.h"
 #include "tests/ui/controls/control_test_support.h"
 #include "ui/controls/basic_controls.h"
 #include "ui/controls/control_table.h"
@@ -47,6 +48,17 @@ std::vector<HWND> ChildrenOf(HWND window)
     std::vector<HWND> children;
     EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
     return children;
+}
+
+// The windows the table's records name, dynamic records first.
+std::vector<HWND> RecordedWindows()
+{
+    std::vector<HWND> windows;
+    ObjectTableFind(ControlTable, [&windows](const ControlRecord& record) {
+        windows.push_back(record.window);
+        return false;
+    });
+    return windows;
 }
 
 TEST(ControlsWithoutParent, CreationBeforeAnyParentReturnsZeroAndKeepsNothing)
@@ -405,6 +417,39 @@ TEST_F(ControlTableTest, IdsOutsideTheDomainCreateAndDestroyNothing)
     EXPECT_TRUE(IsWindow(livingWindow));
     EXPECT_EQ(ControlWindow(living), livingWindow);
     EXPECT_EQ(ControlTable.limit, CONTROL_TABLE_INITIAL_LIMIT);
+}
+
+// SetWindowLongA as the system answers when it refuses.
+LONG WINAPI RefuseSetWindowLong(HWND, int, LONG)
+{
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+}
+
+TEST_F(ControlTableTest, ARefusedSubclassLeavesNoRecordNoWindowAndGivesZero)
+{
+    // An image control made before keeps the STATIC procedure it forwards to.
+    HWND earlierImage = reinterpret_cast<HWND>(CreateImageControl(2, 300, 10, 40, 40, nullptr, 0));
+    ASSERT_TRUE(earlierImage);
+    const WNDPROC staticProc = imageClassProc;
+    const std::vector<HWND> children = ChildrenOf(parent.get());
+    const size_t nodeBlocks = BusyBlocks(NodeHeap).size();
+    for (const Kind& kind : KINDS)
+        for (ObjectId id : {ObjectId{7}, ID_AUTO}) {
+            SCOPED_TRACE(std::string(kind.name) + (id == ID_AUTO ? ", ID_AUTO" : ", numbered"));
+            {
+                ImportHook<decltype(&SetWindowLongA)> refuse(ImportSlot_SetWindowLongA, RefuseSetWindowLong);
+                EXPECT_EQ(kind.create(id), 0);
+            }
+            EXPECT_EQ(ChildrenOf(parent.get()), children) << "the unsubclassed window was left";
+            EXPECT_EQ(RecordedWindows(), std::vector<HWND>{earlierImage}) << "a record was left";
+            EXPECT_EQ(BusyBlocks(NodeHeap).size(), nodeBlocks);
+            EXPECT_EQ(imageClassProc, staticProc);
+            // Refused nothing, the same creation succeeds.
+            const intptr_t created = kind.create(id);
+            EXPECT_TRUE(IsWindow(CreatedWindow(id, created)));
+            DestroyControl(id == ID_AUTO ? created : id);
+        }
 }
 
 }  // namespace

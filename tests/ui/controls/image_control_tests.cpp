@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/heaps.h"
+#include "tests/support/census.h"
 #include "tests/support/heap_census.h"
 #include "tests/ui/controls/control_test_support.h"
 #include "ui/controls/basic_controls.h"
@@ -369,18 +370,6 @@ TEST_F(ImageControlTest, DestroyingTheControlLeavesTheImageToItsOwner)
     EXPECT_EQ(drawn.Compare(0, 0, 16, 32, Pattern), "");
 }
 
-// How many more GDI objects this process can make: Wine's handle table is
-// fixed, so a leak shows as lost room (its GetGuiResources reports nothing).
-size_t GdiRoomLeft()
-{
-    static std::vector<HGDIOBJ> made;
-    made.clear();
-    made.reserve(70000);
-    for (HGDIOBJ pen; (pen = CreatePen(PS_SOLID, 1, 0));) made.push_back(pen);
-    for (HGDIOBJ pen : made) DeleteObject(pen);
-    return made.size();
-}
-
 TEST_F(ImageControlTest, ShowingAndReplacingImagesHoldsNoGdiObjectsOrHeapBlocks)
 {
     const HANDLE shown[] = {ImageOf(images.icon), ImageOf(images.square), ImageOf(images.monochrome),
@@ -400,11 +389,11 @@ TEST_F(ImageControlTest, ShowingAndReplacingImagesHoldsNoGdiObjectsOrHeapBlocks)
         for (HWND window : automatic) DestroyWindow(window);
     };
     exercise(1);  // lets the system make the caches it keeps
-    const size_t room = GdiRoomLeft();
+    const int64_t room = FreeGdiHandles();
     const size_t nodeBlocks = BusyBlocks(NodeHeap).size();
     const size_t mainBlocks = BusyBlocks(MainHeap).size();
     exercise(50);
-    EXPECT_EQ(GdiRoomLeft(), room);
+    EXPECT_EQ(FreeGdiHandles(), room);
     EXPECT_EQ(BusyBlocks(NodeHeap).size(), nodeBlocks);
     EXPECT_EQ(BusyBlocks(MainHeap).size(), mainBlocks);
 }

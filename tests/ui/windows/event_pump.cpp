@@ -139,7 +139,8 @@ MessageLog EventPump::Sequence(std::vector<UINT> keep) const
 MessageLog EventPump::Returning(std::vector<int32_t> results) const
 {
     MessageLog log;
-    for (const RecordedMessage& row : Sequence().Rows())
+    const MessageLog all = Sequence();  // kept: a range-for over a temporary's member would dangle
+    for (const RecordedMessage& row : all.Rows())
         if (std::find(results.begin(), results.end(), row.event) != results.end()) log.Record(row);
     return log;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vantrel/core.h"
+#include "tests/support/import_slots.h"
 #include "tests/support/input.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/ui/windows/event_pump.h"
@@ -104,6 +105,46 @@ TEST_F(EventWaitTest, MessagesThatRaiseNothingReturnTheirNumbers)
     EXPECT_TRUE(IsWindow(window_));
     EXPECT_EQ(ChosenMenuItemId(), 104);
     EXPECT_EQ(ReportingControlId(), 104);
+}
+
+int Dispatches;
+decltype(&DispatchMessageA) RealDispatch;
+
+LRESULT WINAPI CountingDispatch(const MSG* message)
+{
+    ++Dispatches;
+    return RealDispatch(message);
+}
+
+BOOL WINAPI FailingGetMessage(MSG*, HWND, UINT, UINT)
+{
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+}
+
+TEST_F(EventWaitTest, AFailedWaitGivesWaitFailedDispatchesNothingAndKeepsTheEventCode)
+{
+    PostMessageA(window_, MARKER, 0, 0);
+    ASSERT_EQ(NextEvent(), static_cast<int32_t>(MARKER));
+    SetWindowPos(window_, nullptr, 160, 140, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_EQ(EventState.eventCode, EVENT_MOVE);
+    Dispatches = 0;
+    {
+        ImportHook<decltype(&DispatchMessageA)> dispatch(ImportSlot_DispatchMessageA, CountingDispatch);
+        RealDispatch = dispatch.Original();
+        ImportHook<decltype(&GetMessageA)> fail(ImportSlot_GetMessageA, FailingGetMessage);
+        for (int call = 1; call <= 2; ++call) {
+            EventState.subKind = SUBKIND_RIGHT_CLICK;
+            EXPECT_EQ(NextEvent(), EVENT_WAIT_FAILED) << "call " << call;
+            EXPECT_EQ(EventState.subKind, SUBKIND_NONE);
+        }
+    }
+    EXPECT_EQ(Dispatches, 0) << "the last message was dispatched again";
+    // The move raised outside a wait goes to the next wait that dispatches.
+    EXPECT_EQ(EventState.eventCode, EVENT_MOVE);
+    PostMessageA(window_, MARKER, 1, 0);
+    EXPECT_EQ(NextEvent(), EVENT_MOVE);
+    EXPECT_EQ(CurrentMessage.wParam, 1u);
 }
 
 TEST_F(EventWaitTest, ShortcutTablesBelongToRuntimeWindowsOnly)

@@ -1,4 +1,4 @@
-#include "tests/robustness/census.h"
+#include "tests/support/census.h"
 
 #include <psapi.h>
 
