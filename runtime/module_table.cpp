@@ -4,11 +4,6 @@ namespace vantrel {
 
 ModuleTableType ModuleTable;
 
-// Files are mapped for resource access only: none of their code runs (no
-// DllMain, no imports resolved), and a file that is not a complete image
-// is refused instead of being read past its end later.
-constexpr DWORD MODULE_LOAD_FLAGS = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
-
 // The low bits that mark a module handle as a data-file mapping.
 constexpr uintptr_t DATA_FILE_FLAGS = 3;
 
@@ -16,7 +11,7 @@ constexpr uintptr_t DATA_FILE_FLAGS = 3;
 // headers at the view's start. A system may map a file one of whose
 // sections lies over its headers (Wine does): then FreeLibrary refuses,
 // and the view would stay until the process ends. It is unmapped here.
-static void ReleaseModule(HMODULE module)
+void ReleaseModule(HMODULE module)
 {
     if (FreeLibrary(module)) return;
     const auto handle = reinterpret_cast<uintptr_t>(module);

@@ -18,6 +18,14 @@ static_assert(sizeof(ModuleRecord) == 4, "a module slot is one 32-bit handle");
 using ModuleTableType = ObjectTable<ModuleRecord, &ModuleRecord::module, false>;
 extern ModuleTableType ModuleTable;
 
+// Files are mapped for resource access only: none of their code runs (no
+// DllMain, no imports resolved), and a file that is not a complete image
+// is refused instead of being read past its end later.
+constexpr DWORD MODULE_LOAD_FLAGS = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
+// Unmaps a file mapped with MODULE_LOAD_FLAGS, also where FreeLibrary
+// refuses to; the table's own slots and the library's open files use it.
+void ReleaseModule(HMODULE module);
+
 void ModuleTableInit();
 // The module handle, for ID_AUTO the new dynamic id, or 0 on failure (for
 // a file that does not load, with LoadLibraryExA's last error; without room

@@ -65,6 +65,7 @@
 #include <stdint.h>
 
 #include "vantrel/core.h"
+#include "vantrel/resource_file.h"
 #include "vantrel/version.h"
 
 namespace vantrel {

@@ -38,7 +38,7 @@ include="$prefix/include"
 [[ -f "$include/vantrel/reslib.h" ]] || { echo "check_install: no $include/vantrel/reslib.h" >&2; exit 1; }
 
 # The public headers and nothing else: the private ones stay in the tree.
-needed="$(printf '%s\n' vantrel/core.h vantrel/reslib.h vantrel/ui.h vantrel/vantrel.h vantrel/version.h)"
+needed="$(printf '%s\n' vantrel/core.h vantrel/reslib.h vantrel/resource_file.h vantrel/ui.h vantrel/vantrel.h vantrel/version.h)"
 installed="$(cd "$include" && find . -type f | sed 's|^\./||' | sort)"
 if [[ "$needed" != "$installed" ]]; then
   fail "installed headers differ from the public ones (< public, > installed):"

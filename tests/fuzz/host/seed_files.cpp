@@ -3,7 +3,7 @@
 //   seed_files <corpus dir> [PE file ...]
 //
 // Writes <corpus dir>/<target>/<hash>: each PE file laid out at its RVAs as
-// the image target takes it (files whose image is larger than a fuzz input
+// the image and listing targets take it (files whose image is larger than a fuzz input
 // may be give only their resources), each of its resources of the kinds the checks know
 // as the kind targets take them, and hand-built resources of every form
 // (core headers, PNG, run-length streams, deep and long menus, blocks that
@@ -145,6 +145,7 @@ void SeedFromFile(const std::string& corpus, const std::string& path)
         Bytes prefixed(IMAGE_HOLE_PREFIX, 0);
         prefixed.insert(prefixed.end(), image.begin(), image.end());
         Write(corpus, "image", prefixed);
+        Write(corpus, "listing", prefixed);  // the same input form
     }
 
     std::vector<Found> found;
@@ -259,6 +260,7 @@ void SeedMadeForms(const std::string& corpus)
         Bytes prefixed(IMAGE_HOLE_PREFIX, 0);
         prefixed.insert(prefixed.end(), image.bytes.begin(), image.bytes.end());
         Write(corpus, "image", prefixed);
+        Write(corpus, "listing", prefixed);  // the same input form
     }
 }
 

@@ -1,0 +1,313 @@
+// Listing what a module holds: an open file's directory walked by the
+// library (resource_listing.h), the own module's through the system's
+// EnumResource*A calls. Names reach the caller in the active code page.
+#include "vantrel/resource_file.h"
+
+#include "vantrel/reslib.h"
+#include "reslib/loader_module.h"
+#include "reslib/resource_listing.h"
+#include "runtime/runtime_thread.h"
+
+namespace vantrel {
+
+namespace {
+
+// Names up to this length are converted on the stack.
+constexpr uint32_t SHORT_NAME_LENGTH = 128;
+// The low two bits of a data-file module handle are flags, not address.
+constexpr uintptr_t HANDLE_FLAG_BITS = 3;
+constexpr uintptr_t FLAT_DATA_FILE = 1;
+
+bool ReadableProtection(DWORD protect)
+{
+    constexpr DWORD READABLE = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    return !(protect & (PAGE_GUARD | PAGE_NOACCESS)) && (protect & READABLE);
+}
+
+// The test the checks ask for, over exactly [rva, rva + size): every region
+// committed, of the view's own mapping, readable and not guarded.
+bool ViewRangeReadable(const void* context, uint32_t rva, uint32_t size)
+{
+    const void* base = context;
+    const uint64_t first = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(base)) + rva;
+    const uint64_t end = first + size;
+    if (end > static_cast<uint64_t>(UINTPTR_MAX) + 1) return false;
+    for (uint64_t at = first; at < end;) {
+        MEMORY_BASIC_INFORMATION info{};
+        if (!VirtualQuery(reinterpret_cast<const void*>(static_cast<uintptr_t>(at)), &info, sizeof(info))) return false;
+        if (info.AllocationBase != base || info.State != MEM_COMMIT || !ReadableProtection(info.Protect)) return false;
+        at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(info.BaseAddress)) + info.RegionSize;
+    }
+    return true;
+}
+
+bool OpenModuleImage(HMODULE module, ImageHeaders& headers)
+{
+    const uintptr_t handle = reinterpret_cast<uintptr_t>(module);
+    const auto* base = reinterpret_cast<const uint8_t*>(handle & ~HANDLE_FLAG_BITS);
+    if ((handle & HANDLE_FLAG_BITS) == FLAT_DATA_FILE || !base) return false;
+    const ImageView view = {base, ViewRangeReadable, base};
+    return OpenImage(view, headers);
+}
+
+// A block of the main heap, or the stack for short texts.
+template <typename Char>
+class TextRoom {
+public:
+    explicit TextRoom(uint32_t characters)
+    {
+        if (characters <= SHORT_NAME_LENGTH) {
+            text_ = short_;
+        } else {
+            heap_ = static_cast<Char*>(HeapAlloc(MainHeap, 0, static_cast<SIZE_T>(characters) * sizeof(Char)));
+            text_ = heap_;
+        }
+    }
+    ~TextRoom()
+    {
+        if (heap_) HeapFree(MainHeap, 0, heap_);
+    }
+    TextRoom(const TextRoom&) = delete;
+    TextRoom& operator=(const TextRoom&) = delete;
+    Char* Text() const { return text_; }
+
+private:
+    Char short_[SHORT_NAME_LENGTH];
+    Char* heap_ = nullptr;
+    Char* text_ = nullptr;
+};
+
+// A type or name the caller gives as the loaders take it (a number of 0
+// and up, else the name, "#123" as a number), in upper case as the system
+// compares it.
+class CallerKey {
+public:
+    CallerKey(int32_t number, const char* name) : room_(RoomFor(number, name))
+    {
+        if (number > MAX_RESOURCE_NUMBER) return;
+        if (number >= 0) {
+            key_ = NumberKey(static_cast<uint16_t>(number));
+            error_ = ERROR_SUCCESS;
+            return;
+        }
+        if (!name) name = EMPTY_TEXT;
+        if (name[0] == '#') {
+            uint16_t parsed = 0;
+            if (ParseResourceNumber(name + 1, parsed)) {
+                key_ = NumberKey(parsed);
+                error_ = ERROR_SUCCESS;
+            } else {
+                error_ = ERROR_RESOURCE_NAME_NOT_FOUND;
+            }
+            return;
+        }
+        const int length = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+        if (length <= 0 || length - 1 > MAX_RESOURCE_NAME_LENGTH) return;
+        WCHAR* text = room_.Text();
+        if (!text) {
+            error_ = ERROR_NOT_ENOUGH_MEMORY;
+            return;
+        }
+        if (MultiByteToWideChar(CP_ACP, 0, name, -1, text, length) != length) return;
+        CharUpperBuffW(text, static_cast<DWORD>(length - 1));
+        key_ = NameKey(reinterpret_cast<const uint16_t*>(text), static_cast<uint32_t>(length - 1));
+        error_ = ERROR_SUCCESS;
+    }
+
+    DWORD Error() const { return error_; }
+    const ResourceKey& Key() const { return key_; }
+
+private:
+    static uint32_t RoomFor(int32_t number, const char* name)
+    {
+        if (number >= 0 || !name || name[0] == '#') return 0;
+        const int length = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+        return length > 0 && length - 1 <= MAX_RESOURCE_NAME_LENGTH ? static_cast<uint32_t>(length) : 0;
+    }
+
+    TextRoom<WCHAR> room_;
+    ResourceKey key_ = {nullptr, 0, 0};
+    DWORD error_ = ERROR_INVALID_PARAMETER;
+};
+
+DWORD LookupError(ResourceLookup lookup, DWORD whenEmpty)
+{
+    switch (lookup) {
+    case ResourceLookup::Found: return whenEmpty;
+    case ResourceLookup::TypeMissing: return ERROR_RESOURCE_TYPE_NOT_FOUND;
+    case ResourceLookup::NameMissing: return ERROR_RESOURCE_NAME_NOT_FOUND;
+    case ResourceLookup::LanguageMissing: return ERROR_RESOURCE_LANG_NOT_FOUND;
+    case ResourceLookup::Malformed: return ERROR_INVALID_DATA;
+    }
+    return ERROR_INVALID_DATA;
+}
+
+struct Visitor {
+    ResourceVisit visit;
+    void* context;
+    bool languages;
+    bool stopped;
+};
+
+// One entry of the walk as the caller sees it: a name converted as the
+// system's EnumResource*A calls convert it.
+bool VisitListed(void* context, const ListedEntry& listed)
+{
+    auto& visitor = *static_cast<Visitor*>(context);
+    ResourceEntry entry = {listed.number, nullptr, 0, 0};
+    if (visitor.languages) {
+        entry.language = listed.number;
+        entry.size = listed.data.size;
+    }
+    if (!listed.text) {
+        visitor.stopped = !visitor.visit(visitor.context, entry);
+        return !visitor.stopped;
+    }
+    // Unaligned UTF-16 of the view, copied first: it is converted from an
+    // aligned block.
+    TextRoom<WCHAR> wide(listed.length + 1);
+    const int bytes = static_cast<int>(listed.length) * 3 + 1;  // any code page's longest form, and the NUL
+    TextRoom<char> narrow(static_cast<uint32_t>(bytes));
+    if (!wide.Text() || !narrow.Text()) return true;  // no room: left out
+    for (uint32_t i = 0; i < listed.length; ++i)
+        wide.Text()[i] = static_cast<WCHAR>(listed.text[2 * i] | listed.text[2 * i + 1] << 8);
+    const int written = listed.length ? WideCharToMultiByte(CP_ACP, 0, wide.Text(), static_cast<int>(listed.length),
+                                                            narrow.Text(), bytes - 1, nullptr, nullptr)
+                                      : 0;
+    narrow.Text()[written > 0 ? written : 0] = '\0';
+    entry.number = -1;
+    entry.name = narrow.Text();
+    visitor.stopped = !visitor.visit(visitor.context, entry);
+    return !visitor.stopped;
+}
+
+int32_t Listed(ResourceLookup lookup, uint32_t count, DWORD whenEmpty)
+{
+    SetLastError(count ? ERROR_SUCCESS : LookupError(lookup, whenEmpty));
+    return static_cast<int32_t>(count);
+}
+
+// ---- The own module, through the system ---------------------------------------
+
+struct OwnVisitor {
+    ResourceVisit visit;
+    void* context;
+    int32_t count;
+};
+
+ResourceEntry EntryOf(LPCSTR id)
+{
+    if (IS_INTRESOURCE(id)) return {static_cast<int32_t>(reinterpret_cast<uintptr_t>(id)), nullptr, 0, 0};
+    return {-1, id, 0, 0};
+}
+
+BOOL CALLBACK OwnType(HMODULE, LPSTR type, LONG_PTR context)
+{
+    auto& visitor = *reinterpret_cast<OwnVisitor*>(context);
+    ++visitor.count;
+    return visitor.visit(visitor.context, EntryOf(type));
+}
+
+BOOL CALLBACK OwnName(HMODULE, LPCSTR, LPSTR name, LONG_PTR context)
+{
+    auto& visitor = *reinterpret_cast<OwnVisitor*>(context);
+    ++visitor.count;
+    return visitor.visit(visitor.context, EntryOf(name));
+}
+
+BOOL CALLBACK OwnLanguage(HMODULE module, LPCSTR type, LPCSTR name, WORD language, LONG_PTR context)
+{
+    auto& visitor = *reinterpret_cast<OwnVisitor*>(context);
+    HRSRC found = FindResourceExA(module, type, name, language);
+    ResourceEntry entry = {language, nullptr, language, found ? SizeofResource(module, found) : 0};
+    ++visitor.count;
+    return visitor.visit(visitor.context, entry);
+}
+
+// A type or name of the caller for the system: the number, or the name
+// as it is ("#123" the system reads itself).
+LPCSTR SystemId(int32_t number, const char* name)
+{
+    return number >= 0 ? MAKEINTRESOURCEA(number) : name ? name : EMPTY_TEXT;
+}
+
+int32_t OwnListed(OwnVisitor& visitor, DWORD whenEmpty)
+{
+    const DWORD error = GetLastError();
+    SetLastError(visitor.count ? ERROR_SUCCESS : error ? error : whenEmpty);
+    return visitor.count;
+}
+
+HMODULE OwnModule()
+{
+    return GetModuleHandleA(nullptr);
+}
+
+}  // namespace
+
+int32_t ListResourceTypes(HMODULE module, ResourceVisit visit, void* context)
+{
+    if (!OnRuntimeThread()) return 0;
+    if (!visit) return Listed(ResourceLookup::Found, 0, ERROR_INVALID_PARAMETER);
+    if (!module) {
+        OwnVisitor visitor = {visit, context, 0};
+        SetLastError(ERROR_SUCCESS);
+        EnumResourceTypesA(OwnModule(), OwnType, reinterpret_cast<LONG_PTR>(&visitor));
+        return OwnListed(visitor, ERROR_RESOURCE_TYPE_NOT_FOUND);
+    }
+    ImageHeaders headers{};
+    if (!OpenModuleImage(module, headers)) return Listed(ResourceLookup::Found, 0, ERROR_RESOURCE_DATA_NOT_FOUND);
+    Visitor visitor = {visit, context, false, false};
+    uint32_t count = 0;
+    const ResourceLookup lookup = ListTypes(headers, VisitListed, &visitor, count);
+    return Listed(lookup, count, ERROR_RESOURCE_TYPE_NOT_FOUND);
+}
+
+int32_t ListResourceNames(HMODULE module, int32_t typeNumber, const char* typeName, ResourceVisit visit,
+                          void* context)
+{
+    if (!OnRuntimeThread()) return 0;
+    if (!visit || typeNumber > MAX_RESOURCE_NUMBER) return Listed(ResourceLookup::Found, 0, ERROR_INVALID_PARAMETER);
+    if (!module) {
+        OwnVisitor visitor = {visit, context, 0};
+        SetLastError(ERROR_SUCCESS);
+        EnumResourceNamesA(OwnModule(), SystemId(typeNumber, typeName), OwnName, reinterpret_cast<LONG_PTR>(&visitor));
+        return OwnListed(visitor, ERROR_RESOURCE_NAME_NOT_FOUND);
+    }
+    const CallerKey type(typeNumber, typeName);
+    if (type.Error() != ERROR_SUCCESS) return Listed(ResourceLookup::Found, 0, type.Error());
+    ImageHeaders headers{};
+    if (!OpenModuleImage(module, headers)) return Listed(ResourceLookup::Found, 0, ERROR_RESOURCE_DATA_NOT_FOUND);
+    Visitor visitor = {visit, context, false, false};
+    uint32_t count = 0;
+    const ResourceLookup lookup = ListNames(headers, type.Key(), VisitListed, &visitor, count);
+    return Listed(lookup, count, ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
+int32_t ListResourceLanguages(HMODULE module, int32_t typeNumber, const char* typeName, int32_t number,
+                              const char* name, ResourceVisit visit, void* context)
+{
+    if (!OnRuntimeThread()) return 0;
+    if (!visit || typeNumber > MAX_RESOURCE_NUMBER || number > MAX_RESOURCE_NUMBER)
+        return Listed(ResourceLookup::Found, 0, ERROR_INVALID_PARAMETER);
+    if (!module) {
+        OwnVisitor visitor = {visit, context, 0};
+        SetLastError(ERROR_SUCCESS);
+        EnumResourceLanguagesA(OwnModule(), SystemId(typeNumber, typeName), SystemId(number, name), OwnLanguage,
+                               reinterpret_cast<LONG_PTR>(&visitor));
+        return OwnListed(visitor, ERROR_RESOURCE_LANG_NOT_FOUND);
+    }
+    const CallerKey type(typeNumber, typeName);
+    if (type.Error() != ERROR_SUCCESS) return Listed(ResourceLookup::Found, 0, type.Error());
+    const CallerKey key(number, name);
+    if (key.Error() != ERROR_SUCCESS) return Listed(ResourceLookup::Found, 0, key.Error());
+    ImageHeaders headers{};
+    if (!OpenModuleImage(module, headers)) return Listed(ResourceLookup::Found, 0, ERROR_RESOURCE_DATA_NOT_FOUND);
+    Visitor visitor = {visit, context, true, false};
+    uint32_t count = 0;
+    const ResourceLookup lookup = ListLanguages(headers, type.Key(), key.Key(), VisitListed, &visitor, count);
+    return Listed(lookup, count, ERROR_RESOURCE_LANG_NOT_FOUND);
+}
+
+}  // namespace vantrel
