@@ -155,9 +155,8 @@ void* LoadHeld(HeldKind kind, HMODULE module, int32_t number, const char* name, 
         if (!handle) reason = LoadFailureReason(ERROR_INVALID_DATA);
     }
     if (!handle && reportFlag)
-        ReportMissingResource(LibraryText(loader.reportPrefix),
-                              number >= 0 ? nullptr : nameCopy ? nameCopy : EMPTY_TEXT, number,
-                              LibraryText(RESOURCE_REPORT_SUFFIX));
+        ReportFailedResource(loader.reportPrefix, number >= 0 ? nullptr : nameCopy ? nameCopy : EMPTY_TEXT, number,
+                             RESOURCE_REPORT_SUFFIX, reason);
     StringFree(nameCopy);
     SetLastError(reason);
     return handle;
@@ -186,10 +185,9 @@ bool LoadHeldString(HMODULE module, int32_t number, char* destination, int32_t m
     return false;
 }
 
-void ReportMissingString(int32_t number, int32_t reportFlag)
+void ReportMissingString(int32_t number, int32_t reportFlag, DWORD reason)
 {
-    if (reportFlag)
-        ReportMissingResource(LibraryText(STRING_REPORT_PREFIX), nullptr, number, LibraryText(STRING_REPORT_SUFFIX));
+    if (reportFlag) ReportFailedResource(STRING_REPORT_PREFIX, nullptr, number, STRING_REPORT_SUFFIX, reason);
 }
 
 }  // namespace
@@ -256,7 +254,7 @@ int32_t LoadFileStringInto(HMODULE module, int32_t number, char* buffer, int32_t
     int32_t written = 0;
     if (!buffer || bufferSize < 1) {
         reason = ERROR_INVALID_PARAMETER;
-        ReportMissingString(number, reportFlag);
+        ReportMissingString(number, reportFlag, reason);
     } else if (!module) {
         buffer[0] = '\0';
         reason = ERROR_INVALID_HANDLE;
@@ -267,7 +265,7 @@ int32_t LoadFileStringInto(HMODULE module, int32_t number, char* buffer, int32_t
             written = LengthUpTo(buffer, bufferSize - 1);
         } else {
             buffer[0] = '\0';
-            ReportMissingString(number, reportFlag);
+            ReportMissingString(number, reportFlag, reason);
         }
     }
     SetLastError(reason);
@@ -280,8 +278,9 @@ char* LoadFileStringResource(HMODULE module, char* destination, int32_t number, 
     // Another thread's call touches nothing: the empty text it gives lies
     // outside the work area.
     if (!OnRuntimeThread()) return const_cast<char*>(EMPTY_TEXT);
-    // Loaded at the cursor, where the room bounds the maximum.
-    char* const entry = WorkCursor;
+    // Loaded at the cursor, where the room bounds the maximum; with a
+    // destination outside the area, nowhere.
+    char* const entry = InWorkArea(destination) ? WorkCursor : nullptr;
     int32_t length = -1;  // of the text at the entry; -1 while none is
     DWORD reason = ERROR_SUCCESS;
     if (!module) {
@@ -300,13 +299,18 @@ char* LoadFileStringResource(HMODULE module, char* destination, int32_t number, 
             if (!exists) *entry = '\0';
         }
         if (!exists) {
-            ReportMissingString(number, reportFlag);
+            ReportMissingString(number, reportFlag, reason);
             // The report was built where the (empty) entry lies.
             if (length >= 0) *entry = '\0';
         }
     }
     // The result moves down to the destination; callers pass their cursor,
     // where it lies already.
+    // A destination outside the work area leaves the area and its cursor.
+    if (!InWorkArea(destination)) {
+        SetLastError(reason);
+        return const_cast<char*>(EMPTY_TEXT);
+    }
     if (length >= 0 && destination == entry) {
         WorkCursor = entry + length;
     } else {

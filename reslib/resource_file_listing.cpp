@@ -94,7 +94,7 @@ public:
         if (!name) name = EMPTY_TEXT;
         if (name[0] == '#') {
             uint16_t parsed = 0;
-            if (ParseResourceNumber(name + 1, parsed)) {
+            if (ParseResourceNumber(name + 1, NumberRule::Ansi, parsed)) {
                 key_ = NumberKey(parsed);
                 error_ = ERROR_SUCCESS;
             } else {
