@@ -44,11 +44,11 @@ struct DemoWindowLayout {
 constexpr DemoWindowLayout DEMO_WINDOW = {
     DEMO_WINDOW_ID, 216, 0, 320, 340, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, "Vantrel DEMO"};
 
-enum class DemoControlKind { Text, Frame, Image, Button };
+enum class DemoControlKind : uint8_t { Text, Frame, Image, Button };
 
 // What the library loads for a control just before it is made; Literal for
 // a control that shows only its own text.
-enum class DemoContent {
+enum class DemoContent : uint8_t {
     Literal,
     StringEntry1,
     StringEntry2,
@@ -60,46 +60,50 @@ enum class DemoContent {
     BitmapByName,
 };
 
+// Each field as narrow as its values allow, in an order that needs no
+// padding (a row is 20 bytes, not 40); the braces of a row refuse a value
+// that does not fit.
 struct DemoControl {
-    vantrel::ObjectId id;
+    uint8_t id;
     DemoControlKind kind;
-    int32_t x;  // client coordinates of the demo window
-    int32_t y;
-    int32_t width;
-    int32_t height;
-    const char* text;  // null where the content is loaded
     DemoContent content;
-    DWORD style;     // flags of a text or button; the extended style of an image
-    int32_t region;  // the hot region over this control, 1 to 5; 0 for none
+    uint8_t region;  // the hot region over this control, 1 to 5; 0 for none
+    int16_t x;       // client coordinates of the demo window
+    int16_t y;
+    int16_t width;
+    int16_t height;
+    const char* text;  // null where the content is loaded
+    DWORD style;       // flags of a text or button; the extended style of an image
 };
+static_assert(sizeof(DemoControl) == 20, "a layout row without padding");
 
 constexpr DWORD IMAGE_EDGE = WS_EX_CLIENTEDGE;
 
 // In creation order. Each image sits inside the frame before it, whose
 // caption tells how the image was fetched.
 inline constexpr DemoControl DEMO_LAYOUT[] = {
-    {STRING_1_LABEL_ID, DemoControlKind::Text, 10, 10, 50, 20, " String 1:", DemoContent::Literal, vantrel::TEXT_BORDER, 0},
-    {STRING_2_LABEL_ID, DemoControlKind::Text, 10, 30, 50, 20, " String 2:", DemoContent::Literal, vantrel::TEXT_BORDER, 0},
-    {STRING_1_TEXT_ID, DemoControlKind::Text, 60, 10, 250, 20, nullptr, DemoContent::StringEntry1, vantrel::TEXT_BORDER, 0},
-    {STRING_2_TEXT_ID, DemoControlKind::Text, 60, 30, 250, 20, nullptr, DemoContent::StringEntry2, vantrel::TEXT_BORDER, 0},
-    {ICON_BY_NUMBER_FRAME_ID, DemoControlKind::Frame, 80, 60, 60, 70, "Icon Nr.", DemoContent::Literal, 0, 2},
-    {ICON_BY_NUMBER_IMAGE_ID, DemoControlKind::Image, 90, 80, 40, 40, nullptr, DemoContent::IconByNumber, IMAGE_EDGE, 0},
-    {ICON_BY_NAME_FRAME_ID, DemoControlKind::Frame, 160, 60, 60, 70, "Icon Str.", DemoContent::Literal, 0, 3},
-    {ICON_BY_NAME_IMAGE_ID, DemoControlKind::Image, 170, 80, 40, 40, nullptr, DemoContent::IconByName, IMAGE_EDGE, 0},
-    {BITMAP_BY_NUMBER_FRAME_ID, DemoControlKind::Frame, 50, 140, 90, 100, "Bitmap Nr.", DemoContent::Literal, 0, 4},
-    {BITMAP_BY_NUMBER_IMAGE_ID, DemoControlKind::Image, 60, 160, 70, 70, nullptr, DemoContent::BitmapByNumber, IMAGE_EDGE, 0},
-    {BITMAP_BY_NAME_FRAME_ID, DemoControlKind::Frame, 160, 140, 90, 100, "Bitmap Str.", DemoContent::Literal, 0, 5},
+    {STRING_1_LABEL_ID, DemoControlKind::Text, DemoContent::Literal, 0, 10, 10, 50, 20, " String 1:", vantrel::TEXT_BORDER},
+    {STRING_2_LABEL_ID, DemoControlKind::Text, DemoContent::Literal, 0, 10, 30, 50, 20, " String 2:", vantrel::TEXT_BORDER},
+    {STRING_1_TEXT_ID, DemoControlKind::Text, DemoContent::StringEntry1, 0, 60, 10, 250, 20, nullptr, vantrel::TEXT_BORDER},
+    {STRING_2_TEXT_ID, DemoControlKind::Text, DemoContent::StringEntry2, 0, 60, 30, 250, 20, nullptr, vantrel::TEXT_BORDER},
+    {ICON_BY_NUMBER_FRAME_ID, DemoControlKind::Frame, DemoContent::Literal, 2, 80, 60, 60, 70, "Icon Nr.", 0},
+    {ICON_BY_NUMBER_IMAGE_ID, DemoControlKind::Image, DemoContent::IconByNumber, 0, 90, 80, 40, 40, nullptr, IMAGE_EDGE},
+    {ICON_BY_NAME_FRAME_ID, DemoControlKind::Frame, DemoContent::Literal, 3, 160, 60, 60, 70, "Icon Str.", 0},
+    {ICON_BY_NAME_IMAGE_ID, DemoControlKind::Image, DemoContent::IconByName, 0, 170, 80, 40, 40, nullptr, IMAGE_EDGE},
+    {BITMAP_BY_NUMBER_FRAME_ID, DemoControlKind::Frame, DemoContent::Literal, 4, 50, 140, 90, 100, "Bitmap Nr.", 0},
+    {BITMAP_BY_NUMBER_IMAGE_ID, DemoControlKind::Image, DemoContent::BitmapByNumber, 0, 60, 160, 70, 70, nullptr, IMAGE_EDGE},
+    {BITMAP_BY_NAME_FRAME_ID, DemoControlKind::Frame, DemoContent::Literal, 5, 160, 140, 90, 100, "Bitmap Str.", 0},
     // Created 45 high, not 70; the bitmap sets its size anyway.
-    {BITMAP_BY_NAME_IMAGE_ID, DemoControlKind::Image, 170, 160, 70, 45, nullptr, DemoContent::BitmapByName, IMAGE_EDGE, 0},
-    {VERSION_SHORT_LABEL_ID, DemoControlKind::Text, 10, 250, 60, 20, " Version K:", DemoContent::Literal, vantrel::TEXT_BORDER, 0},
-    {VERSION_LONG_LABEL_ID, DemoControlKind::Text, 10, 270, 60, 20, " Version L:", DemoContent::Literal, vantrel::TEXT_BORDER, 0},
-    {VERSION_SHORT_TEXT_ID, DemoControlKind::Text, 70, 250, 240, 20, nullptr, DemoContent::VersionShort, vantrel::TEXT_BORDER, 0},
-    {VERSION_LONG_TEXT_ID, DemoControlKind::Text, 70, 270, 240, 20, nullptr, DemoContent::VersionLong, vantrel::TEXT_BORDER, 0},
+    {BITMAP_BY_NAME_IMAGE_ID, DemoControlKind::Image, DemoContent::BitmapByName, 0, 170, 160, 70, 45, nullptr, IMAGE_EDGE},
+    {VERSION_SHORT_LABEL_ID, DemoControlKind::Text, DemoContent::Literal, 0, 10, 250, 60, 20, " Version K:", vantrel::TEXT_BORDER},
+    {VERSION_LONG_LABEL_ID, DemoControlKind::Text, DemoContent::Literal, 0, 10, 270, 60, 20, " Version L:", vantrel::TEXT_BORDER},
+    {VERSION_SHORT_TEXT_ID, DemoControlKind::Text, DemoContent::VersionShort, 0, 70, 250, 240, 20, nullptr, vantrel::TEXT_BORDER},
+    {VERSION_LONG_TEXT_ID, DemoControlKind::Text, DemoContent::VersionLong, 0, 70, 270, 240, 20, nullptr, vantrel::TEXT_BORDER},
     // "Wähle einen Menüpunkt aus !", centred.
-    {STATUS_TEXT_ID, DemoControlKind::Text, 10, 290, 300, 20, "W\xE4hle einen Men\xFCpunkt aus !", DemoContent::Literal,
-     vantrel::TEXT_BORDER | SS_CENTER, 0},
+    {STATUS_TEXT_ID, DemoControlKind::Text, DemoContent::Literal, 0, 10, 290, 300, 20, "W\xE4hle einen Men\xFCpunkt aus !",
+     vantrel::TEXT_BORDER | SS_CENTER},
     // The carriage return makes two lines of the caption.
-    {INFO_BUTTON_ID, DemoControlKind::Button, 240, 80, 70, 40, "VuvuVar\rInfo", DemoContent::Literal, BS_MULTILINE, 1},
+    {INFO_BUTTON_ID, DemoControlKind::Button, DemoContent::Literal, 1, 240, 80, 70, 40, "VuvuVar\rInfo", BS_MULTILINE},
 };
 
 // A rectangle of the demo window's client area; both bounds of each axis
