@@ -15,6 +15,7 @@ constexpr char CHILD_FILTER[] = "--gtest_filter=FaultChild.*";
 constexpr DWORD LAUNCH_FAILED = 0xFFFFFFFF;
 constexpr DWORD END_WAIT_MS = 10000;
 constexpr DWORD UNTOUCHED_LAST_ERROR = 0x2BAD;
+constexpr size_t LOG_TAIL = 400;
 constexpr char MISSING_TEXT[] = "existiert nicht";
 
 // Reasons that say the resource, the file or the call's arguments are at
@@ -98,7 +99,12 @@ void Collect(Running& child, bool hung, ChildRun& run)
     GetExitCodeProcess(child.process, &run.exitCode);
     CloseHandle(child.process);
     run.seen = ParseObservation(ReadFile(child.file));
-    run.crash = CrashLine(ReadFile(child.file + ".log"));
+    const std::string log = ReadFile(child.file + ".log");
+    run.crash = CrashLine(log);
+    // A child that ended without its crash filter: the end of what it wrote.
+    if (run.crash.empty() && !run.seen.finished && !hung)
+        run.crash = "ended with exit code " + std::to_string(run.exitCode) + " after: " +
+                    log.substr(log.size() > LOG_TAIL ? log.size() - LOG_TAIL : 0);
     DeleteFileA(child.file.c_str());
     DeleteFileA((child.file + ".log").c_str());
     child = Running{};

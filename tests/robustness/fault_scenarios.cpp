@@ -386,7 +386,7 @@ struct PairUse {
 // What a program does between the pair: a text of the own module and an
 // icon of a named file (the work area, the module table, the heaps); with
 // windows, a window with a control.
-PairUse UsePair(bool windows)
+PairUse UsePair(bool windows, FaultInjection* armed)
 {
     PairUse use;
     SetLastError(UNTOUCHED_LAST_ERROR);
@@ -404,7 +404,10 @@ PairUse UsePair(bool windows)
         use.reason = GetLastError();
         return use;
     }
+    // What the test asks of the icon to tell it is no call of the pair.
+    if (armed) armed->Disarm();
     use.result = DescribeLoaded(LoaderKind::String, text) + "; " + DescribeLoaded(LoaderKind::Icon, icon);
+    if (armed) armed->Arm(GetCurrentThreadId());
     ReleaseLoaded(LoaderKind::Icon, icon);
     if (windows) {
         const intptr_t window =
@@ -443,7 +446,7 @@ void RunPair(bool runtime, const FaultPlan& plan, FaultObservation& seen)
             seen.failed = true;
             seen.reason = GetLastError();
         } else {
-            const PairUse use = UsePair(runtime);
+            const PairUse use = UsePair(runtime, &faults);
             seen.failed = use.failed;
             seen.reason = use.failed ? use.reason : 0;
             seen.result = use.result;
@@ -463,7 +466,7 @@ void RunPair(bool runtime, const FaultPlan& plan, FaultObservation& seen)
         // Start-up, use, shutdown once more, nothing refused.
         SetLastError(UNTOUCHED_LAST_ERROR);
         const bool again = runtime ? StartedUp(RuntimeStartup) : StartedUp(ReslibStartup);
-        const PairUse use = again ? UsePair(runtime) : PairUse{"", GetLastError(), true};
+        const PairUse use = again ? UsePair(runtime, nullptr) : PairUse{"", GetLastError(), true};
         seen.again = use.result;
         seen.againReason = use.failed ? use.reason : 0;
         if (runtime) {
@@ -666,7 +669,6 @@ void RunDemo(const FaultPlan& plan, FaultObservation& seen)
             Problem(seen, "hang", window ? "the demo did not end after its close box"
                                          : "the demo shows no window and does not end");
             NoteFaults(faults, seen);
-            seen.finished = true;
             return;  // the caller writes this down and ends the process
         }
         DWORD exitCode = 0;
@@ -823,7 +825,6 @@ FaultObservation RunFaultScenario(const FaultScenario& scenario, const FaultPlan
         RunModalBox(plan, seen);
     } else if (name == "demo") {
         RunDemo(plan, seen);
-        return seen;
     } else {
         for (const LoaderForm& form : LOADER_FORMS) {
             const std::string prefix = std::string(form.name) + ".";

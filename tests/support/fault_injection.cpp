@@ -114,6 +114,13 @@ bool FirstIsNull(First first, Rest...)
     }
 }
 
+// A refused LoadStringA still ends its buffer, as the system's does when it
+// finds nothing.
+void EndLoadStringBuffer(HINSTANCE, UINT, LPSTR buffer, int length)
+{
+    if (buffer && length > 0) buffer[0] = '\0';
+}
+
 template <int Index, typename Function>
 struct Refusable;
 
@@ -133,6 +140,7 @@ struct Refusable<Index, Result(WINAPI*)(Arguments...)> {
             if (Injection.onHeapDestroy) Injection.onHeapDestroy(arguments...);
         }
         if (Refuse(Index)) {
+            if constexpr (Index == INDEX_LoadStringA) EndLoadStringBuffer(arguments...);
             SetLastError(import.lastError);
             return RefusedValue<Result>(import.refused);
         }
