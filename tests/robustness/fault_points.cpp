@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "tests/support/fixture_paths.h"
@@ -118,6 +119,41 @@ bool Contains(const std::string& text, const std::string& part)
 std::string Quoted(const std::string& text)
 {
     return text.empty() ? "nothing" : "\"" + text + "\"";
+}
+
+// A census of counts ("name=value, ..."; the demo's, taken in processes of
+// their own) holds what the clean run's holds when no count is higher and
+// no file view is new: a refused load leaves the system less to keep.
+bool CountsWithin(const std::string& seen, const std::string& clean, std::string* over)
+{
+    auto parse = [](const std::string& text) {
+        std::map<std::string, std::string> items;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find(", ", at);
+            if (end == std::string::npos) end = text.size();
+            const std::string item = text.substr(at, end - at);
+            const size_t equals = item.find('=');
+            if (equals != std::string::npos) items[item.substr(0, equals)] = item.substr(equals + 1);
+            at = end + 2;
+        }
+        return items;
+    };
+    const auto seenItems = parse(seen);
+    const auto cleanItems = parse(clean);
+    for (const auto& [name, value] : seenItems) {
+        const auto found = cleanItems.find(name);
+        const std::string was = found == cleanItems.end() ? "" : found->second;
+        if (name == "views added") {
+            std::istringstream views(value);
+            std::string view;
+            while (views >> view)
+                if (!Contains(" " + was, " " + view + " ")) *over += "\n  view left: " + view;
+        } else if (std::strtol(value.c_str(), nullptr, 10) > std::strtol(was.c_str(), nullptr, 10)) {
+            *over += "\n  " + name + ": " + value + ", the clean run " + was;
+        }
+    }
+    return over->empty();
 }
 
 }  // namespace
@@ -258,9 +294,9 @@ PointVerdict CheckFaultPoint(const FaultObservation& clean, const ChildRun& run)
         if (seen.boxes > 0 && verdict.reached && Contains(seen.boxText, MISSING_TEXT))
             note(Verdict::WrongResult, "the box calls a refused call a missing resource: " + Quoted(seen.boxText));
 
-        if (seen.census != clean.census)
-            note(Verdict::Leak, "the census differs:" + seen.census +
-                                    (clean.census.empty() ? "" : "\n  (the clean run: " + clean.census + ")"));
+        std::string over;
+        if (Contains(clean.census, "=") ? !CountsWithin(seen.census, clean.census, &over) : seen.census != clean.census)
+            note(Verdict::Leak, "the census differs:" + (over.empty() ? seen.census : over));
         if (seen.again != clean.again || seen.againReason != clean.againReason || seen.againBoxes != clean.againBoxes)
             note(Verdict::WrongResult, "with nothing refused the same again gives " + Quoted(seen.again) +
                                            " with reason " + std::to_string(seen.againReason) + " and " +

@@ -30,7 +30,7 @@ namespace {
 constexpr char FIXTURE_FILE[] = "fixture_a.dll";
 constexpr DWORD LOADER_BOUND_MS = 20000;
 constexpr DWORD DESKTOP_BOUND_MS = 30000;
-constexpr DWORD DEMO_STEP_MS = 10000;
+constexpr DWORD DEMO_STEP_MS = 5000;
 // Set before a call, so that a call that leaves the last error alone shows.
 constexpr DWORD UNTOUCHED_LAST_ERROR = 0x2BAD;
 constexpr int STRING_VARIABLES = 40;
@@ -105,16 +105,16 @@ std::string CompareHoldings(const Holdings& before, const Holdings& after)
 // clean run's too, and addresses differ between processes.
 std::string DescribeChange(const Holdings& before, const Holdings& after)
 {
-    std::string out = "GDI objects kept " + std::to_string(before.census.freeGdiHandles - after.census.freeGdiHandles) +
-                      ", icons and cursors kept " +
+    std::string out = "GDI objects kept=" + std::to_string(before.census.freeGdiHandles - after.census.freeGdiHandles) +
+                      ", icons and cursors kept=" +
                       std::to_string(after.census.iconsAndCursors - before.census.iconsAndCursors) +
-                      ", windows kept " + std::to_string(after.census.threadWindows - before.census.threadWindows) +
-                      ", heaps kept " + std::to_string(after.processHeaps - before.processHeaps) +
-                      ", classes kept " + std::to_string(after.classes - before.classes) + ", views added";
+                      ", windows kept=" + std::to_string(after.census.threadWindows - before.census.threadWindows) +
+                      ", heaps kept=" + std::to_string(after.processHeaps - before.processHeaps) +
+                      ", classes kept=" + std::to_string(after.classes - before.classes) + ", views added=";
     for (const FileView& view : after.census.fileViews) {
         bool known = false;
         for (const FileView& old : before.census.fileViews) known = known || old.file == view.file;
-        if (!known) out += " " + view.file.substr(view.file.find_last_of('\\') + 1);
+        if (!known) out += view.file.substr(view.file.find_last_of('\\') + 1) + " ";
     }
     return out;
 }
@@ -613,9 +613,9 @@ int RecordsInUse(const Table& table)
 void NoteDemoEnd(HANDLE heap)
 {
     if (heap != MainHeap || !heap) return;
-    DemoEndState = "at the end: window records " + std::to_string(RecordsInUse(WindowTable)) +
-                   ", control records " + std::to_string(RecordsInUse(ControlTable)) + ", main heap blocks " +
-                   std::to_string(BusyBlocks(heap).size());
+    DemoEndState = "window records at the end=" + std::to_string(RecordsInUse(WindowTable)) +
+                   ", control records at the end=" + std::to_string(RecordsInUse(ControlTable)) +
+                   ", main heap blocks at the end=" + std::to_string(BusyBlocks(heap).size());
 }
 
 __attribute__((noreturn)) void WINAPI EndThreadInstead(UINT exitCode)
@@ -648,6 +648,11 @@ HWND VisibleWindowOf(DWORD threadId)
 
 void RunDemo(const FaultPlan& plan, FaultObservation& seen)
 {
+    // The system's own icons, which it draws (and keeps for good) for a
+    // window whose class icon did not load: there before the census.
+    LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(IDI_WINLOGO), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED);
+    LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION), IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE);
     const Holdings before = TakeHoldings();
     BoxWatchOptions options;
     BoxWatcher boxes(options);
@@ -660,12 +665,12 @@ void RunDemo(const FaultPlan& plan, FaultObservation& seen)
         faults.Arm(threadId);
         ResumeThread(thread);
         HWND window = nullptr;
-        WaitUntil([&] {
+        const bool moved = WaitUntil([&] {
             return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0 || (window = VisibleWindowOf(threadId)) != nullptr;
         }, DEMO_STEP_MS);
         // The close box raises the close event, as WM_CLOSE does.
         if (window) PostMessageA(window, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(thread, DEMO_STEP_MS) != WAIT_OBJECT_0) {
+        if (!moved || WaitForSingleObject(thread, DEMO_STEP_MS) != WAIT_OBJECT_0) {
             Problem(seen, "hang", window ? "the demo did not end after its close box"
                                          : "the demo shows no window and does not end");
             NoteFaults(faults, seen);
@@ -680,7 +685,7 @@ void RunDemo(const FaultPlan& plan, FaultObservation& seen)
         seen.reason = exitCode;
         seen.result = std::string(window ? "window shown" : "no window") + ", exit " + std::to_string(exitCode);
         if (!seen.failed) seen.result = "window shown, exit 0";
-        seen.census = DemoEndState + "; " + DescribeChange(before, TakeHoldings());
+        seen.census = DemoEndState + ", " + DescribeChange(before, TakeHoldings());
         seen.again = "not repeated: a process runs the program once";
         NoteFaults(faults, seen);
     }
