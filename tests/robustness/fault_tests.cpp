@@ -9,6 +9,7 @@
 #include <cctype>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/robustness/fault_points.h"
@@ -107,5 +108,78 @@ TEST_P(FaultDesktopPointsTest, EveryRefusalGivesADefinedResultAndLeavesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Scenario, FaultPointsTest, testing::ValuesIn(ScenarioNames(false)), TestName);
 INSTANTIATE_TEST_SUITE_P(Scenario, FaultDesktopPointsTest, testing::ValuesIn(ScenarioNames(true)), TestName);
+
+}  // namespace
+
+namespace {
+
+// The facility itself: the plan's call refused as the system refuses it,
+// once or from there on, only on the armed thread and only while armed.
+TEST(FaultInjectionTest, RefusesThePlannedCallsOnlyAndAsTheSystemDoes)
+{
+    struct Case {
+        const char* plan;
+        bool refused[4];  // calls 1 to 4
+    };
+    const Case cases[] = {
+        {"none", {false, false, false, false}},
+        {"HeapAlloc:2:once", {false, true, false, false}},
+        {"HeapAlloc:2:on", {false, true, true, true}},
+        {"HeapAlloc:1:on", {true, true, true, true}},
+        {"LoadLibraryExA:1:on", {false, false, false, false}},
+    };
+    HANDLE heap = GetProcessHeap();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plan);
+        FaultInjection faults(ParsePlan(c.plan));
+        faults.Arm(GetCurrentThreadId());
+        for (int call = 0; call < 4; ++call) {
+            SetLastError(0);
+            void* block = HeapAlloc(heap, 0, 16);
+            EXPECT_EQ(block == nullptr, c.refused[call]) << "call " << call + 1;
+            if (block) {
+                HeapFree(heap, 0, block);
+            } else {
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << "call " << call + 1;
+            }
+        }
+        EXPECT_EQ(faults.Calls(FallibleImportIndex("HeapAlloc")), 4);
+        // Another thread's calls are neither counted nor refused.
+        std::thread other([&] {
+            void* block = HeapAlloc(heap, 0, 16);
+            EXPECT_NE(block, nullptr);
+            HeapFree(heap, 0, block);
+        });
+        other.join();
+        EXPECT_EQ(faults.Calls(FallibleImportIndex("HeapAlloc")), 4);
+        faults.Disarm();
+        void* block = HeapAlloc(heap, 0, 16);
+        EXPECT_NE(block, nullptr) << "refused while disarmed";
+        HeapFree(heap, 0, block);
+    }
+    // Once the injection is gone, the slot calls the system again.
+    void* block = HeapAlloc(heap, 0, 16);
+    EXPECT_NE(block, nullptr);
+    HeapFree(heap, 0, block);
+}
+
+TEST(FaultInjectionTest, GivesEachRefusalTheSystemsValueAndCountsNullHeaps)
+{
+    FaultInjection faults(ParsePlan("GetMessageA:1:once"));
+    faults.Arm(GetCurrentThreadId());
+    MSG message{};
+    SetLastError(0);
+    EXPECT_EQ(GetMessageA(&message, nullptr, 0, 0), -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_EQ(faults.Refusals(), 1);
+    EXPECT_EQ(faults.NullHeapCalls(), 0);
+    // Wine forgives a null heap; the injection notes it.
+    HeapFree(nullptr, 0, nullptr);
+    EXPECT_EQ(faults.NullHeapCalls(), 1);
+    EXPECT_EQ(faults.FirstNullHeapCall(), "HeapFree");
+    EXPECT_EQ(DescribePlan(ParsePlan("LoadStringA:3:on")), "LoadStringA:3:on");
+    EXPECT_EQ(DescribePlan(ParsePlan("NoSuchCall:3:on")), "none");
+    EXPECT_EQ(DescribePlan(ParsePlan("HeapAlloc:0:once")), "none");
+}
 
 }  // namespace
