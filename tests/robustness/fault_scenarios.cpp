@@ -39,6 +39,8 @@ constexpr int CLASS_NUMBERS_COUNTED = 16;
 constexpr int32_t SIZED_SIDE = 16;
 constexpr int32_t STRING_MAXIMUM = 0;  // 255
 constexpr int MAX_PROCESS_HEAPS = 256;
+constexpr DWORD CENSUS_SETTLE_MS = 2000;
+constexpr DWORD CENSUS_SETTLE_STEP_MS = 50;
 constexpr ObjectId SCENARIO_WINDOW_ID = 3;
 constexpr ObjectId SCENARIO_CONTROL_ID = 5;
 
@@ -117,6 +119,17 @@ std::string DescribeChange(const Holdings& before, const Holdings& after)
         if (!known) out += view.file.substr(view.file.find_last_of('\\') + 1) + " ";
     }
     return out;
+}
+
+// The differences once what a box left settles: the system frees some of
+// a box's drawing objects a moment after it goes. Looked at again, with a
+// bound, only while they differ.
+std::string SettledDifference(const Holdings& before)
+{
+    std::string difference;
+    WaitUntil([&] { return (difference = CompareHoldings(before, TakeHoldings())).empty(); }, CENSUS_SETTLE_MS,
+              CENSUS_SETTLE_STEP_MS);
+    return difference;
 }
 
 bool HeapsValid()
@@ -347,7 +360,7 @@ void RunLoader(const LoaderForm& form, int32_t reportFlag, const FaultPlan& plan
         ReleaseForm(form, loaded);
         if (WorkCursor != cursor) Problem(seen, "wrong", "the work cursor moved");
         CheckState(seen);
-        seen.census = CompareHoldings(before, TakeHoldings());
+        seen.census = SettledDifference(before);
 
         SetLastError(UNTOUCHED_LAST_ERROR);
         Loaded again = CallForm(form, reportFlag, file, nullptr);
@@ -461,7 +474,7 @@ void RunPair(bool runtime, const FaultPlan& plan, FaultObservation& seen)
         }
         faults.Disarm();
         seen.expectedBoxes = 0;
-        seen.census = CompareHoldings(before, TakeHoldings());
+        seen.census = SettledDifference(before);
 
         // Start-up, use, shutdown once more, nothing refused.
         SetLastError(UNTOUCHED_LAST_ERROR);
@@ -549,7 +562,7 @@ void RunStringVariables(const FaultPlan& plan, FaultObservation& seen)
         seen.reasonKind = ReasonKind::None;
         seen.expectedBoxes = 0;
         CheckState(seen);
-        seen.census = CompareHoldings(before, TakeHoldings());
+        seen.census = SettledDifference(before);
         seen.again = StringVariablesRun(nullptr, &allNew);
         NoteFaults(faults, seen);
     }
@@ -581,7 +594,7 @@ void RunModalBox(const FaultPlan& plan, FaultObservation& seen)
         seen.expectedBoxes = seen.failed ? 0 : 1;
         if (!IsWindowEnabled(window)) Problem(seen, "wrong", "the window stays disabled after the box");
         CheckState(seen);
-        seen.census = CompareHoldings(before, TakeHoldings());
+        seen.census = SettledDifference(before);
         SetLastError(UNTOUCHED_LAST_ERROR);
         const int again = MessageBoxModal("Info", "Eine Meldung", MB_OK | MB_ICONINFORMATION);
         seen.againReason = again ? 0 : GetLastError();
