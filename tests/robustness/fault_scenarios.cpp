@@ -659,13 +659,28 @@ HWND VisibleWindowOf(DWORD threadId)
     return search.found;
 }
 
+constexpr char ICONLESS_CLASS[] = "FaultsIconless";
+
+void ShowIconlessWindow()
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = ICONLESS_CLASS;
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, ICONLESS_CLASS, "Faults", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+    UpdateWindow(window);
+    PumpMessages();
+    DestroyWindow(window);
+    UnregisterClassA(ICONLESS_CLASS, windowClass.hInstance);
+}
+
 void RunDemo(const FaultPlan& plan, FaultObservation& seen)
 {
-    // The system's own icons, which it draws (and keeps for good) for a
-    // window whose class icon did not load: there before the census.
-    LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(IDI_WINLOGO), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED);
-    LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION), IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE);
+    // What the system makes (and keeps for good) for a shown window whose
+    // class has no icon: there before the census.
+    ShowIconlessWindow();
     const Holdings before = TakeHoldings();
     BoxWatchOptions options;
     BoxWatcher boxes(options);
