@@ -23,7 +23,7 @@
 #include "app/program_main.h"
 #include "runtime/heaps.h"
 #include "runtime/module_table.h"
-#include "tests/robustness/census.h"
+#include "tests/support/census.h"
 #include "tests/support/import_slots.h"
 #include "ui/controls/control_table.h"
 #include "ui/windows/window_system.h"

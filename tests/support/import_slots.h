@@ -15,8 +15,12 @@ IMPORT_SLOT(GetModuleHandleA, 4);
 IMPORT_SLOT(HeapAlloc, 12);
 IMPORT_SLOT(HeapCreate, 12);
 IMPORT_SLOT(HeapDestroy, 4);
+IMPORT_SLOT(HeapFree, 12);
+IMPORT_SLOT(HeapReAlloc, 16);
 IMPORT_SLOT(LoadLibraryExA, 12);
 IMPORT_SLOT(SetErrorMode, 4);
+IMPORT_SLOT(VirtualQuery, 12);
+IMPORT_SLOT(MultiByteToWideChar, 24);
 IMPORT_SLOT(WideCharToMultiByte, 32);
 
 // USER32
@@ -44,20 +48,23 @@ IMPORT_SLOT(MoveWindow, 24);
 IMPORT_SLOT(RegisterClassA, 4);
 IMPORT_SLOT(SetCursor, 4);
 IMPORT_SLOT(SetCursorPos, 8);
+IMPORT_SLOT(BeginPaint, 8);
+IMPORT_SLOT(CopyImage, 20);
+IMPORT_SLOT(EnumChildWindows, 12);
+IMPORT_SLOT(EnumWindows, 8);
+IMPORT_SLOT(GetIconInfo, 8);
+IMPORT_SLOT(LoadStringW, 16);
+IMPORT_SLOT(SetMenu, 8);
 IMPORT_SLOT(SetWindowLongA, 12);
+IMPORT_SLOT(SetWindowTextA, 8);
+IMPORT_SLOT(SystemParametersInfoA, 16);
 
 // GDI32
+IMPORT_SLOT(CreateBitmap, 20);
 IMPORT_SLOT(CreateDIBitmap, 24);
 IMPORT_SLOT(DeleteObject, 4);
+IMPORT_SLOT(GetObjectA, 12);
 IMPORT_SLOT(SetDIBits, 28);
 
 // COMCTL32
 IMPORT_SLOT(InitCommonControls, 0);
-
-// KERNEL32, refused as the system refuses when it is short of memory
-IMPORT_SLOT(MultiByteToWideChar, 24);
-IMPORT_SLOT(VirtualQuery, 12);
-
-// KERNEL32, the rest of the heap calls
-IMPORT_SLOT(HeapFree, 12);
-IMPORT_SLOT(HeapReAlloc, 16);
