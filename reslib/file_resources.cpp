@@ -181,8 +181,14 @@ LONG CALLBACK FillShadowPage(EXCEPTION_POINTERS* exception)
     if (address < start || address - start >= shadow->size) return EXCEPTION_CONTINUE_SEARCH;
     const uintptr_t page = (address - start) & ~static_cast<uintptr_t>(PAGE_BYTES - 1);
     MEMORY_BASIC_INFORMATION info{};
-    if (!VirtualQuery(shadow->pages + page, &info, sizeof(info)) || info.State == MEM_COMMIT)
-        return EXCEPTION_CONTINUE_SEARCH;  // filled already: a fault of its own
+    if (!VirtualQuery(shadow->pages + page, &info, sizeof(info))) {
+        // Where the system cannot say how far the unfilled pages run, this
+        // one is filled alone. (A filled page is read-write: every fault in
+        // the shadow is one of a page not filled yet.)
+        FillPage(*shadow, page);
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
+    if (info.State == MEM_COMMIT) return EXCEPTION_CONTINUE_SEARCH;  // filled already: a fault of its own
     // The pages from here on not filled yet, up to a block's worth: a
     // walk reads on from where it is.
     const uintptr_t run = info.RegionSize < FILL_BLOCK ? info.RegionSize : FILL_BLOCK;
@@ -229,7 +235,7 @@ public:
             nt > UINT32_MAX - IMAGE_SIZE_AT ||
             !ViewRangeReadable(base, nt + IMAGE_SIZE_AT, sizeof(imageSize)) ||
             !ReadView(base + nt + IMAGE_SIZE_AT, reinterpret_cast<uint8_t*>(&imageSize), sizeof(imageSize)))
-            return Fail(ERROR_RESOURCE_DATA_NOT_FOUND);
+            return Fail(ShortageOr(ERROR_RESOURCE_DATA_NOT_FOUND));
         void* pages = VirtualAlloc(nullptr, imageSize ? imageSize : 1, MEM_RESERVE, PAGE_NOACCESS);
         if (!pages) return Fail(ERROR_NOT_ENOUGH_MEMORY);
         shadow_ = {base, static_cast<uint8_t*>(pages), imageSize, GetCurrentThreadId(), false};
