@@ -32,10 +32,9 @@ void ProgramMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // RuntimeStartup: the main heap (4000 bytes to start with) and the node
     // heap, InitWindowSystem, ControlsInit, ModuleTableInit, LibraryStartup,
     // WorkAreaInit.
-    RuntimeStartup();
     UINT exitCode = EXIT_WITHOUT_WINDOW;
-    // Every later step allocates from both heaps.
-    if (MainHeap && NodeHeap) {
+    // Every later step allocates from both heaps and the tables.
+    if (RuntimeStartup()) {
         // The demo's own texts in the active code page, before anything shows them.
         ConvertDemoWindowTexts();
         ConvertStatusTexts();

@@ -10,24 +10,35 @@
 
 namespace vantrel {
 
-void RuntimeStartup()
+int32_t RuntimeStartup()
 {
-    // While either pair is set up a start-up changes nothing.
-    if (RuntimeSetUpBy != SetUpPair::NONE) return;
-    // Everything set up now belongs to this thread.
-    RuntimeThreadId = GetCurrentThreadId();
-    RuntimeSetUpBy = SetUpPair::RUNTIME;
+    if (RuntimeSetUpBy != SetUpPair::NONE) return StartUpAgain(SetUpPair::RUNTIME);
     // Both heaps before any table: tables, the work area and string
-    // variables live in the main heap, list nodes in the node heap.
-    MainHeap = HeapCreate(0, MAIN_HEAP_INITIAL_SIZE, 0);
-    NodeHeapCreate();
-    InitWindowSystem();
-    ControlsInit();
-    ModuleTableInit();
-    // The library and the work area before the first load: the loaders copy
-    // their names into string variables and build reports in the work area.
-    LibraryStartup();
-    WorkAreaInit();
+    // variables live in the main heap, list nodes in the node heap. No
+    // step asks a heap that the system refused.
+    StartUpHeaps();
+    if (NodeHeap) {
+        InitWindowSystem();
+        ControlsInit();
+        ModuleTableInit();
+        // The library and the work area before the first load: the loaders
+        // copy their names into string variables and build reports in the
+        // work area. A work area another pair's end left behind is not this
+        // heap's.
+        LibraryStartup();
+        WorkCursor = nullptr;
+        WorkAreaInit();
+    }
+    // A refused heap or block leaves nothing of the start-up, but the
+    // classes it registered (the system keeps them for the process): the
+    // caller may simply try again.
+    const int32_t made = StartUpEnd(SetUpPair::RUNTIME, WindowTable.records && ControlTable.records);
+    if (!made) {
+        LibraryShutdown();
+        WindowTable = WindowTableType{};
+        ControlTable = ControlTableType{};
+    }
+    return made;
 }
 
 void RuntimeShutdown()

@@ -58,7 +58,11 @@ struct Refusal<Slot, Refused, Error, Result(WINAPI*)(Arguments...)> {
     {
         if (!Refuse()) return original(arguments...);
         SetLastError(Error);
-        return static_cast<Result>(Refused);
+        if constexpr (std::is_pointer_v<Result>) {
+            return reinterpret_cast<Result>(static_cast<intptr_t>(Refused));
+        } else {
+            return static_cast<Result>(Refused);
+        }
     }
     static void Install()
     {

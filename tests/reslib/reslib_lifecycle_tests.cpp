@@ -44,15 +44,9 @@ void DestroyTheMainHeap()
     if (MainHeap) HeapDestroy(MainHeap);
     MainHeap = nullptr;
 }
-int32_t StartTheRuntime()
-{
-    RuntimeStartup();
-    return 1;
-}
-
 const Pair PAIRS[] = {
     {"ReslibStartup/ReslibShutdown", ReslibStartup, ReslibShutdown, NothingMore, true, true},
-    {"RuntimeStartup/RuntimeShutdown", StartTheRuntime, RuntimeShutdown, DestroyTheMainHeap, false, false},
+    {"RuntimeStartup/RuntimeShutdown", RuntimeStartup, RuntimeShutdown, DestroyTheMainHeap, false, true},
 };
 const Pair& LIBRARY_PAIR = PAIRS[0];
 
