@@ -438,6 +438,21 @@ PairUse UsePair(bool windows, FaultInjection* armed)
     return use;
 }
 
+// A top-level window whose creation the system refused leaves its class
+// registered, as the runtime's rule has it (the next window of that number
+// takes it up, and nothing else is lost). The census is of what the
+// runtime lost, so such classes go before it is taken.
+constexpr ObjectId NUMBERS_OF_SCENARIO_WINDOWS = 100;  // the numbers the scenarios open windows under
+
+void ForgetClassesOfRefusedWindows(const FaultPlan& plan)
+{
+    if (!plan.Any() || std::string(FALLIBLE_IMPORTS[plan.import].name) != "CreateWindowExA") return;
+    for (ObjectId id = 0; id < NUMBERS_OF_SCENARIO_WINDOWS; ++id) {
+        FormatWindowClassName(id);
+        UnregisterClassA(WindowClassName, ProgramInstance);
+    }
+}
+
 void RuntimeShutdownAndHeap()
 {
     RuntimeShutdown();
@@ -449,6 +464,13 @@ void RuntimeShutdownAndHeap()
 void RunPair(bool runtime, const FaultPlan& plan, FaultObservation& seen)
 {
     ProgramInstance = GetModuleHandleA(nullptr);
+    // What the system keeps after a first window, and the runtime's
+    // template class, which stays registered for the process: there
+    // before the census.
+    if (runtime) {
+        if (StartedUp(RuntimeStartup)) UsePair(true, nullptr);
+        RuntimeShutdownAndHeap();
+    }
     const Holdings before = TakeHoldings();
     {
         FaultInjection faults(plan);
@@ -473,6 +495,7 @@ void RunPair(bool runtime, const FaultPlan& plan, FaultObservation& seen)
             ReslibShutdown();
         }
         faults.Disarm();
+        ForgetClassesOfRefusedWindows(plan);
         seen.expectedBoxes = 0;
         seen.census = SettledDifference(before);
 
@@ -713,6 +736,7 @@ void RunDemo(const FaultPlan& plan, FaultObservation& seen)
         seen.reason = exitCode;
         seen.result = std::string(window ? "window shown" : "no window") + ", exit " + std::to_string(exitCode);
         if (!seen.failed) seen.result = "window shown, exit 0";
+        ForgetClassesOfRefusedWindows(plan);
         seen.census = DemoEndState + ", " + DescribeChange(before, TakeHoldings());
         seen.again = "not repeated: a process runs the program once";
         NoteFaults(faults, seen);
