@@ -55,6 +55,9 @@ void RuntimeShutdown()
     // sets up afresh anyway).
     StringWorkArea = nullptr;
     WorkCursor = nullptr;
+    // Its slots lived in that heap too: a module call after the pair finds
+    // no table, not one in a destroyed heap.
+    ModuleTable = ModuleTableType{};
     RuntimeThreadId = 0;
     RuntimeSetUpBy = SetUpPair::NONE;
 }

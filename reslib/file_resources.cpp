@@ -158,12 +158,22 @@ ViewShadow* ActiveShadow = nullptr;
 
 // One page of the shadow filled from the view; a page the view no longer
 // backs stays zeros and marks the shadow cut.
-void FillPage(ViewShadow& shadow, uintptr_t page)
+// Pages of the shadow made readable for their filling (they go with its
+// reservation); false when the system refused.
+bool CommitShadowPages(ViewShadow& shadow, uintptr_t page, SIZE_T size)
 {
-    if (!VirtualAlloc(shadow.pages + page, PAGE_BYTES, MEM_COMMIT, PAGE_READWRITE)) return;
-    if (ReadView(shadow.view + page, shadow.pages + page, PAGE_BYTES)) return;
+    return VirtualAlloc(shadow.pages + page, size, MEM_COMMIT, PAGE_READWRITE) == shadow.pages + page;
+}
+
+// False when the page could not be made at all: the walk cannot go on
+// there.
+bool FillPage(ViewShadow& shadow, uintptr_t page)
+{
+    if (!CommitShadowPages(shadow, page, PAGE_BYTES)) return false;
+    if (ReadView(shadow.view + page, shadow.pages + page, PAGE_BYTES)) return true;
     ZeroMemory(shadow.pages + page, PAGE_BYTES);
     shadow.cut = true;
+    return true;
 }
 
 // Pages are filled a block at a time, so that a walk takes few faults;
@@ -185,19 +195,17 @@ LONG CALLBACK FillShadowPage(EXCEPTION_POINTERS* exception)
         // Where the system cannot say how far the unfilled pages run, this
         // one is filled alone. (A filled page is read-write: every fault in
         // the shadow is one of a page not filled yet.)
-        FillPage(*shadow, page);
-        return EXCEPTION_CONTINUE_EXECUTION;
+        return FillPage(*shadow, page) ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
     }
     if (info.State == MEM_COMMIT) return EXCEPTION_CONTINUE_SEARCH;  // filled already: a fault of its own
     // The pages from here on not filled yet, up to a block's worth: a
     // walk reads on from where it is.
     const uintptr_t run = info.RegionSize < FILL_BLOCK ? info.RegionSize : FILL_BLOCK;
-    if (VirtualAlloc(shadow->pages + page, run, MEM_COMMIT, PAGE_READWRITE)) {
+    if (CommitShadowPages(*shadow, page, run)) {
         if (ReadView(shadow->view + page, shadow->pages + page, run)) return EXCEPTION_CONTINUE_EXECUTION;
         VirtualFree(shadow->pages + page, run, MEM_DECOMMIT);
     }
-    FillPage(*shadow, page);
-    return EXCEPTION_CONTINUE_EXECUTION;
+    return FillPage(*shadow, page) ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
 }
 
 // The checks' test of a range: inside the shadow, and readable in the view.

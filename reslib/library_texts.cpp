@@ -39,6 +39,7 @@ constexpr const char* WRITTEN[] = {
     MISSING_STRING_PREFIX,
     MISSING_STRING_SUFFIX,
     SHORTAGE_SUFFIX,
+    REFUSED_SUFFIX,
     "1.05",
     VERSION_LONG_TEXT,
     "Info",

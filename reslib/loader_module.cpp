@@ -131,11 +131,35 @@ char* AppendName(char* at, const char* name)
 
 }  // namespace
 
+// The reasons a report tells as a resource the module does not have: the
+// lookups' own, a resource or argument that names nothing, and a call
+// that left no reason (the plain loaders of the own module often do).
+static bool SaysMissing(DWORD reason)
+{
+    switch (reason) {
+    case ERROR_SUCCESS:
+    case ERROR_RESOURCE_DATA_NOT_FOUND:
+    case ERROR_RESOURCE_TYPE_NOT_FOUND:
+    case ERROR_RESOURCE_NAME_NOT_FOUND:
+    case ERROR_RESOURCE_LANG_NOT_FOUND:
+    case ERROR_INVALID_DATA:
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_MOD_NOT_FOUND:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ReportFailedResource(LibraryTextId prefix, const char* name, int32_t number, LibraryTextId missingSuffix,
                           DWORD reason)
 {
-    // A shortage is told as what it is, never as a missing resource.
-    const LibraryTextId suffix = SystemShortage(reason) ? SHORTAGE_REPORT_SUFFIX : missingSuffix;
+    // A shortage, or another refusal of the system, is told as what it is,
+    // never as a missing resource.
+    const LibraryTextId suffix = SystemShortage(reason)   ? SHORTAGE_REPORT_SUFFIX
+                                 : SaysMissing(reason) ? missingSuffix
+                                                        : REFUSED_REPORT_SUFFIX;
     char text[REPORT_TEXT_ROOM];
     char* at = Append(text, LibraryText(prefix));
     if (name) {

@@ -21,5 +21,8 @@ alignas(1) inline constexpr char MISSING_STRING_SUFFIX[] = "<< ist leer oder exi
 // A call the system refused for want of memory, of a quota, of its
 // resources or of handles: no missing resource.
 alignas(1) inline constexpr char SHORTAGE_SUFFIX[] = "<< konnte mangels Speicher oder Systemressourcen nicht geladen werden!";
+// A call the system refused for another reason of its own (a conversion
+// of the name or the text it would not make): no missing resource either.
+alignas(1) inline constexpr char REFUSED_SUFFIX[] = "<< konnte vom System nicht geladen werden!";
 
 }  // namespace vantrel

@@ -910,11 +910,10 @@ bool CheckAnimated(const uint8_t* data, uint32_t size)
     for (uint32_t i = 0; i < frames; ++i) {
         if (!Inside(size, chunk, CHUNK_HEAD_SIZE)) return false;
         if (!CheckFrame(data, size, chunk + CHUNK_HEAD_SIZE)) return false;
-        // The step is a 32-bit sum: one that comes to less than the head
-        // would stay, or go back.
-        const uint32_t step = Dword(data + chunk + 4) + CHUNK_HEAD_SIZE;
-        if (step < CHUNK_HEAD_SIZE) return false;
-        chunk += step;
+        // The step is a 32-bit sum: one that wraps would stay, or go back.
+        const uint32_t length = Dword(data + chunk + 4);
+        if (length > UINT32_MAX - CHUNK_HEAD_SIZE) return false;
+        chunk += length + CHUNK_HEAD_SIZE;
     }
     return true;
 }

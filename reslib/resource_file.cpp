@@ -137,12 +137,11 @@ void* LoadHeld(HeldKind kind, HMODULE module, int32_t number, const char* name, 
     void* handle = nullptr;
     DWORD reason = ERROR_SUCCESS;
     const HeldLoader& loader = HELD_LOADERS[kind];
-    if (number > MAX_RESOURCE_NUMBER || (number < 0 && TextLength(nameCopy) > MAX_RESOURCE_NAME_LENGTH)) {
+    if (number > MAX_RESOURCE_NUMBER || (number < 0 && TextLength(nameCopy) > MAX_RESOURCE_NAME_LENGTH) ||
+        (sized && !SidesAllowed(kind, width, height))) {
         reason = ERROR_INVALID_PARAMETER;
     } else if (number < 0 && name && !nameCopy) {
         reason = ERROR_NOT_ENOUGH_MEMORY;
-    } else if (sized && !SidesAllowed(kind, width, height)) {
-        reason = ERROR_INVALID_PARAMETER;
     } else {
         // A null name reads as the empty text; null itself would mean number 0.
         const LPCSTR id = number >= 0 ? MAKEINTRESOURCEA(number) : nameCopy ? nameCopy : EMPTY_TEXT;

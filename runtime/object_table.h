@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <stddef.h>
+#include <type_traits>
 #include <stdint.h>
 
 #include "runtime/heaps.h"
@@ -74,7 +75,8 @@ ObjectTableShape& ShapeOf(ObjectTable<Record, HandleField, HasEmptyRecord>& tabl
                       offsetof(Table, dynamicList) == offsetof(ObjectTableShape, dynamicList) &&
                       sizeof(Table) == sizeof(ObjectTableShape),
                   "every table has the shape");
-    static_assert(sizeof(table.records->*HandleField) == sizeof(void*), "a handle is pointer-sized");
+    using Handle = std::remove_reference_t<decltype(table.records->*HandleField)>;
+    static_assert(sizeof(Handle) == sizeof(void*), "a handle is pointer-sized");
     return reinterpret_cast<ObjectTableShape&>(table);
 }
 
