@@ -19,6 +19,8 @@
 #include "runtime/code_page.h"
 #include "runtime/heaps.h"
 
+#include <string.h>
+
 namespace vantrel {
 
 namespace {
@@ -162,13 +164,19 @@ ViewShadow* ActiveShadow = nullptr;
 // reservation); false when the system refused.
 bool CommitShadowPages(ViewShadow& shadow, uintptr_t page, SIZE_T size)
 {
-    return VirtualAlloc(shadow.pages + page, size, MEM_COMMIT, PAGE_READWRITE) == shadow.pages + page;
+    uint8_t* const pages = shadow.pages + page;
+    // Pages of a reservation that the reader releases whole: nothing to free here.
+    // cppcheck-suppress leakReturnValNotUsed
+    const bool committed = VirtualAlloc(pages, size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+    return committed;
 }
 
 // False when the page could not be made at all: the walk cannot go on
 // there.
 bool FillPage(ViewShadow& shadow, uintptr_t page)
 {
+    // (Committed pages go with the reservation.)
+    // cppcheck-suppress leakReturnValNotUsed
     if (!CommitShadowPages(shadow, page, PAGE_BYTES)) return false;
     if (ReadView(shadow.view + page, shadow.pages + page, PAGE_BYTES)) return true;
     ZeroMemory(shadow.pages + page, PAGE_BYTES);
@@ -201,6 +209,7 @@ LONG CALLBACK FillShadowPage(EXCEPTION_POINTERS* exception)
     // The pages from here on not filled yet, up to a block's worth: a
     // walk reads on from where it is.
     const uintptr_t run = info.RegionSize < FILL_BLOCK ? info.RegionSize : FILL_BLOCK;
+    // cppcheck-suppress leakNoVarFunctionCall
     if (CommitShadowPages(*shadow, page, run)) {
         if (ReadView(shadow->view + page, shadow->pages + page, run)) return EXCEPTION_CONTINUE_EXECUTION;
         VirtualFree(shadow->pages + page, run, MEM_DECOMMIT);
@@ -348,7 +357,7 @@ private:
 
     void Convert(const char* name)
     {
-        const int bytes = rule_ == NumberRule::Ansi ? AnsiNameBytes(name) : lstrlenA(name);
+        const int bytes = rule_ == NumberRule::Ansi ? AnsiNameBytes(name) : static_cast<int>(strlen(name));
         if (!bytes) {
             key_ = vantrel::NameKey(reinterpret_cast<const uint16_t*>(shortText_), 0);
             error_ = ERROR_SUCCESS;
