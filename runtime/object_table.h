@@ -76,7 +76,8 @@ ObjectTableShape& ShapeOf(ObjectTable<Record, HandleField, HasEmptyRecord>& tabl
                       sizeof(Table) == sizeof(ObjectTableShape),
                   "every table has the shape");
     using Handle = std::remove_reference_t<decltype(table.records->*HandleField)>;
-    static_assert(sizeof(Handle) == sizeof(void*), "a handle is pointer-sized");
+    // The size of the handle itself is what matters: the shape reads it as a pointer.
+    static_assert(sizeof(Handle) == sizeof(void*), "a handle is pointer-sized");  // NOLINT(bugprone-sizeof-expression)
     return reinterpret_cast<ObjectTableShape&>(table);
 }
 
