@@ -67,9 +67,11 @@ Result Nothing(DWORD error)
     return Result{};
 }
 
+}  // namespace
+
 // ---- The view -------------------------------------------------------------
 
-bool ReadableProtection(DWORD protect)
+static bool ReadableProtection(DWORD protect)
 {
     // An execute-only page reads as well: the processor has no pages that
     // execute but cannot be read, and the system's loaders read them.
@@ -97,7 +99,6 @@ bool ViewRangeReadable(const void* context, uint32_t rva, uint32_t size)
     return true;
 }
 
-}  // namespace
 
 // A copy that survives a fault: one string move, which the handler below
 // ends where a read of it faults, leaving in eax the bytes not copied.

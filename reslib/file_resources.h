@@ -38,6 +38,11 @@
 
 namespace vantrel {
 
+// The test of the view that the checks ask for, over exactly
+// [rva, rva + size) of the image mapped at `context`: every region of it
+// committed, of the view's own mapping, readable and not guarded.
+bool ViewRangeReadable(const void* context, uint32_t rva, uint32_t size);
+
 // Unshared images, the caller's to destroy. Width and height 0 and 0 give
 // the image as LoadImageA with LR_DEFAULTSIZE gives it (the member of the
 // system's icon or cursor size). Any other pair gives the member that

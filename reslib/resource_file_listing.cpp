@@ -4,6 +4,7 @@
 #include "vantrel/resource_file.h"
 
 #include "vantrel/reslib.h"
+#include "reslib/file_resources.h"
 #include "reslib/loader_module.h"
 #include "reslib/resource_listing.h"
 #include "runtime/runtime_thread.h"
@@ -17,30 +18,6 @@ constexpr uint32_t SHORT_NAME_LENGTH = 128;
 // The low two bits of a data-file module handle are flags, not address.
 constexpr uintptr_t HANDLE_FLAG_BITS = 3;
 constexpr uintptr_t FLAT_DATA_FILE = 1;
-
-bool ReadableProtection(DWORD protect)
-{
-    constexpr DWORD READABLE = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-    return !(protect & (PAGE_GUARD | PAGE_NOACCESS)) && (protect & READABLE);
-}
-
-// The test the checks ask for, over exactly [rva, rva + size): every region
-// committed, of the view's own mapping, readable and not guarded.
-bool ViewRangeReadable(const void* context, uint32_t rva, uint32_t size)
-{
-    const void* base = context;
-    const uint64_t first = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(base)) + rva;
-    const uint64_t end = first + size;
-    if (end > static_cast<uint64_t>(UINTPTR_MAX) + 1) return false;
-    for (uint64_t at = first; at < end;) {
-        MEMORY_BASIC_INFORMATION info{};
-        if (!VirtualQuery(reinterpret_cast<const void*>(static_cast<uintptr_t>(at)), &info, sizeof(info))) return false;
-        if (info.AllocationBase != base || info.State != MEM_COMMIT || !ReadableProtection(info.Protect)) return false;
-        at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(info.BaseAddress)) + info.RegionSize;
-    }
-    return true;
-}
 
 bool OpenModuleImage(HMODULE module, ImageHeaders& headers)
 {
