@@ -328,14 +328,15 @@ void AnimatedPromises(const uint8_t* data, uint32_t size)
     uint32_t steps = U32(data + anih.data + 8);
     const uint32_t flags = U32(data + anih.data + 32);
     PROMISE(flags & 1, "an animation of raw frames passed");
-    PROMISE(frames > 0 && frames <= 1024 && steps <= 4096, "%u frames, %u steps passed", frames, steps);
+    PROMISE(frames > 0 && frames <= 1024, "%u frames passed", frames);
     if (flags & 2) {
         const AniChunk sequence = FindAniChunk(r, acon, 0x20716573u, 0);
         PROMISE(r.inside, "the sequence search ran out");
+        // As the system: a sequence announced but missing has a step per frame.
         if (!sequence.found) steps = frames;
-        PROMISE(steps <= 4096, "%u steps passed", steps);
         if (sequence.found) PROMISE(Fits(size, sequence.data, 4ull * steps), "a sequence past the end passed");
     }
+    PROMISE(steps <= 4096, "%u frames, %u steps passed", frames, steps);
     const AniChunk rate = FindAniChunk(r, acon, 0x65746172u, 0);
     PROMISE(r.inside, "the rate search ran out");
     if (rate.found) PROMISE(Fits(size, rate.data, 4ull * steps), "rates past the end passed");
