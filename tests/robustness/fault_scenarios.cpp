@@ -464,12 +464,15 @@ void RuntimeShutdownAndHeap()
 void RunPair(bool runtime, const FaultPlan& plan, FaultObservation& seen)
 {
     ProgramInstance = GetModuleHandleA(nullptr);
-    // What the system keeps after a first window, and the runtime's
-    // template class, which stays registered for the process: there
-    // before the census.
+    // What the system keeps after a first round (the code-page tables it
+    // maps for the library's texts; after a first window, the runtime's
+    // template class, which stays registered): there before the census.
     if (runtime) {
         if (StartedUp(RuntimeStartup)) UsePair(true, nullptr);
         RuntimeShutdownAndHeap();
+    } else {
+        if (StartedUp(ReslibStartup)) UsePair(false, nullptr);
+        ReslibShutdown();
     }
     const Holdings before = TakeHoldings();
     {
