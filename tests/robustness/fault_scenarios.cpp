@@ -155,11 +155,28 @@ void CheckState(FaultObservation& seen)
     if (!LoaderSlotEmpty()) Problem(seen, "wrong", "slot 1 of the module table is still in use");
 }
 
+// Boxes of this thread, each painted whole before its button is pressed.
+// The system keeps a drawing context for every window it has painted and
+// reuses it only once that window is gone, so a box pressed before it was
+// painted leaves fewer contexts than one pressed after: a warm-up box that
+// went early would make a later, painted box look like a leak.
+BoxWatchOptions PaintedBoxes()
+{
+    BoxWatchOptions options;
+    options.threadId = GetCurrentThreadId();
+    options.onBox = [](const BoxRecord& record) {
+        RedrawWindow(record.box, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW);
+    };
+    return options;
+}
+
 // Shows one box and lets it go, so that what the system keeps after its
-// first box (fonts, the error icon) is there before a census.
+// first box (fonts, the error icon, the drawing contexts) is there before a
+// census.
 void WarmUpBox()
 {
-    BoxWatcher boxes;
+    BoxWatcher boxes(PaintedBoxes());
     MessageBoxA(nullptr, "warm-up", "warm-up", MB_ICONERROR);
     boxes.Stop();
 }
@@ -343,7 +360,7 @@ void RunLoader(const LoaderForm& form, int32_t reportFlag, const FaultPlan& plan
         ReleaseForm(form, warm);
         if (reportFlag) WarmUpBox();
     }
-    BoxWatcher boxes;
+    BoxWatcher boxes(PaintedBoxes());
     const Holdings before = TakeHoldings();
     char* const cursor = WorkCursor;
     {
@@ -603,7 +620,7 @@ void RunModalBox(const FaultPlan& plan, FaultObservation& seen)
     RuntimeStartup();
     CreateTopLevelWindow(SCENARIO_WINDOW_ID, 10, 10, 200, 100, 0, "Faults");
     HWND window = CurrentWindowHandle();
-    BoxWatcher boxes;
+    BoxWatcher boxes(PaintedBoxes());
     MessageBoxModal("Info", "warm-up", MB_OK | MB_ICONINFORMATION);
     const size_t warm = boxes.Count();
     const Holdings before = TakeHoldings();
