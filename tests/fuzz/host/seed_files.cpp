@@ -229,6 +229,13 @@ void SeedMadeForms(const std::string& corpus)
     Write(corpus, "menu", Prefixed(2, BuildNestedExtendedMenu(40)));
     Write(corpus, "menu", Prefixed(0, BuildStandardMenu(600)));
 
+    // Names after the "#", under both rules: blanks of each, signs, the limits.
+    for (const char* name : {"123", " \t+7", "\xa0" "5", "-65535", "65536", "4294967295", "12ab", ""})
+        for (uint8_t rule = 0; rule < 2; ++rule) {
+            const std::string text = name;
+            Write(corpus, "name", Prefixed(rule, Bytes(text.begin(), text.end())));
+        }
+
     Write(corpus, "string", BuildStringBlock({u"eins", u"zwei"}));
     std::vector<std::u16string> sixteen;
     for (int i = 0; i < 16; ++i) sixteen.push_back(std::u16string(static_cast<size_t>(i), u'x'));
