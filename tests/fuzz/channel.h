@@ -42,5 +42,8 @@ struct ChannelBlock {
     volatile DWORD crashAddress;
     volatile DWORD crashDataAddress;
     CorpusCounts corpus[5];  // by LoadedKind
+    CorpusCounts openFile[5];  // the same calls through the file held open (ResourceFile)
+    CorpusCounts animated[2];  // icons and cursors that only an animated resource answers
+    CorpusCounts listing;      // listed entries (types, names, languages) against the Enum calls
     char corpusNotes[MAX_CORPUS_NOTES];  // one line per refusal or difference
 };

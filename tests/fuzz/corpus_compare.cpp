@@ -9,6 +9,7 @@
 
 #include "tests/fuzz/route_calls.h"
 #include "tests/support/format_facts.h"
+#include "vantrel/resource_file.h"
 
 namespace {
 
@@ -180,11 +181,189 @@ void Note(ChannelBlock& block, const std::string& line)
     block.corpusNotes[used + line.size() + 1] = '\0';
 }
 
+// The same call through the file held open.
+Loaded OpenFileLoad(const LoaderCall& call, HMODULE file)
+{
+    const char* name = call.number >= 0 ? nullptr : call.name;
+    Loaded loaded;
+    switch (call.kind) {
+    case LoadedKind::Menu: loaded.handle = vantrel::LoadFileMenuResource(file, call.number, name, 0); break;
+    case LoadedKind::Icon: loaded.handle = vantrel::LoadFileIconResource(file, call.number, name, 0); break;
+    case LoadedKind::Bitmap: loaded.handle = vantrel::LoadFileBitmapResource(file, call.number, name, 0); break;
+    case LoadedKind::Cursor: loaded.handle = vantrel::LoadFileCursorResource(file, call.number, name, 0); break;
+    case LoadedKind::String: {
+        std::string buffer(static_cast<size_t>(STRING_CALL_MAXIMUM) + 1, '\0');
+        vantrel::LoadFileStringInto(file, call.number, &buffer[0], STRING_CALL_MAXIMUM + 1, 0);
+        loaded.text = buffer.c_str();
+        break;
+    }
+    }
+    return loaded;
+}
+
+// An icon or cursor that no group answers, only an animated resource:
+// the loaders' fallback.
+int AnimatedSlot(HMODULE module, const LoaderCall& call)
+{
+    if (call.kind != LoadedKind::Icon && call.kind != LoadedKind::Cursor) return -1;
+    const bool icon = call.kind == LoadedKind::Icon;
+    LPCSTR name = call.number >= 0 ? MAKEINTRESOURCEA(call.number) : call.name;
+    if (FindResourceA(module, name, icon ? RT_GROUP_ICON : RT_GROUP_CURSOR)) return -1;
+    return FindResourceA(module, name, icon ? RT_ANIICON : RT_ANICURSOR) ? (icon ? 0 : 1) : -1;
+}
+
+void Count(ChannelBlock& block, CorpusCounts& counts, const char* route, const LoaderCall& call, HMODULE module,
+           const Loaded& plain, const Loaded& library)
+{
+    ++counts.tried;
+    if (!library.Any()) {
+        ++counts.refused;
+        Note(block, std::string("refused ") + route + DescribeCall(call) + ": " + ResourceForm(module, call));
+        return;
+    }
+    const std::string difference = Compare(call.kind, plain, library);
+    if (difference.empty()) {
+        ++counts.both;
+        return;
+    }
+    ++counts.different;
+    const std::string form = call.kind == LoadedKind::Menu ? " (" + ResourceForm(module, call) + ")" : "";
+    Note(block, std::string("different ") + route + DescribeCall(call) + ": " + difference + form);
+}
+
+// ---- Listings --------------------------------------------------------------
+
+// One entry of a level as text: "7", "NAME", or a language with its size.
+using Level = std::vector<std::string>;
+
+std::string NumberOrName(ULONG_PTR id)
+{
+    if (IS_INTRESOURCE(id)) return std::to_string(static_cast<unsigned>(id));
+    return std::string("\"") + reinterpret_cast<const char*>(id) + "\"";
+}
+
+BOOL CALLBACK SystemType(HMODULE, LPSTR type, LONG_PTR context)
+{
+    reinterpret_cast<Level*>(context)->push_back(NumberOrName(reinterpret_cast<ULONG_PTR>(type)));
+    return TRUE;
+}
+
+BOOL CALLBACK SystemName(HMODULE, LPCSTR, LPSTR name, LONG_PTR context)
+{
+    reinterpret_cast<Level*>(context)->push_back(NumberOrName(reinterpret_cast<ULONG_PTR>(name)));
+    return TRUE;
+}
+
+struct SystemLanguages {
+    Level level;
+    LPCSTR type;
+    LPCSTR name;
+};
+
+BOOL CALLBACK SystemLanguage(HMODULE module, LPCSTR, LPCSTR, WORD language, LONG_PTR context)
+{
+    SystemLanguages& languages = *reinterpret_cast<SystemLanguages*>(context);
+    HRSRC found = FindResourceExA(module, languages.type, languages.name, language);
+    languages.level.push_back(std::to_string(language) + " of " +
+                              std::to_string(found ? SizeofResource(module, found) : 0) + " bytes");
+    return TRUE;
+}
+
+bool LibraryEntry(void* context, const vantrel::ResourceEntry& entry)
+{
+    Level& level = *static_cast<Level*>(context);
+    if (entry.name) level.push_back(std::string("\"") + entry.name + "\"");
+    else level.push_back(std::to_string(entry.number));
+    return true;
+}
+
+bool LibraryLanguage(void* context, const vantrel::ResourceEntry& entry)
+{
+    static_cast<Level*>(context)->push_back(std::to_string(entry.language) + " of " + std::to_string(entry.size) +
+                                             " bytes");
+    return true;
+}
+
+// The library's level against the system's, entry by entry: what the
+// system lists and the library not is refused, an entry in its place that
+// reads otherwise (or one more) is different.
+void CompareLevel(ChannelBlock& block, const std::string& where, const Level& system, const Level& library)
+{
+    CorpusCounts& counts = block.listing;
+    bool noted = false;
+    for (size_t i = 0; i < system.size() || i < library.size(); ++i) {
+        if (i < system.size()) ++counts.tried;
+        std::string difference;
+        if (i >= library.size()) {
+            ++counts.refused;
+            difference = "entry " + std::to_string(i) + " " + system[i] + " missing";
+        } else if (i >= system.size()) {
+            ++counts.different;
+            difference = "entry " + std::to_string(i) + " " + library[i] + " the system does not list";
+        } else if (system[i] != library[i]) {
+            ++counts.different;
+            difference = "entry " + std::to_string(i) + " " + system[i] + ", library " + library[i];
+        } else {
+            ++counts.both;
+        }
+        if (!difference.empty() && !noted) {
+            Note(block, "listing " + where + ": " + difference + " (" + std::to_string(system.size()) +
+                            " entries, library " + std::to_string(library.size()) + ")");
+            noted = true;
+        }
+    }
+}
+
+// A level's key for both sides: the system's pointer-or-name, the
+// library's number or name.
+struct LevelKey {
+    std::string text;
+    int32_t number;
+    LPCSTR System() const { return number >= 0 ? MAKEINTRESOURCEA(number) : text.c_str(); }
+    const char* Library() const { return number >= 0 ? nullptr : text.c_str(); }
+};
+
+LevelKey KeyOfEntry(const std::string& listed)
+{
+    if (!listed.empty() && listed[0] == '"') return {listed.substr(1, listed.size() - 2), -1};
+    return {{}, std::stoi(listed)};
+}
+
+void CompareListings(ChannelBlock& block, HMODULE module, HMODULE file)
+{
+    Level systemTypes;
+    Level libraryTypes;
+    EnumResourceTypesA(module, SystemType, reinterpret_cast<LONG_PTR>(&systemTypes));
+    vantrel::ListResourceTypes(file, LibraryEntry, &libraryTypes);
+    CompareLevel(block, "types", systemTypes, libraryTypes);
+    for (const std::string& typeEntry : systemTypes) {
+        const LevelKey type = KeyOfEntry(typeEntry);
+        Level systemNames;
+        Level libraryNames;
+        EnumResourceNamesA(module, type.System(), SystemName, reinterpret_cast<LONG_PTR>(&systemNames));
+        vantrel::ListResourceNames(file, type.number, type.Library(), LibraryEntry, &libraryNames);
+        CompareLevel(block, "names of type " + typeEntry, systemNames, libraryNames);
+        for (const std::string& nameEntry : systemNames) {
+            const LevelKey name = KeyOfEntry(nameEntry);
+            SystemLanguages system{{}, type.System(), name.System()};
+            Level libraryLanguages;
+            EnumResourceLanguagesA(module, type.System(), name.System(), SystemLanguage,
+                                   reinterpret_cast<LONG_PTR>(&system));
+            vantrel::ListResourceLanguages(file, type.number, type.Library(), name.number, name.Library(),
+                                           LibraryLanguage, &libraryLanguages);
+            CompareLevel(block, "languages of " + typeEntry + "/" + nameEntry, system.level, libraryLanguages);
+        }
+    }
+}
+
 }  // namespace
 
 void CompareCorpusFile(ChannelBlock& block)
 {
     std::memset(block.corpus, 0, sizeof(block.corpus));
+    std::memset(block.openFile, 0, sizeof(block.openFile));
+    std::memset(block.animated, 0, sizeof(block.animated));
+    std::memset(&block.listing, 0, sizeof(block.listing));
     block.corpusNotes[0] = '\0';
     block.callsStarted = 1;
     HMODULE module = MapResourceFile(block.path);
@@ -192,34 +371,33 @@ void CompareCorpusFile(ChannelBlock& block)
         Note(block, "the file does not map");
         return;
     }
+    // The file held open: every call again through it, and its listings.
+    HMODULE file = vantrel::OpenResourceFile(block.path, 0);
+    if (!file) Note(block, "the file does not open: error " + std::to_string(GetLastError()));
     for (int32_t i = 0; i < block.callCount; ++i) {
         block.callsStarted = i + 1;
         const LoaderCall& call = block.calls[i];
-        CorpusCounts& counts = block.corpus[static_cast<int>(call.kind)];
+        const int animated = AnimatedSlot(module, call);
+        CorpusCounts& counts = animated >= 0 ? block.animated[animated] : block.corpus[static_cast<int>(call.kind)];
         if (IsSystemNumber(call)) {
             ++counts.system;
             continue;
         }
         Loaded plain = PlainLoad(call, module);
         if (!plain.Any()) continue;
-        ++counts.tried;
         ++block.loaded;
         Loaded library = LibraryLoad(call, block.path);
-        if (!library.Any()) {
-            ++counts.refused;
-            Note(block, "refused " + DescribeCall(call) + ": " + ResourceForm(module, call));
-        } else {
-            const std::string difference = Compare(call.kind, plain, library);
-            if (difference.empty()) {
-                ++counts.both;
-            } else {
-                ++counts.different;
-                const std::string form = call.kind == LoadedKind::Menu ? " (" + ResourceForm(module, call) + ")" : "";
-                Note(block, "different " + DescribeCall(call) + ": " + difference + form);
-            }
-        }
-        ReleaseLoaded(call.kind, plain);
+        Count(block, counts, "", call, module, plain, library);
         ReleaseLoaded(call.kind, library);
+        Loaded held = file ? OpenFileLoad(call, file) : Loaded{};
+        Count(block, block.openFile[static_cast<int>(call.kind)], "through the open file ", call, module, plain,
+              held);
+        ReleaseLoaded(call.kind, held);
+        ReleaseLoaded(call.kind, plain);
+    }
+    if (file) {
+        CompareListings(block, module, file);
+        vantrel::CloseResourceFile(file);
     }
     FreeLibrary(module);
 }

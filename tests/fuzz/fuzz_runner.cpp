@@ -9,7 +9,9 @@
 //   progress FILES LIB_CRASHES LIB_HANGS LIB_LOADED PLAIN_CRASHES PLAIN_HANGS PLAIN_LOADED
 //   finding INDEX OUTCOME-AND-CALL | DESCRIPTION
 //   kept PATH
-//   corpus FILE KIND TRIED BOTH REFUSED DIFFERENT SYSTEM     (one line per kind)
+//   corpus FILE KIND TRIED BOTH REFUSED DIFFERENT SYSTEM     (one line per kind, then per kind through
+//                                                           the open file "file-menu"..., "animated-icon",
+//                                                           "animated-cursor" and "listing")
 //   note FILE: TEXT
 //   failure FILE: OUTCOME                                  (a corpus or regression file)
 #include <windows.h>
@@ -126,7 +128,8 @@ int Corpus(const Arguments& a)
         if (!ReadWholeFile(path, bytes)) continue;
         const PeLayout layout = ReadPeLayout(bytes);
         const std::vector<LoaderCall> calls = CallsOfFile(layout, bytes);
-        if (calls.empty()) {
+        // A file without loader calls is still listed.
+        if (calls.empty() && layout.leaves.empty()) {
             std::printf("corpus %s none 0 0 0 0 0\n", path.c_str());
             continue;
         }
@@ -138,11 +141,15 @@ int Corpus(const Arguments& a)
             continue;
         }
         const ChannelBlock& block = child.Block();
-        for (int k = 0; k < 5; ++k) {
-            const CorpusCounts& c = block.corpus[k];
-            std::printf("corpus %s %s %d %d %d %d %d\n", path.c_str(), KINDS[k], c.tried, c.both, c.refused,
+        const auto print = [&path](const char* prefix, const char* kind, const CorpusCounts& c) {
+            std::printf("corpus %s %s%s %d %d %d %d %d\n", path.c_str(), prefix, kind, c.tried, c.both, c.refused,
                         c.different, c.system);
-        }
+        };
+        for (int k = 0; k < 5; ++k) print("", KINDS[k], block.corpus[k]);
+        for (int k = 0; k < 5; ++k) print("file-", KINDS[k], block.openFile[k]);
+        print("animated-", "icon", block.animated[0]);
+        print("animated-", "cursor", block.animated[1]);
+        print("", "listing", block.listing);
         const char* line = block.corpusNotes;
         while (*line) {
             const char* end = std::strchr(line, '\n');

@@ -207,6 +207,33 @@ TEST(CorpusSampleTest, SystemFilesLoadAlikeThroughTheLibraryAndThePlainCalls)
             EXPECT_EQ(counts.both, counts.tried) << path;
         }
         EXPECT_GE(tried, sample.minimumTried) << path;
+        int triedOpen = 0;
+        for (const CorpusCounts& counts : block.openFile) {
+            triedOpen += counts.tried;
+            EXPECT_EQ(counts.both, counts.tried) << path << " through the open file";
+        }
+        EXPECT_EQ(triedOpen, tried) << path << ": calls tried through the open file";
+        EXPECT_GT(block.listing.tried, tried / 2) << path << ": entries listed by the system";
+        EXPECT_EQ(block.listing.both, block.listing.tried) << path << ": listing";
+        EXPECT_EQ(block.listing.different, 0) << path << ": listing";
         EXPECT_STREQ(block.corpusNotes, "") << path;
     }
+}
+
+// Animated cursors and icons, which no group answers: the loaders fall
+// back to them as LoadImageA does, alike, and the listing holds them.
+TEST(CorpusSampleTest, AnimatedResourcesLoadAlikeThroughTheLibraryAndThePlainCalls)
+{
+    const std::string path = FixturePath("icon_forms.dll");
+    const std::vector<LoaderCall> calls = CallsOf(path);
+    ChildProcess child;
+    const RouteResult result = RunFile(child, Route::Corpus, path, calls, HANG_MILLISECONDS);
+    ASSERT_EQ(result.outcome, Outcome::Done) << path << ": " << DescribeResult(result, calls);
+    const ChannelBlock& block = child.Block();
+    for (const CorpusCounts& counts : block.animated) {
+        EXPECT_GE(counts.tried, 1) << "animated resources the plain calls load";
+        EXPECT_EQ(counts.both, counts.tried) << block.corpusNotes;
+    }
+    EXPECT_GT(block.listing.tried, 0);
+    EXPECT_EQ(block.listing.both, block.listing.tried) << block.corpusNotes;
 }

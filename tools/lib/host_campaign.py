@@ -82,6 +82,27 @@ def coverage(profile, binaries):
     return [f"{100 * c / n:.2f}%" if n else "-" for c, n in sums.values()]
 
 
+def replay(target, binary, inputs, profiles):
+    """Runs every input once under the coverage build. An input that fails (a finding) ends the run before
+    its profile is written, so that the target would count as reaching nothing: then each file alone."""
+    env = {**os.environ, "LLVM_PROFILE_FILE": f"{profiles}/{target}-%p.profraw"}
+    whole = subprocess.run([binary, *flags(target), "-runs=0", *inputs], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, env=env)
+    if whole.returncode == 0:
+        return
+    for profile in profiles.glob(f"{target}-*.profraw"):
+        profile.unlink()
+    env["LLVM_PROFILE_FILE"] = f"{profiles}/{target}-%4m.profraw"  # merged as they end: one pool, not a file each
+    files = sorted(f for d in inputs for f in Path(d).iterdir() if f.is_file() and f.suffix != ".md")
+    failed = [f for f in files if subprocess.run([binary, *flags(target), str(f)], stdout=subprocess.DEVNULL,
+                                                 stderr=subprocess.DEVNULL, env=env).returncode != 0]
+    for profile in profiles.glob(f"{target}-*.profraw"):
+        if profile.stat().st_size == 0:
+            profile.unlink()
+    log(f"{target}: {len(failed)} of {len(files)} inputs fail under the coverage build, replayed one by one "
+        f"(first: {failed[0] if failed else '-'})")
+
+
 def merge(profiles, into):
     subprocess.run(["llvm-profdata-14", "merge", "-sparse", *map(str, profiles), "-o", str(into)], check=True)
     return into
@@ -122,8 +143,7 @@ def main():
     for target, binary in zip(TARGETS, binaries):
         inputs = [d for d in (OUT / "corpus" / short(target), OUT / "seeds" / short(target),
                               KEPT / short(target)) if d.is_dir()]
-        subprocess.run([binary, *flags(target), "-runs=0", *inputs], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, env={**os.environ, "LLVM_PROFILE_FILE": f"{profiles}/{target}-%p.profraw"})
+        replay(target, binary, inputs, profiles)
         each[target] = merge(profiles.glob(f"{target}-*.profraw"), profiles / f"{target}.profdata")
     unit = OUT / "coverage/resource_checks_tests"
     subprocess.run([unit, "--gtest_brief=1"], stdout=subprocess.DEVNULL, check=True,

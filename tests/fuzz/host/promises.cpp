@@ -568,6 +568,20 @@ void ImagePromises(const PoisonedImage& image)
     if (vantrel::ImageRangeReadable(headers, 0, headers.headerSize))
         PromiseHandedOn(image, 0, headers.headerSize, "the header bytes");
 
+    // What a copy may take at most: room for every section's file bytes
+    // and the headers (no resource the file holds is cut), and no more than
+    // the farthest of them (aliased sections count once).
+    const uint32_t fileBytes = vantrel::ImageFileBytes(headers);
+    uint64_t farthest = headers.headerSize;
+    for (uint32_t i = 0; i < headers.sectionCount; ++i) {
+        const uint64_t at = static_cast<uint64_t>(headers.sectionTable) + 40ull * i;
+        PROMISE(at + 40 <= bytes.size(), "section %u of %u lies past the input", i, headers.sectionCount);
+        farthest = std::max<uint64_t>(farthest, static_cast<uint64_t>(U32(&bytes[at + 20])) + U32(&bytes[at + 16]));
+    }
+    PROMISE(fileBytes == std::min<uint64_t>(farthest, UINT32_MAX),
+            "the file holds at most 0x%llx bytes, the copies are bounded by 0x%x",
+            static_cast<unsigned long long>(farthest), fileBytes);
+
     KeyReader reader{bytes, headers.resourceRva, {}};
     std::vector<std::pair<vantrel::ResourceKey, uint32_t>> types;
     reader.Entries(0, types);

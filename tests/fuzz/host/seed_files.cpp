@@ -202,6 +202,15 @@ void SeedMadeForms(const std::string& corpus)
     DibFields mono = DibOf(40, 9, 2, 1);
     mono.colours = {0x000000, 0xFFFFFF};
     Write(corpus, "bitmap", BuildDib(mono));
+    // Two colours that are almost black and white, in a core table (its
+    // triples) and in a 40-byte one.
+    for (uint32_t header : {12u, 40u}) {
+        DibFields near = DibOf(header, 9, 2, 1);
+        near.colours = {0x010000, 0xFFFFFF};
+        Write(corpus, "bitmap", BuildDib(near));
+        near.colours = {0x000000, 0xFFFEFF};
+        Write(corpus, "bitmap", BuildDib(near));
+    }
     DibFields rle8 = DibOf(40, 5, 3, 8);
     rle8.compression = 1;
     rle8.bits = {3, 1, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 2, 4, 0, 1};
@@ -228,6 +237,13 @@ void SeedMadeForms(const std::string& corpus)
     Write(corpus, "menu", Prefixed(0, BuildNestedStandardMenu(40)));
     Write(corpus, "menu", Prefixed(2, BuildNestedExtendedMenu(40)));
     Write(corpus, "menu", Prefixed(0, BuildStandardMenu(600)));
+
+    // Names after the "#", under both rules: blanks of each, signs, the limits.
+    for (const char* name : {"123", " \t+7", "\xa0" "5", "-65535", "65536", "4294967295", "12ab", ""})
+        for (uint8_t rule = 0; rule < 2; ++rule) {
+            const std::string text = name;
+            Write(corpus, "name", Prefixed(rule, Bytes(text.begin(), text.end())));
+        }
 
     Write(corpus, "string", BuildStringBlock({u"eins", u"zwei"}));
     std::vector<std::u16string> sixteen;
