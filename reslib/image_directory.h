@@ -72,10 +72,12 @@ struct DirectoryKey {
 DirectoryKey NumberKey(uint16_t number);
 DirectoryKey TextKey(const uint16_t* text, uint32_t length);
 
-// How "#123" is read: by FindResourceA over the ANSI bytes, where every
-// byte of 0x80 and up is a blank, or by FindResourceW over the text
-// converted to Unicode (LoadImageA's route), where such a byte is a
-// character that ends the number.
+// How "#123" is read, as the loader of each kind reads it. LoadMenuA asks
+// FindResourceA, which parses the ANSI bytes as signed characters: a byte
+// of 0x80 and up before the digits is a blank, passed over. LoadIconA,
+// LoadCursorA, LoadImageA and LoadBitmapA convert the name to Unicode and
+// ask FindResourceW: there such a byte is a character like any other and
+// ends the number (0 when no digit came before it).
 enum class NumberRule { Ansi, Unicode };
 
 // "#123" read as the system reads it: `text` is what follows the "#"
@@ -102,7 +104,7 @@ struct ResourceLocation {
 // Type, then name, then language, as FindResourceA searches: a binary
 // search over the named or the numbered entries of each level, each entry
 // of the kind its level needs. The language is the first of `languages`
-// the directory has, else the directory's first entry.
+// the directory has, else the directory's first entry that leads to data.
 ResourceLookup FindResourceData(const ImageHeaders& headers, const DirectoryKey& type, const DirectoryKey& name,
                                 const uint16_t* languages, uint32_t languageCount, ResourceLocation& location);
 

@@ -528,9 +528,10 @@ constexpr uint32_t MENUEX_ITEM_HEAD_SIZE = 14;  // type, state, id, flags
 constexpr uint32_t MENUEX_FLAGS_AT = 12;
 constexpr uint32_t MENUEX_HELP_ID_SIZE = 4;
 // The system parses a menu template recursively, one call per nested
-// popup, on the caller's stack: under Wine about 130 bytes a level, so an
-// extended template 17,000 deep overflows a 2 MB stack. This depth stays
-// inside a 1 MB stack even at several times that cost a level.
+// popup, on the caller's stack: under Wine 8 a frame of 144 bytes a level
+// for an extended template (80 for a standard one), so an extended
+// template about 14,500 deep overflows a 2 MB stack. This depth stays
+// inside a 1 MB stack even at seven times that cost a level.
 constexpr uint32_t MAX_MENU_DEPTH = 1024;
 
 // `offset` moved up to where the address `base` + offset is a multiple of

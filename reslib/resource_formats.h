@@ -45,11 +45,12 @@ bool StartsAsAnimated(const uint8_t* data, uint32_t size);
 
 // An animated cursor or icon (RIFF form "ACON") as the system's parser
 // walks it, every read of it inside: the chunks it looks for, the header,
-// the frame list with as many frames as the header counts, each frame an
-// icon file directory whose chosen entry leads to an image CheckIconImage
-// passes (as an icon's, whatever the kind), and the sequence and rate
-// tables as long as the steps. The parser reads every entry of a frame's
-// directory, so all of them must lie inside.
+// the frame list with as many frames as the header counts, and the
+// sequence and rate tables as long as the steps. Each frame is an icon
+// file directory: the parser takes its entries in order up to the first
+// that (or whose image header) does not lie inside, and may choose any of
+// them, so each one taken must lead to an image CheckIconImage passes (as
+// an icon's, whatever the kind), and at least one must be taken.
 bool CheckAnimated(const uint8_t* data, uint32_t size);
 
 // ---- Bitmaps, menus, string blocks -------------------------------------------
