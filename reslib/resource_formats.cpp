@@ -207,6 +207,14 @@ bool CheckDib(const uint8_t* dib, uint32_t size, bool iconImage, DibLayout& layo
     return true;
 }
 
+bool IsPng(const uint8_t* image, uint32_t size)
+{
+    if (!Inside(size, 0, sizeof(PNG_SIGNATURE))) return false;
+    for (uint32_t i = 0; i < sizeof(PNG_SIGNATURE); ++i)
+        if (image[i] != PNG_SIGNATURE[i]) return false;
+    return true;
+}
+
 constexpr uint32_t PNG_CHUNK_HEAD_SIZE = 8;  // length and type
 constexpr uint32_t PNG_HEADER_CHUNK_SIZE = 13;
 constexpr uint32_t PNG_CHUNK_CRC_SIZE = 4;
@@ -215,14 +223,6 @@ uint32_t BigEndianDword(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
            static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
-}
-
-bool IsPng(const uint8_t* image, uint32_t size)
-{
-    if (!Inside(size, 0, sizeof(PNG_SIGNATURE))) return false;
-    for (uint32_t i = 0; i < sizeof(PNG_SIGNATURE); ++i)
-        if (image[i] != PNG_SIGNATURE[i]) return false;
-    return true;
 }
 
 // A PNG image of an icon or cursor: signature and a sane header chunk.
