@@ -302,7 +302,7 @@ bool OpenFileImage(HMODULE module, ViewReader& reader, ImageHeaders& headers)
 
 // ---- Names and languages -------------------------------------------------
 
-ResourceKey TypeKey(LPCSTR type)
+DirectoryKey TypeKey(LPCSTR type)
 {
     return NumberKey(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(type)));
 }
@@ -340,7 +340,7 @@ public:
 
     // ERROR_SUCCESS, or why the name names nothing.
     DWORD Error() const { return error_; }
-    const ResourceKey& Key() const { return key_; }
+    const DirectoryKey& Key() const { return key_; }
 
 private:
     // The bytes of the name FindResourceA converts: all, but a lead byte
@@ -360,7 +360,7 @@ private:
     {
         const int bytes = rule_ == NumberRule::Ansi ? AnsiNameBytes(name) : static_cast<int>(strlen(name));
         if (!bytes) {
-            key_ = vantrel::NameKey(reinterpret_cast<const uint16_t*>(shortText_), 0);
+            key_ = TextKey(reinterpret_cast<const uint16_t*>(shortText_), 0);
             error_ = ERROR_SUCCESS;
             return;
         }
@@ -378,7 +378,7 @@ private:
         }
         if (MultiByteToWideChar(CP_ACP, 0, name, bytes, text, characters) != characters) return Refused();
         CharUpperBuffW(text, static_cast<DWORD>(characters));
-        key_ = vantrel::NameKey(reinterpret_cast<const uint16_t*>(text), static_cast<uint32_t>(characters));
+        key_ = TextKey(reinterpret_cast<const uint16_t*>(text), static_cast<uint32_t>(characters));
         error_ = ERROR_SUCCESS;
     }
 
@@ -390,7 +390,7 @@ private:
     }
 
     NumberRule rule_;
-    ResourceKey key_ = {nullptr, 0, 0};
+    DirectoryKey key_ = {nullptr, 0, 0};
     DWORD error_ = ERROR_RESOURCE_NAME_NOT_FOUND;
     WCHAR shortText_[SHORT_NAME_LENGTH];
     WCHAR* heapText_ = nullptr;
@@ -521,7 +521,7 @@ private:
 
 // One resource of the open image, found as FindResourceA finds it, then
 // copied.
-bool CopyResource(const ImageHeaders& headers, const ResourceKey& type, const ResourceKey& name, ResourceCopy& copy)
+bool CopyResource(const ImageHeaders& headers, const DirectoryKey& type, const DirectoryKey& name, ResourceCopy& copy)
 {
     uint16_t languages[MAX_LANGUAGES];
     const uint32_t languageCount = LanguagesToTry(languages);
@@ -630,7 +630,7 @@ HICON MakeIconImage(ResourceCopy& image, bool icon, int32_t width, int32_t heigh
 // An animated cursor or icon, which the system loads where a file has no
 // group of the name: checked whole, since the system's parser of it is
 // not bounded.
-HICON LoadAnimated(const ImageHeaders& headers, const ResourceKey& name, bool icon, int32_t width, int32_t height,
+HICON LoadAnimated(const ImageHeaders& headers, const DirectoryKey& name, bool icon, int32_t width, int32_t height,
                    UINT flags)
 {
     ResourceCopy animation;

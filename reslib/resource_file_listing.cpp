@@ -88,12 +88,12 @@ public:
         }
         if (MultiByteToWideChar(CP_ACP, 0, name, -1, text, length) != length) return;
         CharUpperBuffW(text, static_cast<DWORD>(length - 1));
-        key_ = NameKey(reinterpret_cast<const uint16_t*>(text), static_cast<uint32_t>(length - 1));
+        key_ = TextKey(reinterpret_cast<const uint16_t*>(text), static_cast<uint32_t>(length - 1));
         error_ = ERROR_SUCCESS;
     }
 
     DWORD Error() const { return error_; }
-    const ResourceKey& Key() const { return key_; }
+    const DirectoryKey& Key() const { return key_; }
 
 private:
     static uint32_t RoomFor(int32_t number, const char* name)
@@ -104,7 +104,7 @@ private:
     }
 
     TextRoom<WCHAR> room_;
-    ResourceKey key_ = {nullptr, 0, 0};
+    DirectoryKey key_ = {nullptr, 0, 0};
     DWORD error_ = ERROR_INVALID_PARAMETER;
 };
 

@@ -1,6 +1,6 @@
 // What a file's resource directory holds, listed as pure code over the
-// image view, beside the checks (resource_checks.h) and on their headers:
-// the types, the names of one type, the languages of one name, each level
+// image view with the directory's own readers (image_directory.h): the
+// types, the names of one type, the languages of one name, each level
 // in the order of its entries, as the system's EnumResource*A calls give
 // them.
 //
@@ -9,14 +9,14 @@
 // lists at most the entries its directory declares (and those lie inside
 // the area), an entry of the wrong kind for its level is left out (a type
 // or a name must lead to a directory, a language be a number and lead to
-// a data entry), and so
-// is a name whose characters or a language whose bytes lie outside. There
-// is no recursion: a directory that points back at itself is listed once.
+// a data entry), and so is a name whose characters or a language whose
+// bytes lie outside. There is no recursion: a directory that points back
+// at itself is listed once.
 #pragma once
 
 #include <stdint.h>
 
-#include "reslib/resource_checks.h"
+#include "reslib/image_directory.h"
 
 namespace vantrel {
 
@@ -42,9 +42,9 @@ constexpr uint32_t MAX_LISTED_ENTRIES = 2 * 0xFFFF;
 // fails the checks); `count` is then 0. The type and name are found as
 // FindResourceData finds them.
 ResourceLookup ListTypes(const ImageHeaders& headers, ListedVisit visit, void* context, uint32_t& count);
-ResourceLookup ListNames(const ImageHeaders& headers, const ResourceKey& type, ListedVisit visit, void* context,
+ResourceLookup ListNames(const ImageHeaders& headers, const DirectoryKey& type, ListedVisit visit, void* context,
                          uint32_t& count);
-ResourceLookup ListLanguages(const ImageHeaders& headers, const ResourceKey& type, const ResourceKey& name,
+ResourceLookup ListLanguages(const ImageHeaders& headers, const DirectoryKey& type, const DirectoryKey& name,
                              ListedVisit visit, void* context, uint32_t& count);
 
 }  // namespace vantrel

@@ -88,7 +88,7 @@ void PromiseEntries(const host_checks::PoisonedImage& image, const vantrel::Imag
 // The key that finds an entry again: its number, or its characters.
 struct Key {
     std::vector<uint16_t> text;
-    vantrel::ResourceKey key;
+    vantrel::DirectoryKey key;
 };
 
 Key KeyOf(const vantrel::ListedEntry& entry)
@@ -101,7 +101,7 @@ Key KeyOf(const vantrel::ListedEntry& entry)
     key.text.resize(entry.length);
     for (uint32_t i = 0; i < entry.length; ++i)
         key.text[i] = static_cast<uint16_t>(entry.text[2 * i] | entry.text[2 * i + 1] << 8);
-    key.key = vantrel::NameKey(key.text.data(), entry.length);
+    key.key = vantrel::TextKey(key.text.data(), entry.length);
     return key;
 }
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "reslib/resource_checks.h"
+#include "reslib/image_directory.h"
 
 namespace host_checks {
 

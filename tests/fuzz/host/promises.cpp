@@ -138,8 +138,8 @@ bool DecodeRunLengths(const uint8_t* stream, uint32_t size, int32_t width, int32
 // ---- The image target's own reading of the directory -------------------------------
 
 struct Lookup {
-    vantrel::ResourceKey type;
-    vantrel::ResourceKey name;
+    vantrel::DirectoryKey type;
+    vantrel::DirectoryKey name;
     uint16_t typeNumber;
 };
 
@@ -150,7 +150,7 @@ struct KeyReader {
 
     bool Has(uint64_t at, uint64_t length) const { return Fits(bytes.size(), at, length); }
 
-    vantrel::ResourceKey Key(uint32_t name, bool named)
+    vantrel::DirectoryKey Key(uint32_t name, bool named)
     {
         if (!named) return vantrel::NumberKey(static_cast<uint16_t>(name));
         static const uint16_t EMPTY_NAME = 0;
@@ -161,13 +161,13 @@ struct KeyReader {
             for (uint32_t c = 0; c < length && Has(text + 2 + 2 * c, 2); ++c)
                 characters.push_back(static_cast<uint16_t>(U16(&bytes[text + 2 + 2 * c])));
         }
-        return vantrel::NameKey(characters.empty() ? &EMPTY_NAME : characters.data(),
+        return vantrel::TextKey(characters.empty() ? &EMPTY_NAME : characters.data(),
                                 static_cast<uint32_t>(characters.size()));
     }
 
     // Up to KEYS_PER_LEVEL named and as many numbered entries of the
     // directory at `offset`: each key and the offset of what it leads to.
-    void Entries(uint32_t offset, std::vector<std::pair<vantrel::ResourceKey, uint32_t>>& out)
+    void Entries(uint32_t offset, std::vector<std::pair<vantrel::DirectoryKey, uint32_t>>& out)
     {
         const uint64_t at = static_cast<uint64_t>(root) + offset;
         if (!Has(at, 16)) return;
@@ -583,10 +583,10 @@ void ImagePromises(const PoisonedImage& image)
             static_cast<unsigned long long>(farthest), fileBytes);
 
     KeyReader reader{bytes, headers.resourceRva, {}};
-    std::vector<std::pair<vantrel::ResourceKey, uint32_t>> types;
+    std::vector<std::pair<vantrel::DirectoryKey, uint32_t>> types;
     reader.Entries(0, types);
-    std::vector<std::pair<vantrel::ResourceKey, vantrel::ResourceKey>> pairs;
-    std::vector<std::pair<vantrel::ResourceKey, uint32_t>> names;
+    std::vector<std::pair<vantrel::DirectoryKey, vantrel::DirectoryKey>> pairs;
+    std::vector<std::pair<vantrel::DirectoryKey, uint32_t>> names;
     for (const auto& type : types) {
         names.clear();
         reader.Entries(type.second, names);

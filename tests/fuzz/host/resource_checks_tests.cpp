@@ -80,9 +80,9 @@ std::string LookUp(const PoisonedImage& image, const Query& query)
     if (!vantrel::OpenImage(image.View(), headers)) return "no image";
     const std::u16string& text = query.text;
     std::vector<uint16_t> characters(text.begin(), text.end());
-    const vantrel::ResourceKey name = text.empty()
-                                          ? vantrel::NumberKey(query.number)
-                                          : vantrel::NameKey(characters.data(), static_cast<uint32_t>(text.size()));
+    const vantrel::DirectoryKey name = text.empty()
+                                           ? vantrel::NumberKey(query.number)
+                                           : vantrel::TextKey(characters.data(), static_cast<uint32_t>(text.size()));
     vantrel::ResourceLocation location{};
     switch (vantrel::FindResourceData(headers, vantrel::NumberKey(query.type), name, query.languages.data(),
                                       static_cast<uint32_t>(query.languages.size()), location)) {
