@@ -271,7 +271,7 @@ TEST_F(NamedFileFindingTest, AliasedSectionsCopyNoMoreThanTheFileHolds)
             ImportHook<decltype(&HeapAlloc)> heapHook{ImportSlot_HeapAlloc, RecordingHeapAlloc};
             CountedHeapAlloc = heapHook.Original();
             LargestBlock = 0;
-            LoadFileString(module.get(), number, library, sizeof(library) - 1);
+            ReadFileString(module.get(), number, library, sizeof(library) - 1);
         }
         EXPECT_NE(std::string(plain), "") << number;
         EXPECT_EQ(std::string(library), std::string(plain)) << number;
@@ -422,9 +422,9 @@ TEST_F(NamedFileFindingTest, TheViewIsReadOnlyWhereEveryRegionOfTheRangeIsItsOwn
                           c.twoAllocations);
         ASSERT_TRUE(view.Made()) << c.name;
         ASSERT_TRUE(view.Protect(VIEW_SPAN, VIEW_PAGE, c.behind)) << c.name;
-        SetLastError(0xDEADBEEF);
-        UniqueMenu menu(LoadFileMenu(view.Module(), MAKEINTRESOURCEA(1)));
-        const DWORD error = GetLastError();
+        const LoadResult read = ReadFileResource(view.Module(), MENU_KIND, MAKEINTRESOURCEA(1), 0, 0);
+        UniqueMenu menu(static_cast<HMENU>(read.handle));
+        const DWORD error = read.reason;
         EXPECT_EQ(menu.get() != nullptr, c.loads) << c.name << ", last error " << error;
         if (!c.loads) {
             EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_DATA)) << c.name;
@@ -575,12 +575,12 @@ TEST_F(NamedFileFindingTest, HandMadeResourcesLoadAsThroughThePlainCalls)
         std::string library;
         std::string plain;
         if (c.kind == LoadedKind::Menu) {
-            UniqueMenu mine(LoadFileMenu(view.Module(), c.lookup));
+            UniqueMenu mine(static_cast<HMENU>(ReadFileResource(view.Module(), MENU_KIND, c.lookup, 0, 0).handle));
             UniqueMenu system(LoadMenuA(view.Module(), c.lookup));
             library = mine ? DescribeMenu(mine.get()) : "none";
             plain = system ? DescribeMenu(system.get()) : "none";
         } else {
-            const HBITMAP mine = LoadFileBitmap(view.Module(), c.lookup);
+            const auto mine = static_cast<HBITMAP>(ReadFileResource(view.Module(), BITMAP_KIND, c.lookup, 0, 0).handle);
             const HBITMAP system = LoadBitmapA(view.Module(), c.lookup);
             library = DescribeBitmap(mine);
             plain = DescribeBitmap(system);
@@ -602,23 +602,30 @@ LPVOID WINAPI MainHeapWithoutRoom(HANDLE heap, DWORD flags, SIZE_T size)
     return RealHeapAlloc(heap, flags, size);
 }
 
-// A call of the layer itself; true when it gave something (released).
-bool LayerLoad(HMODULE module, const Probe& p, int32_t width = 0, int32_t height = 0)
+// A read of the layer itself: whether it gave something (released), and
+// the reason it gives.
+struct LayerRead {
+    bool gave;
+    DWORD reason;
+};
+
+LayerRead LayerLoad(HMODULE module, const Probe& p, int32_t width = 0, int32_t height = 0)
 {
     const LPCSTR name = p.number >= 0 ? MAKEINTRESOURCEA(p.number) : p.name;
-    void* handle = nullptr;
+    LoadResult read = {nullptr, ERROR_SUCCESS};
     switch (p.kind) {
-    case LoadedKind::Menu: handle = LoadFileMenu(module, name); break;
-    case LoadedKind::Icon: handle = LoadFileIcon(module, name, width, height); break;
-    case LoadedKind::Cursor: handle = LoadFileCursor(module, name, width, height); break;
-    case LoadedKind::Bitmap: handle = LoadFileBitmap(module, name); break;
+    case LoadedKind::Menu: read = ReadFileResource(module, MENU_KIND, name, width, height); break;
+    case LoadedKind::Icon: read = ReadFileResource(module, ICON_KIND, name, width, height); break;
+    case LoadedKind::Cursor: read = ReadFileResource(module, CURSOR_KIND, name, width, height); break;
+    case LoadedKind::Bitmap: read = ReadFileResource(module, BITMAP_KIND, name, width, height); break;
     case LoadedKind::String: {
         char text[101];
-        return LoadFileString(module, static_cast<uint32_t>(p.number), text, 100) != 0;
+        const StringRead entry = ReadFileString(module, static_cast<uint32_t>(p.number), text, 100);
+        return {entry.length != 0, entry.reason};
     }
     }
-    if (handle) LoaderOf(p.kind).destroy(handle);
-    return handle != nullptr;
+    if (read.handle) LoaderOf(p.kind).destroy(read.handle);
+    return {read.handle != nullptr, read.reason};
 }
 
 TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
@@ -668,9 +675,9 @@ TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
         const std::string file = FixturePath((std::string(f.file) + ".dll").c_str());
         UniqueModule module(MapResourceFile(file.c_str()));
         ASSERT_TRUE(module) << file;
-        SetLastError(0xDEADBEEF);
-        EXPECT_FALSE(LayerLoad(module.get(), f.probe, f.width, f.width)) << f.file << ": " << DescribeProbe(f.probe);
-        EXPECT_EQ(GetLastError(), f.error) << f.file << ": " << DescribeProbe(f.probe);
+        const LayerRead read = LayerLoad(module.get(), f.probe, f.width, f.width);
+        EXPECT_FALSE(read.gave) << f.file << ": " << DescribeProbe(f.probe);
+        EXPECT_EQ(read.reason, f.error) << f.file << ": " << DescribeProbe(f.probe);
     }
 
     // No room for the copy.
@@ -678,9 +685,9 @@ TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
     RealHeapAlloc = heapHook.Original();
     UniqueModule module(MapResourceFile(fileA_.c_str()));
     for (const Probe& p : SEED_PROBES) {
-        SetLastError(0xDEADBEEF);
-        EXPECT_FALSE(LayerLoad(module.get(), p)) << DescribeProbe(p);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << DescribeProbe(p);
+        const LayerRead read = LayerLoad(module.get(), p);
+        EXPECT_FALSE(read.gave) << DescribeProbe(p);
+        EXPECT_EQ(read.reason, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << DescribeProbe(p);
     }
 }
 
@@ -707,9 +714,9 @@ TEST_F(NamedFileFindingTest, ABitmapWithoutTheScreensDcIsNoneWithItsReason)
     for (const Probe& p : SEED_PROBES) {
         if (p.kind != LoadedKind::Bitmap) continue;
         ++bitmaps;
-        SetLastError(0xDEADBEEF);
-        EXPECT_FALSE(LayerLoad(module.get(), p)) << DescribeProbe(p);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << DescribeProbe(p);
+        const LayerRead read = LayerLoad(module.get(), p);
+        EXPECT_FALSE(read.gave) << DescribeProbe(p);
+        EXPECT_EQ(read.reason, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << DescribeProbe(p);
     }
     EXPECT_GT(bitmaps, 0) << "bitmap probes of the seed";
 }
@@ -754,8 +761,9 @@ TEST_F(NamedFileFindingTest, IconsAndCursorsAtASizeAreTheMembersThePlainCallPick
         UniqueModule module(MapResourceFile(FixturePath((std::string(c.file) + ".dll").c_str()).c_str()));
         ASSERT_TRUE(module) << what;
         const LPCSTR one = MAKEINTRESOURCEA(1);
-        UniqueIcon ours(c.icon ? LoadFileIcon(module.get(), one, c.width, c.height)
-                               : LoadFileCursor(module.get(), one, c.width, c.height));
+        UniqueIcon ours(
+            static_cast<HICON>(ReadFileResource(module.get(), c.icon ? ICON_KIND : CURSOR_KIND, one, c.width, c.height)
+                                   .handle));
         UniqueIcon plain(static_cast<HICON>(LoadImageA(module.get(), one, c.icon ? IMAGE_ICON : IMAGE_CURSOR, c.width,
                                                        c.height, c.width || c.height ? 0 : LR_DEFAULTSIZE)));
         ASSERT_TRUE(plain) << what;
