@@ -161,6 +161,7 @@ struct FileImage {
     ImageHeaders headers;
     bool opened;  // the headers were read (or found to be none), and hold
     DWORD openReason;
+    uint32_t fileBytes;  // ImageFileBytes of the headers: what a copy may take at most
     void* handler;  // a held file's own reader handler, for all its reads
     ViewRegion regions[KEPT_REGIONS];
     uint32_t regionCount;
@@ -322,9 +323,15 @@ private:
     void* added_ = nullptr;  // for this read alone
 };
 
+// The image the checks were given the headers of.
+const FileImage& ImageOf(const ImageHeaders& headers)
+{
+    return *static_cast<const FileImage*>(headers.view.context);
+}
+
 const ViewShadow& ShadowOf(const ImageHeaders& headers)
 {
-    return static_cast<const FileImage*>(headers.view.context)->shadow;
+    return ImageOf(headers).shadow;
 }
 
 // What the checks found is of no use when a page they read was cut off.
@@ -368,6 +375,7 @@ DWORD ReadHeaders(HMODULE module, FileImage& image)
     const ImageView view = {image.shadow.pages, ShadowRangeReadable, &image};
     if (!OpenImage(view, image.headers))
         return image.shadow.cut ? ERROR_INVALID_DATA : ShortageOr(ERROR_RESOURCE_DATA_NOT_FOUND);
+    image.fileBytes = ImageFileBytes(image.headers);
     return image.shadow.cut ? ERROR_INVALID_DATA : ERROR_SUCCESS;
 }
 
@@ -621,7 +629,7 @@ public:
         const uint32_t prefixSize = location.size < USABLE_PREFIX_SIZE ? location.size : USABLE_PREFIX_SIZE;
         if (!ReadView(from, prefix, prefixSize)) return Fail(ERROR_INVALID_DATA);
         uint32_t size = UsableResourceSize(type, prefix, prefixSize, location.size);
-        const uint32_t fileBytes = ImageFileBytes(headers);
+        const uint32_t fileBytes = ImageOf(headers).fileBytes;
         if (size > fileBytes) size = fileBytes;
         if (!Intact(headers)) return false;
         if (!Allocate(from, size)) return false;
@@ -643,9 +651,9 @@ private:
         const uint8_t* from = headers.view.base + location.rva;
         const uint32_t prefixSize = location.size < USABLE_PREFIX_SIZE ? location.size : USABLE_PREFIX_SIZE;
         uint32_t size = UsableResourceSize(type, from, prefixSize, location.size);
-        const uint32_t fileBytes = ImageFileBytes(headers);
+        const uint32_t fileBytes = ImageOf(headers).fileBytes;
         if (size > fileBytes) size = fileBytes;
-        if (placement_ == SHADOW_READ && static_cast<const FileImage*>(headers.view.context)->handler &&
+        if (placement_ == SHADOW_READ && ImageOf(headers).handler &&
             !(reinterpret_cast<uintptr_t>(from) & (VIEW_ALIGNMENT - 1))) {
             data_ = const_cast<uint8_t*>(from);
             size_ = size;
