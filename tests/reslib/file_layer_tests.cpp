@@ -438,6 +438,45 @@ TEST_F(NamedFileFindingTest, TheViewIsReadOnlyWhereEveryRegionOfTheRangeIsItsOwn
     }
 }
 
+// An image kept as a file held open keeps it; forgotten with the holder.
+class KeptImage {
+public:
+    explicit KeptImage(HMODULE module) : module_(module) { KeepFileImage(module); }
+    ~KeptImage() { ForgetFileImage(module_); }
+    KeptImage(const KeptImage&) = delete;
+    KeptImage& operator=(const KeptImage&) = delete;
+
+private:
+    HMODULE module_;
+};
+
+std::string HeldMenu(HMODULE module)
+{
+    const LoadResult read = ReadFileResource(module, MENU_KIND, MAKEINTRESOURCEA(1), 0, 0);
+    UniqueMenu menu(static_cast<HMENU>(read.handle));
+    return menu ? "items " + std::to_string(GetMenuItemCount(menu.get())) : "none, reason " + std::to_string(read.reason);
+}
+
+// A page of a held file that faults when read, as one cut short from
+// outside does, gives nothing that time; the image read then is not kept,
+// so that the file, whole again, loads; and what a load read of it is kept,
+// whatever becomes of the view. A kept image once held the zeros that
+// stood for the faulting page, and the file never loaded again.
+TEST_F(NamedFileFindingTest, AHeldFileCutShortWhileItLoadsLoadsAgainOnceWholeAndKeepsWhatItRead)
+{
+    constexpr uint32_t MENU_RVA = 0x4000;  // a page the opening does not read
+    HandMadeView view({TYPE_MENU, 1, MENU_RVA, OneItemMenu(12)}, SCN_READ, false);
+    ASSERT_TRUE(view.Made());
+    KeptImage kept(view.Module());
+    ASSERT_TRUE(view.Protect(MENU_RVA, VIEW_PAGE, PAGE_NOACCESS));
+    EXPECT_EQ(HeldMenu(view.Module()), "none, reason " + std::to_string(ERROR_INVALID_DATA)) << "cut short";
+    ASSERT_TRUE(view.Protect(MENU_RVA, VIEW_PAGE, PAGE_READONLY));
+    EXPECT_EQ(HeldMenu(view.Module()), "items 1") << "whole again";
+    ASSERT_TRUE(view.Protect(MENU_RVA, VIEW_PAGE, PAGE_NOACCESS));
+    EXPECT_EQ(HeldMenu(view.Module()), "items 1") << "cut short after it was read";
+    ASSERT_TRUE(view.Protect(MENU_RVA, VIEW_PAGE, PAGE_READONLY));
+}
+
 // The system maps a resource section marked write-only copy-on-write, and
 // one marked execute-only executable: both readable, and the plain calls
 // load from them.
