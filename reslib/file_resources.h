@@ -6,10 +6,13 @@
 // test of exactly the bytes they read in the mapped view; each resource's
 // bytes are then copied once into a block of the main heap, checked there,
 // and only that copy is handed to the system, so that a file changed under
-// the view between the check and the use changes nothing. A resource that
-// fails a check is one the file does not have. Internal to the library.
+// the view between the check and the use changes nothing. (A held file's
+// string blocks are read where its shadow holds them, a private copy that
+// stays as it was filled.) A resource that fails a check is one the file
+// does not have. Internal to the library.
 //
-// The module is a file mapped by ModuleOpen (data file, image layout).
+// The module is a file mapped by ModuleOpen or OpenResourceFile (data
+// file, image layout).
 // The name is an integer identifier (MAKEINTRESOURCE) or a text, looked
 // up as FindResourceA looks it up: in upper case, "#123" as number 123.
 //
