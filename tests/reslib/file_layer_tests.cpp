@@ -240,6 +240,87 @@ TEST_F(NamedFileFindingTest, AFileCutShortFromOutsideWhileItLoadsGivesWhatItHold
     EXPECT_GT(nothing, 0) << "the cuts never showed; whole: " << wholeLoads << ", other: " << other;
 }
 
+// One probe through a file held open, described as the per-call loads are.
+std::string HeldDescription(const ResourceFile& file, const Probe& p)
+{
+    Loaded loaded;
+    switch (p.kind) {
+    case LoadedKind::Menu: loaded.handle = file.Menu(p.number, p.name).release(); break;
+    case LoadedKind::Icon: loaded.handle = file.Icon(p.number, p.name).release(); break;
+    case LoadedKind::Cursor: loaded.handle = file.Cursor(p.number, p.name).release(); break;
+    case LoadedKind::Bitmap: loaded.handle = file.Bitmap(p.number, p.name).release(); break;
+    case LoadedKind::String: {
+        std::vector<char> text(DESCRIBED_STRING_MAXIMUM + 1);
+        file.StringInto(p.number, text.data(), static_cast<int32_t>(text.size()));
+        loaded.text = text.data();
+        break;
+    }
+    }
+    const std::string description = DescribeLoaded(p.kind, loaded);
+    ReleaseLoaded(p.kind, loaded);
+    return description;
+}
+
+// The same cuts while the file is held open, opened again and again while
+// the cutter runs: no load faults, and once the file is whole, every load
+// of the file held open gives what the whole file gives. (An image read
+// while a page was cut once stayed kept with zeros for that page.)
+TEST_F(NamedFileFindingTest, AHeldFileCutShortFromOutsideGivesWhatItHoldsOnceWholeAgain)
+{
+    const std::string file = FixturePath(("held-cutter-" + std::to_string(GetCurrentProcessId()) + ".dll").c_str());
+    const std::string stop = file + ".stop";
+    const std::string running = stop + ".running";
+    ASSERT_TRUE(CopyFileA(FixturePath("damaged_file-align-4k-every.dll").c_str(), file.c_str(), FALSE));
+    const PeLayout layout = LayoutOf(file);
+    ASSERT_GE(layout.resourceSection, 0);
+    uint32_t lastData = 0;
+    for (const LeafInfo& leaf : layout.leaves) lastData = std::max(lastData, leaf.dataOffset);
+    const uint32_t directory = layout.sections[static_cast<size_t>(layout.resourceSection)].rawPointer;
+    const uint32_t lastPage = lastData & ~0xFFFu;
+    std::vector<std::string> whole;
+    for (const Probe& p : SEED_PROBES) whole.push_back(LibraryDescription(file, p.kind, p.number, p.name));
+
+    std::string command = "\"" + FixturePath("view_writer") + "\" \"" + file + "\" " + std::to_string(directory) + "," +
+                          std::to_string(lastPage) + " cut \"" + stop + "\" " + std::to_string(WRITER_SECONDS);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION writer{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &writer))
+        << command << ": error " << GetLastError();
+    CloseHandle(writer.hThread);
+    CloseHandle(writer.hProcess);
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(running); }, WRITER_WAIT_MS)) << "the writer did not start: " << command;
+
+    // Each file held over two rounds of every probe, so that later loads
+    // find the image the earlier ones kept or gave up.
+    std::vector<ResourceFile> held;
+    int wholeLoads = 0;
+    int nothing = 0;
+    for (int i = 0; i < WRITER_LOADS / 20; ++i) {
+        ResourceFile opened = ResourceFile::Open(file.c_str());
+        for (int round = 0; round < 2 && opened.IsOpen(); ++round) {
+            for (size_t k = 0; k < sizeof(SEED_PROBES) / sizeof(SEED_PROBES[0]); ++k) {
+                const std::string seen = HeldDescription(opened, SEED_PROBES[k]);
+                if (seen == whole[k]) ++wholeLoads;
+                else if (seen == "none") ++nothing;
+            }
+        }
+        if (opened.IsOpen() && held.size() < 8) held.push_back(std::move(opened));
+    }
+    CloseHandle(CreateFileA(stop.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    const bool writerEnded = WaitUntil([&] { return !FileExists(running); }, WRITER_WAIT_MS);
+    DeleteFileA(stop.c_str());
+    ASSERT_TRUE(writerEnded) << "the writer did not stop";
+    EXPECT_GT(wholeLoads, 0) << "nothing: " << nothing;
+    // Whole again: the files held all the while give what the whole file gives.
+    for (const ResourceFile& h : held) {
+        for (size_t k = 0; k < sizeof(SEED_PROBES) / sizeof(SEED_PROBES[0]); ++k)
+            EXPECT_EQ(HeldDescription(h, SEED_PROBES[k]), whole[k]) << DescribeProbe(SEED_PROBES[k]);
+    }
+    held.clear();
+    DeleteFileA(file.c_str());
+}
+
 // Sections that all map the same bytes make an image 96 times the file,
 // and a string block whose declared size runs over all of them: each call
 // copied the whole span. The copy takes what a string block can use and
