@@ -126,19 +126,8 @@ asm(".text\n"
 
 namespace {
 
-// A fault of the move ends it: it goes on behind, with what is left.
-LONG CALLBACK EndFaultedCopy(EXCEPTION_POINTERS* exception)
-{
-    const DWORD code = exception->ExceptionRecord->ExceptionCode;
-    if (code != EXCEPTION_ACCESS_VIOLATION && code != EXCEPTION_IN_PAGE_ERROR && code != STATUS_GUARD_PAGE_VIOLATION)
-        return EXCEPTION_CONTINUE_SEARCH;
-    if (exception->ContextRecord->Eip != reinterpret_cast<DWORD>(ViewCopyMove)) return EXCEPTION_CONTINUE_SEARCH;
-    exception->ContextRecord->Eip = reinterpret_cast<DWORD>(ViewCopyDone);
-    return EXCEPTION_CONTINUE_EXECUTION;
-}
-
 // Bytes of the view, copied so that a page the file no longer backs fails
-// the copy instead of faulting. (The handler is the reader's.)
+// the copy instead of faulting (the reader's handler ends the fault).
 bool ReadView(const uint8_t* from, uint8_t* to, SIZE_T size)
 {
     return ViewCopy(to, from, static_cast<uint32_t>(size)) == 0;
@@ -152,15 +141,37 @@ struct ViewShadow {
     const uint8_t* view;
     uint8_t* pages;
     uint32_t size;
-    DWORD thread;
     bool cut;
 };
 
-// The library runs on one thread; this is the shadow it walks.
-ViewShadow* ActiveShadow = nullptr;
+// Regions of the view found readable, kept: the view's own mapping does
+// not change its protection, and asking the system again was most of a
+// load from a file held open.
+constexpr uint32_t KEPT_REGIONS = 8;
+struct ViewRegion {
+    uint64_t start;
+    uint64_t end;
+};
 
-// One page of the shadow filled from the view; a page the view no longer
-// backs stays zeros and marks the shadow cut.
+// A file's image as the reader reads it: the shadow of its view, its
+// headers checked once (pointing into the shadow: a private copy), why it
+// cannot be read when it cannot, and the readable regions of its view.
+struct FileImage {
+    ViewShadow shadow;
+    ImageHeaders headers;
+    bool opened;  // the headers were read (or found to be none), and hold
+    DWORD openReason;
+    uint32_t fileBytes;  // ImageFileBytes of the headers: what a copy may take at most
+    void* handler;  // a held file's own reader handler, for all its reads
+    ViewRegion regions[KEPT_REGIONS];
+    uint32_t regionCount;
+    uint32_t nextRegion;  // the one replaced when all are taken
+};
+
+// The library runs on one thread; this is the shadow it walks, there.
+ViewShadow* ActiveShadow = nullptr;
+DWORD ActiveThread = 0;
+
 // Pages of the shadow made readable for their filling (they go with its
 // reservation); false when the system refused.
 bool CommitShadowPages(ViewShadow& shadow, uintptr_t page, SIZE_T size)
@@ -172,8 +183,9 @@ bool CommitShadowPages(ViewShadow& shadow, uintptr_t page, SIZE_T size)
     return committed;
 }
 
-// False when the page could not be made at all: the walk cannot go on
-// there.
+// One page of the shadow filled from the view; a page the view no longer
+// backs stays zeros and marks the shadow cut. False when the page could
+// not be made at all: the walk cannot go on there.
 bool FillPage(ViewShadow& shadow, uintptr_t page)
 {
     // (Committed pages go with the reservation.)
@@ -185,95 +197,141 @@ bool FillPage(ViewShadow& shadow, uintptr_t page)
     return true;
 }
 
-// Pages are filled a block at a time, so that a walk takes few faults;
-// where a block cannot be read whole each page is filled alone, when it is
-// touched (a page without access that the checks never read is no cut).
-LONG CALLBACK FillShadowPage(EXCEPTION_POINTERS* exception)
+// A page of the shadow not filled yet, filled. Pages are filled a block at
+// a time, so that a walk takes few faults; where a block cannot be read
+// whole each page is filled alone, when it is touched (a page without
+// access that the checks never read is no cut).
+LONG FillShadowPage(ViewShadow& shadow, uintptr_t address)
 {
-    const EXCEPTION_RECORD* record = exception->ExceptionRecord;
-    ViewShadow* shadow = ActiveShadow;
-    if (!shadow || record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record->NumberParameters < 2 ||
-        shadow->thread != GetCurrentThreadId())
-        return EXCEPTION_CONTINUE_SEARCH;
-    const uintptr_t address = record->ExceptionInformation[1];
-    const uintptr_t start = reinterpret_cast<uintptr_t>(shadow->pages);
-    if (address < start || address - start >= shadow->size) return EXCEPTION_CONTINUE_SEARCH;
-    const uintptr_t page = (address - start) & ~static_cast<uintptr_t>(PAGE_BYTES - 1);
+    const uintptr_t page = (address - reinterpret_cast<uintptr_t>(shadow.pages)) & ~static_cast<uintptr_t>(PAGE_BYTES - 1);
     MEMORY_BASIC_INFORMATION info{};
-    if (!VirtualQuery(shadow->pages + page, &info, sizeof(info))) {
+    if (!VirtualQuery(shadow.pages + page, &info, sizeof(info))) {
         // Where the system cannot say how far the unfilled pages run, this
         // one is filled alone. (A filled page is read-write: every fault in
         // the shadow is one of a page not filled yet.)
-        return FillPage(*shadow, page) ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
+        return FillPage(shadow, page) ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
     }
     if (info.State == MEM_COMMIT) return EXCEPTION_CONTINUE_SEARCH;  // filled already: a fault of its own
     // The pages from here on not filled yet, up to a block's worth: a
     // walk reads on from where it is.
     const uintptr_t run = info.RegionSize < FILL_BLOCK ? info.RegionSize : FILL_BLOCK;
     // cppcheck-suppress leakNoVarFunctionCall
-    if (CommitShadowPages(*shadow, page, run)) {
-        if (ReadView(shadow->view + page, shadow->pages + page, run)) return EXCEPTION_CONTINUE_EXECUTION;
-        VirtualFree(shadow->pages + page, run, MEM_DECOMMIT);
+    if (CommitShadowPages(shadow, page, run)) {
+        if (ReadView(shadow.view + page, shadow.pages + page, run)) return EXCEPTION_CONTINUE_EXECUTION;
+        VirtualFree(shadow.pages + page, run, MEM_DECOMMIT);
     }
-    return FillPage(*shadow, page) ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
+    return FillPage(shadow, page) ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// The reader's one handler: a fault in the active shadow fills its page;
+// a fault of the copy's move ends the move, which goes on behind with
+// what is left.
+LONG CALLBACK ReaderFault(EXCEPTION_POINTERS* exception)
+{
+    const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+    const DWORD code = record->ExceptionCode;
+    ViewShadow* shadow = ActiveShadow;
+    if (shadow && code == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2 &&
+        ActiveThread == GetCurrentThreadId()) {
+        const uintptr_t address = record->ExceptionInformation[1];
+        const uintptr_t start = reinterpret_cast<uintptr_t>(shadow->pages);
+        if (address >= start && address - start < shadow->size) return FillShadowPage(*shadow, address);
+    }
+    if (code != EXCEPTION_ACCESS_VIOLATION && code != EXCEPTION_IN_PAGE_ERROR && code != STATUS_GUARD_PAGE_VIOLATION)
+        return EXCEPTION_CONTINUE_SEARCH;
+    if (exception->ContextRecord->Eip != reinterpret_cast<DWORD>(ViewCopyMove)) return EXCEPTION_CONTINUE_SEARCH;
+    exception->ContextRecord->Eip = reinterpret_cast<DWORD>(ViewCopyDone);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// The test the checks ask for, over the view of `image` from `rva` on:
+// regions kept from an earlier test pass without a question to the
+// system; a region found readable is kept.
+bool KeptRangeReadable(FileImage& image, uint32_t rva, uint32_t size)
+{
+    const auto* base = image.shadow.view;
+    uint64_t at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(base)) + rva;
+    const uint64_t end = at + size;
+    if (end > static_cast<uint64_t>(UINTPTR_MAX) + 1) return false;
+    while (at < end) {
+        bool kept = false;
+        for (uint32_t i = 0; i < image.regionCount && !kept; ++i) {
+            if (image.regions[i].start <= at && at < image.regions[i].end) {
+                at = image.regions[i].end;
+                kept = true;
+            }
+        }
+        if (kept) continue;
+        MEMORY_BASIC_INFORMATION info{};
+        if (!VirtualQuery(reinterpret_cast<const void*>(static_cast<uintptr_t>(at)), &info, sizeof(info))) return false;
+        if (info.AllocationBase != base || info.State != MEM_COMMIT || !ReadableProtection(info.Protect)) return false;
+        const uint64_t regionStart = reinterpret_cast<uintptr_t>(info.BaseAddress);
+        const ViewRegion region = {regionStart, regionStart + info.RegionSize};
+        if (image.regionCount < KEPT_REGIONS) {
+            image.regions[image.regionCount++] = region;
+        } else {
+            image.regions[image.nextRegion] = region;
+            image.nextRegion = (image.nextRegion + 1) % KEPT_REGIONS;
+        }
+        at = region.end;
+    }
+    return true;
 }
 
 // The checks' test of a range: inside the shadow, and readable in the view.
 bool ShadowRangeReadable(const void* context, uint32_t rva, uint32_t size)
 {
-    const auto* shadow = static_cast<const ViewShadow*>(context);
-    return rva <= shadow->size && size <= shadow->size - rva && ViewRangeReadable(shadow->view, rva, size);
+    // The context is the image the checks were given, which keeps what the
+    // tests found.
+    auto& image = *static_cast<FileImage*>(const_cast<void*>(context));
+    return rva <= image.shadow.size && size <= image.shadow.size - rva && KeptRangeReadable(image, rva, size);
 }
 
-// The reader of one open image for one load: its shadow while the checks
-// walk it, and the view the copies are read from.
-class ViewReader {
+// One read of an image on the library's thread: the reader's handler in
+// place and the image's shadow the one it fills, for the read's span.
+class ReadScope {
 public:
-    ViewReader() = default;
-    ~ViewReader()
+    explicit ReadScope(FileImage& image)
     {
-        if (handler_) RemoveVectoredExceptionHandler(handler_);
-        if (copyHandler_) RemoveVectoredExceptionHandler(copyHandler_);
-        if (ActiveShadow == &shadow_) ActiveShadow = nullptr;
-        if (shadow_.pages) VirtualFree(shadow_.pages, 0, MEM_RELEASE);
+        if (ActiveShadow) return;  // one read at a time
+        handler_ = image.handler;
+        if (!handler_) handler_ = added_ = AddVectoredExceptionHandler(1, ReaderFault);
+        if (!handler_) return;
+        image.shadow.cut = false;
+        ActiveShadow = &image.shadow;
+        ActiveThread = GetCurrentThreadId();
     }
-    ViewReader(const ViewReader&) = delete;
-    ViewReader& operator=(const ViewReader&) = delete;
-
-    // The shadow of the view at `base`, as large as its headers say the
-    // image is (the test of every range also asks the view itself).
-    bool Open(const uint8_t* base)
+    ~ReadScope()
     {
-        if (ActiveShadow) return Fail(ERROR_INVALID_DATA);  // one load at a time
-        copyHandler_ = AddVectoredExceptionHandler(1, EndFaultedCopy);
-        if (!copyHandler_) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-        uint32_t nt = 0;
-        uint32_t imageSize = 0;
-        if (!ReadView(base + NT_OFFSET_AT, reinterpret_cast<uint8_t*>(&nt), sizeof(nt)) ||
-            nt > UINT32_MAX - IMAGE_SIZE_AT ||
-            !ViewRangeReadable(base, nt + IMAGE_SIZE_AT, sizeof(imageSize)) ||
-            !ReadView(base + nt + IMAGE_SIZE_AT, reinterpret_cast<uint8_t*>(&imageSize), sizeof(imageSize)))
-            return Fail(ShortageOr(ERROR_RESOURCE_DATA_NOT_FOUND));
-        void* pages = VirtualAlloc(nullptr, imageSize ? imageSize : 1, MEM_RESERVE, PAGE_NOACCESS);
-        if (!pages) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-        shadow_ = {base, static_cast<uint8_t*>(pages), imageSize, GetCurrentThreadId(), false};
-        handler_ = AddVectoredExceptionHandler(1, FillShadowPage);
-        if (!handler_) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-        ActiveShadow = &shadow_;
-        return true;
+        if (!handler_) return;
+        ActiveShadow = nullptr;
+        if (added_) RemoveVectoredExceptionHandler(added_);
     }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
 
-    const ViewShadow& Shadow() const { return shadow_; }
+    // Why the read cannot be made (no handler; a read already running), or
+    // ERROR_SUCCESS.
+    DWORD Refusal() const
+    {
+        if (handler_) return ERROR_SUCCESS;
+        return ActiveShadow ? static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND) : static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY);
+    }
 
 private:
-    ViewShadow shadow_ = {nullptr, nullptr, 0, 0, false};
     void* handler_ = nullptr;
-    void* copyHandler_ = nullptr;
+    void* added_ = nullptr;  // for this read alone
 };
+
+// The image the checks were given the headers of.
+const FileImage& ImageOf(const ImageHeaders& headers)
+{
+    return *static_cast<const FileImage*>(headers.view.context);
+}
 
 const ViewShadow& ShadowOf(const ImageHeaders& headers)
 {
-    return *static_cast<const ViewShadow*>(headers.view.context);
+    return ImageOf(headers).shadow;
 }
 
 // What the checks found is of no use when a page they read was cut off.
@@ -282,23 +340,125 @@ bool Intact(const ImageHeaders& headers)
     return !ShadowOf(headers).cut || Fail(ERROR_INVALID_DATA);
 }
 
-// The headers of the image a data-file handle maps. Both flags the module
-// table maps with lay the file out as an image; the data-file flag alone
-// would not.
-bool OpenFileImage(HMODULE module, ViewReader& reader, ImageHeaders& headers)
+// The shadow given back, and with it what was kept of the image.
+void CloseImage(FileImage& image)
+{
+    if (image.shadow.pages) VirtualFree(image.shadow.pages, 0, MEM_RELEASE);
+    image.shadow.pages = nullptr;
+    image.opened = false;
+    image.regionCount = 0;
+    image.nextRegion = 0;
+}
+
+// The headers of the image a data-file handle maps, read into the image's
+// shadow and checked; the reason when there are none to read. Both flags
+// the module table maps with lay the file out as an image; the data-file
+// flag alone would not.
+DWORD ReadHeaders(HMODULE module, FileImage& image)
 {
     const uintptr_t handle = reinterpret_cast<uintptr_t>(module);
     const auto* base = reinterpret_cast<const uint8_t*>(handle & ~HANDLE_FLAG_BITS);
-    if ((handle & HANDLE_FLAG_BITS) == FLAT_DATA_FILE || !base) return Fail(ERROR_RESOURCE_DATA_NOT_FOUND);
+    if ((handle & HANDLE_FLAG_BITS) == FLAT_DATA_FILE || !base) return ERROR_RESOURCE_DATA_NOT_FOUND;
+    image.shadow = {base, nullptr, 0, false};
     // A view the system could not be asked about (VirtualQuery refused for
     // want of memory) is not one without resources.
-    if (!ViewRangeReadable(base, 0, PAGE_BYTES) || !reader.Open(base))
-        return Fail(ShortageOr(ERROR_RESOURCE_DATA_NOT_FOUND));
-    const ImageView view = {reader.Shadow().pages, ShadowRangeReadable, &reader.Shadow()};
-    if (!OpenImage(view, headers))
-        return Fail(reader.Shadow().cut ? ERROR_INVALID_DATA : ShortageOr(ERROR_RESOURCE_DATA_NOT_FOUND));
-    return Intact(headers);
+    uint32_t nt = 0;
+    uint32_t imageSize = 0;
+    if (!KeptRangeReadable(image, 0, PAGE_BYTES) ||
+        !ReadView(base + NT_OFFSET_AT, reinterpret_cast<uint8_t*>(&nt), sizeof(nt)) ||
+        nt > UINT32_MAX - IMAGE_SIZE_AT || !KeptRangeReadable(image, nt + IMAGE_SIZE_AT, sizeof(imageSize)) ||
+        !ReadView(base + nt + IMAGE_SIZE_AT, reinterpret_cast<uint8_t*>(&imageSize), sizeof(imageSize)))
+        return ShortageOr(ERROR_RESOURCE_DATA_NOT_FOUND);
+    void* pages = VirtualAlloc(nullptr, imageSize ? imageSize : 1, MEM_RESERVE, PAGE_NOACCESS);
+    if (!pages) return ERROR_NOT_ENOUGH_MEMORY;
+    image.shadow = {base, static_cast<uint8_t*>(pages), imageSize, false};
+    const ImageView view = {image.shadow.pages, ShadowRangeReadable, &image};
+    if (!OpenImage(view, image.headers))
+        return image.shadow.cut ? ERROR_INVALID_DATA : ShortageOr(ERROR_RESOURCE_DATA_NOT_FOUND);
+    image.fileBytes = ImageFileBytes(image.headers);
+    return image.shadow.cut ? ERROR_INVALID_DATA : ERROR_SUCCESS;
 }
+
+// The image opened for a read (inside its ReadScope), once: a reason the
+// file itself gives is kept with it; a shortage, or a file cut short
+// while it was read, is not, so that the next read tries again.
+DWORD OpenFileImage(HMODULE module, FileImage& image)
+{
+    if (image.opened) return image.openReason;
+    CloseImage(image);  // what an opening that failed left
+    const DWORD reason = ReadHeaders(module, image);
+    if (reason == ERROR_SUCCESS || (reason != ERROR_INVALID_DATA && !SystemShortage(reason))) {
+        image.opened = true;
+        image.openReason = reason;
+    }
+    return reason;
+}
+
+// ---- Files held open -------------------------------------------------------
+
+// The images of the files held open, each under its module. Slots are
+// taken on the library's thread and given back on any: a slot is free
+// when both its fields are null, and its module is taken away first.
+constexpr uint32_t MAX_KEPT_IMAGES = 32;
+struct KeptImage {
+    HMODULE volatile module;
+    FileImage* volatile image;
+};
+KeptImage KeptImages[MAX_KEPT_IMAGES];
+
+FileImage* KeptImageOf(HMODULE module)
+{
+    for (const KeptImage& kept : KeptImages)
+        if (kept.module == module) return kept.image;
+    return nullptr;
+}
+
+}  // namespace
+
+void KeepFileImage(HMODULE module)
+{
+    if (!module || KeptImageOf(module)) return;
+    for (KeptImage& kept : KeptImages) {
+        if (kept.module || kept.image) continue;
+        // Memory of its own, not of a heap of the library: a holder may
+        // end on any thread, also after the library's shutdown.
+        auto* image = static_cast<FileImage*>(VirtualAlloc(nullptr, sizeof(FileImage), MEM_COMMIT, PAGE_READWRITE));
+        if (!image) return;  // then each read opens the image again
+        // Its handler stays for its reads: adding and removing one was a
+        // good part of a held load.
+        image->handler = AddVectoredExceptionHandler(1, ReaderFault);
+        if (!image->handler) {
+            VirtualFree(image, 0, MEM_RELEASE);
+            return;
+        }
+        {
+            ReadScope scope(*image);
+            if (scope.Refusal() == ERROR_SUCCESS) OpenFileImage(module, *image);
+        }
+        if (image->shadow.cut) CloseImage(*image);
+        kept.image = image;
+        InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&kept.module), module);
+        return;
+    }
+}
+
+void ForgetFileImage(HMODULE module)
+{
+    if (!module) return;
+    for (KeptImage& kept : KeptImages) {
+        if (InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&kept.module), nullptr, module) !=
+            module)
+            continue;
+        FileImage* image = kept.image;
+        CloseImage(*image);
+        RemoveVectoredExceptionHandler(image->handler);
+        VirtualFree(image, 0, MEM_RELEASE);
+        InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&kept.image), nullptr);
+        return;
+    }
+}
+
+namespace {
 
 // ---- Names and languages -------------------------------------------------
 
@@ -314,9 +474,9 @@ DirectoryKey TypeKey(LPCSTR type)
 // the name itself: a lead byte with no byte behind it ends the name there.
 // LoadImageA and LoadBitmapA convert the name as MultiByteToWideChar does
 // and ask FindResourceW (NumberRule::Unicode).
-class NameKey {
+class NameLookup {
 public:
-    NameKey(LPCSTR name, NumberRule rule) : rule_(rule)
+    NameLookup(LPCSTR name, NumberRule rule) : rule_(rule)
     {
         if (IS_INTRESOURCE(name)) {
             key_ = NumberKey(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name)));
@@ -331,12 +491,12 @@ public:
             Convert(name);
         }
     }
-    ~NameKey()
+    ~NameLookup()
     {
         if (heapText_) HeapFree(MainHeap, 0, heapText_);
     }
-    NameKey(const NameKey&) = delete;
-    NameKey& operator=(const NameKey&) = delete;
+    NameLookup(const NameLookup&) = delete;
+    NameLookup& operator=(const NameLookup&) = delete;
 
     // ERROR_SUCCESS, or why the name names nothing.
     DWORD Error() const { return error_; }
@@ -443,12 +603,13 @@ DWORD LookupError(ResourceLookup lookup)
 // meanwhile. A copy made VIEW_ALIGNED lies at the address the bytes have
 // in the view, modulo 8, for a parser that aligns to addresses (the
 // system's parse of an extended menu); any other at the block's start
-// (aligned as heap blocks are, 8 bytes, as the checks want). It holds the
-// reader of the image the resource was found in, for what the resource
-// leads on to.
+// (aligned as heap blocks are, 8 bytes, as the checks want).
 class ResourceCopy {
 public:
-    enum Placement { BLOCK_ALIGNED, VIEW_ALIGNED };
+    // SHADOW_READ: bytes only read, never rewritten in place, which a held
+    // file's reader may take from its shadow as they are: the shadow is a
+    // private copy that stays as it was filled while the file is held.
+    enum Placement { BLOCK_ALIGNED, VIEW_ALIGNED, SHADOW_READ };
     explicit ResourceCopy(Placement placement = BLOCK_ALIGNED) : placement_(placement) {}
     ~ResourceCopy()
     {
@@ -468,7 +629,7 @@ public:
         const uint32_t prefixSize = location.size < USABLE_PREFIX_SIZE ? location.size : USABLE_PREFIX_SIZE;
         if (!ReadView(from, prefix, prefixSize)) return Fail(ERROR_INVALID_DATA);
         uint32_t size = UsableResourceSize(type, prefix, prefixSize, location.size);
-        const uint32_t fileBytes = ImageFileBytes(headers);
+        const uint32_t fileBytes = ImageOf(headers).fileBytes;
         if (size > fileBytes) size = fileBytes;
         if (!Intact(headers)) return false;
         if (!Allocate(from, size)) return false;
@@ -481,7 +642,6 @@ public:
 
     uint8_t* Data() const { return data_; }
     uint32_t Size() const { return size_; }
-    ViewReader& Reader() { return reader_; }
 
 private:
     // A small resource, from the shadow the checks read (which fills its
@@ -491,8 +651,14 @@ private:
         const uint8_t* from = headers.view.base + location.rva;
         const uint32_t prefixSize = location.size < USABLE_PREFIX_SIZE ? location.size : USABLE_PREFIX_SIZE;
         uint32_t size = UsableResourceSize(type, from, prefixSize, location.size);
-        const uint32_t fileBytes = ImageFileBytes(headers);
+        const uint32_t fileBytes = ImageOf(headers).fileBytes;
         if (size > fileBytes) size = fileBytes;
+        if (placement_ == SHADOW_READ && ImageOf(headers).handler &&
+            !(reinterpret_cast<uintptr_t>(from) & (VIEW_ALIGNMENT - 1))) {
+            data_ = const_cast<uint8_t*>(from);
+            size_ = size;
+            return Intact(headers);
+        }
         if (!Allocate(ShadowOf(headers).view + location.rva, size)) return false;
         CopyMemory(data_, from, size);
         size_ = size;
@@ -516,7 +682,6 @@ private:
     uint8_t* block_ = nullptr;
     uint8_t* data_ = nullptr;
     uint32_t size_ = 0;
-    ViewReader reader_;
 };
 
 // One resource of the open image, found as FindResourceA finds it, then
@@ -534,17 +699,6 @@ bool CopyResource(const ImageHeaders& headers, const DirectoryKey& type, const D
     // What the system calls made of the copy then say is theirs alone.
     SetLastError(ERROR_SUCCESS);
     return true;
-}
-
-// The copied bytes of one resource of the named file, with the image's
-// headers for what a resource leads on to.
-bool CopyFileResource(HMODULE module, LPCSTR type, LPCSTR name, ImageHeaders& headers, ResourceCopy& copy)
-{
-    // Every reason from here on is this load's.
-    SetLastError(ERROR_SUCCESS);
-    const NameKey key(name, type == RT_MENU ? NumberRule::Ansi : NumberRule::Unicode);
-    if (key.Error() != ERROR_SUCCESS) return Fail(key.Error());
-    return OpenFileImage(module, copy.Reader(), headers) && CopyResource(headers, TypeKey(type), key.Key(), copy);
 }
 
 // What a system call that made nothing of a checked copy leaves: its own
@@ -641,23 +795,18 @@ HICON LoadAnimated(const ImageHeaders& headers, const DirectoryKey& name, bool i
                                                   height, flags));
 }
 
-HICON LoadFileIconOrCursor(HMODULE module, LPCSTR name, bool icon, int32_t width, int32_t height)
+HICON ReadIconOrCursor(const ImageHeaders& headers, const DirectoryKey& name, bool icon, int32_t width, int32_t height)
 {
-    if (width < 0 || height < 0) return Nothing<HICON>(ERROR_INVALID_PARAMETER);
     const UINT flags = width || height ? 0 : LR_DEFAULTSIZE;
-    const NameKey key(name, NumberRule::Unicode);
-    if (key.Error() != ERROR_SUCCESS) return Nothing<HICON>(key.Error());
-    ImageHeaders headers{};
     ResourceCopy group;
-    if (!OpenFileImage(module, group.Reader(), headers)) return nullptr;
-    if (!CopyResource(headers, TypeKey(icon ? RT_GROUP_ICON : RT_GROUP_CURSOR), key.Key(), group)) {
+    if (!CopyResource(headers, TypeKey(icon ? RT_GROUP_ICON : RT_GROUP_CURSOR), name, group)) {
         // As the system: a name no group has may be an animated one; its
         // reason is the group's where it is none either.
         const DWORD error = GetLastError();
         if (error != ERROR_RESOURCE_TYPE_NOT_FOUND && error != ERROR_RESOURCE_NAME_NOT_FOUND &&
             error != ERROR_RESOURCE_LANG_NOT_FOUND)
             return nullptr;
-        HICON animated = LoadAnimated(headers, key.Key(), icon, width, height, flags);
+        HICON animated = LoadAnimated(headers, name, icon, width, height, flags);
         const DWORD animatedError = GetLastError();
         if (animated) return animated;
         if (animatedError == ERROR_RESOURCE_TYPE_NOT_FOUND || animatedError == ERROR_RESOURCE_NAME_NOT_FOUND ||
@@ -683,25 +832,12 @@ HICON LoadFileIconOrCursor(HMODULE module, LPCSTR name, bool icon, int32_t width
     return MakeIconImage(image, icon, width, height, flags);
 }
 
-}  // namespace
-
-HICON LoadFileIcon(HMODULE module, LPCSTR name, int32_t width, int32_t height)
-{
-    return LoadFileIconOrCursor(module, name, true, width, height);
-}
-
-HCURSOR LoadFileCursor(HMODULE module, LPCSTR name, int32_t width, int32_t height)
-{
-    return LoadFileIconOrCursor(module, name, false, width, height);
-}
-
 // ---- Bitmaps, menus and strings --------------------------------------------
 
-HBITMAP LoadFileBitmap(HMODULE module, LPCSTR name)
+HBITMAP ReadBitmap(const ImageHeaders& headers, const DirectoryKey& name)
 {
-    ImageHeaders headers{};
     ResourceCopy dib;
-    if (!CopyFileResource(module, RT_BITMAP, name, headers, dib)) return nullptr;
+    if (!CopyResource(headers, TypeKey(RT_BITMAP), name, dib)) return nullptr;
     BitmapLayout layout{};
     if (!CheckBitmap(dib.Data(), dib.Size(), layout)) return Nothing<HBITMAP>(ERROR_INVALID_DATA);
     // Any of the header forms (12, 40, 108 or 124 bytes) as the system
@@ -727,16 +863,13 @@ HBITMAP LoadFileBitmap(HMODULE module, LPCSTR name)
     return MadeOrInvalid(bitmap);
 }
 
-HMENU LoadFileMenu(HMODULE module, LPCSTR name)
+HMENU ReadMenu(const ImageHeaders& headers, const DirectoryKey& name)
 {
-    ImageHeaders headers{};
     ResourceCopy menu(ResourceCopy::VIEW_ALIGNED);
-    if (!CopyFileResource(module, RT_MENU, name, headers, menu)) return nullptr;
+    if (!CopyResource(headers, TypeKey(RT_MENU), name, menu)) return nullptr;
     if (!CheckMenuTemplate(menu.Data(), menu.Size())) return Nothing<HMENU>(ERROR_INVALID_DATA);
     return MadeOrInvalid(LoadMenuIndirectA(menu.Data()));
 }
-
-namespace {
 
 // An entry is converted in pieces of this many UTF-16 units, each into
 // room for the most bytes a unit takes (three in UTF-8; a surrogate pair
@@ -783,18 +916,14 @@ int32_t ConvertEntry(const WCHAR* text, int32_t length, char* destination, int32
     return written;
 }
 
-}  // namespace
-
-int32_t LoadFileString(HMODULE module, uint32_t number, char* destination, int32_t maximumLength, int32_t* written)
+// Entry `number` of the image's string table; with the thread's last
+// error set when it gives 0.
+int32_t ReadString(const ImageHeaders& headers, uint32_t number, char* destination, int32_t maximumLength,
+                   int32_t& written)
 {
-    destination[0] = '\0';
-    if (written) *written = 0;
-    if (maximumLength < 0) return Nothing<int32_t>(ERROR_INVALID_PARAMETER);
-    if (number > MAX_STRING_NUMBER) return Nothing<int32_t>(ERROR_RESOURCE_NAME_NOT_FOUND);
-    ImageHeaders headers{};
-    ResourceCopy block;
-    const LPCSTR blockName = MAKEINTRESOURCEA(number / STRINGS_PER_BLOCK + 1);
-    if (!CopyFileResource(module, RT_STRING, blockName, headers, block)) return 0;
+    ResourceCopy block(ResourceCopy::SHADOW_READ);
+    const DirectoryKey blockName = NumberKey(static_cast<uint16_t>(number / STRINGS_PER_BLOCK + 1));
+    if (!CopyResource(headers, TypeKey(RT_STRING), blockName, block)) return 0;
     uint32_t textOffset = 0;
     uint32_t length = 0;
     if (!FindStringEntry(block.Data(), block.Size(), number % STRINGS_PER_BLOCK, textOffset, length))
@@ -802,13 +931,83 @@ int32_t LoadFileString(HMODULE module, uint32_t number, char* destination, int32
     if (!length) return Nothing<int32_t>(ERROR_RESOURCE_NAME_NOT_FOUND);
     const auto* text = reinterpret_cast<LPCWSTR>(block.Data() + textOffset);
     const int32_t bytes = ConvertEntry(text, static_cast<int32_t>(length), destination, maximumLength);
-    if (bytes < 0) {
-        destination[0] = '\0';
-        return 0;
-    }
+    if (bytes < 0) return 0;
     destination[bytes] = '\0';
-    if (written) *written = bytes;
+    written = bytes;
     return static_cast<int32_t>(length);
+}
+
+// One read of the file mapped at `module`: the image it keeps when it is
+// held open, else one opened for this read alone. Gives the reason the
+// open or `read` gave (through the thread's last error, on which the
+// system calls on the way leave theirs), ERROR_SUCCESS when it gave
+// something.
+template <typename Read>
+DWORD ReadImage(HMODULE module, DWORD fallback, Read read)
+{
+    FileImage* kept = KeptImageOf(module);
+    FileImage once{};
+    FileImage& image = kept ? *kept : once;
+    DWORD reason = ERROR_SUCCESS;
+    {
+        ReadScope scope(image);
+        reason = scope.Refusal();
+        if (reason == ERROR_SUCCESS) reason = OpenFileImage(module, image);
+        if (reason == ERROR_SUCCESS) {
+            // Every reason from here on is this read's.
+            SetLastError(ERROR_SUCCESS);
+            reason = read(image.headers) ? ERROR_SUCCESS : LoadFailureReason(fallback);
+        }
+    }
+    // An image cut short from outside is opened afresh by the next read.
+    if (!kept || image.shadow.cut) CloseImage(image);
+    return reason;
+}
+
+}  // namespace
+
+LoadResult ReadFileResource(HMODULE module, ResourceKind kind, LPCSTR name, int32_t width, int32_t height)
+{
+    if ((kind == ICON_KIND || kind == CURSOR_KIND) && (width < 0 || height < 0))
+        return {nullptr, ERROR_INVALID_PARAMETER};
+    // A name as the kind's system loader takes it, or the reason it names
+    // nothing (a conversion's refusal says its own).
+    SetLastError(ERROR_SUCCESS);
+    const NameLookup nameKey(name, kind == MENU_KIND ? NumberRule::Ansi : NumberRule::Unicode);
+    if (nameKey.Error() != ERROR_SUCCESS) return {nullptr, nameKey.Error()};
+    const DirectoryKey& key = nameKey.Key();
+    void* handle = nullptr;
+    const DWORD reason = ReadImage(module, ERROR_INVALID_DATA, [&](const ImageHeaders& headers) {
+        switch (kind) {
+        case MENU_KIND: handle = ReadMenu(headers, key); break;
+        case BITMAP_KIND: handle = ReadBitmap(headers, key); break;
+        case ICON_KIND:
+        case CURSOR_KIND: handle = ReadIconOrCursor(headers, key, kind == ICON_KIND, width, height); break;
+        case STRING_KIND:
+        case RESOURCE_KIND_COUNT: SetLastError(ERROR_INVALID_PARAMETER); break;
+        }
+        return handle != nullptr;
+    });
+    return {handle, reason};
+}
+
+StringRead ReadFileString(HMODULE module, uint32_t number, char* destination, int32_t maximumLength)
+{
+    destination[0] = '\0';
+    StringRead result = {0, 0, ERROR_SUCCESS};
+    if (maximumLength < 0) result.reason = ERROR_INVALID_PARAMETER;
+    else if (number > MAX_STRING_NUMBER) result.reason = ERROR_RESOURCE_NAME_NOT_FOUND;
+    if (result.reason) return result;
+    result.reason = ReadImage(module, ERROR_RESOURCE_NAME_NOT_FOUND, [&](const ImageHeaders& headers) {
+        result.length = ReadString(headers, number, destination, maximumLength, result.written);
+        return result.length != 0;
+    });
+    if (result.reason) {
+        destination[0] = '\0';
+        result.written = 0;
+        result.length = 0;
+    }
+    return result;
 }
 
 }  // namespace vantrel

@@ -15,30 +15,36 @@ void ForgetOwnModule()
     KnownOwnModule = nullptr;
 }
 
-HMODULE AskLoaderModule(FileOpen openFile, const char* fileCopy, int32_t reportFlag, DWORD& reason)
+ModuleChoice AskOwnModule(int32_t reportFlag)
 {
-    HMODULE module = nullptr;
-    if (!openFile) {
-        module = GetModuleHandleA(nullptr);
-        KnownOwnModule = module;
-        if (!module) reason = ERROR_MOD_NOT_FOUND;
-    } else if (!fileCopy) {
-        // Without its copy, a named file cannot be opened: the call then
-        // has no module, as for a file that does not load.
-        reason = ERROR_NOT_ENOUGH_MEMORY;
-    } else {
-        module = openFile(fileCopy, reason);
-    }
-    if (!module && reportFlag) {
-        MessageBoxModal(LibraryText(CAPTION_MISSING_MODULE),
-                        LibraryText(openFile ? EXTERNAL_MODULE_MISSING : OWN_MODULE_MISSING), LIBRARY_REPORT_FLAGS);
-    }
-    return module;
+    KnownOwnModule = GetModuleHandleA(nullptr);
+    if (!KnownOwnModule) ReportMissingModule(false, reportFlag);
+    return {KnownOwnModule, KnownOwnModule ? ERROR_SUCCESS : static_cast<DWORD>(ERROR_MOD_NOT_FOUND)};
 }
 
-void ReleaseLoaderModule(bool namesFile)
+static DWORD WINAPI AttributesA(const char* path)
 {
-    if (namesFile) ModuleClose(LOADER_MODULE_SLOT);
+    return GetFileAttributesA(path);
+}
+
+ModuleChoice OpenNamedFile(const char* fileCopy, int32_t reportFlag)
+{
+    // Without its copy, a named file cannot be opened: the call then has
+    // no module, as for a file that does not load.
+    ModuleChoice choice = {nullptr, ERROR_NOT_ENOUGH_MEMORY};
+    if (fileCopy) {
+        choice.module = reinterpret_cast<HMODULE>(ModuleOpen(LOADER_MODULE_SLOT, fileCopy));
+        choice.reason = choice.module ? ERROR_SUCCESS : OpeningReason(GetLastError(), fileCopy, AttributesA);
+    }
+    if (!choice.module) ReportMissingModule(true, reportFlag);
+    return choice;
+}
+
+void ReportMissingModule(bool namedFile, int32_t reportFlag)
+{
+    if (reportFlag)
+        MessageBoxModal(LibraryText(CAPTION_MISSING_MODULE),
+                        LibraryText(namedFile ? EXTERNAL_MODULE_MISSING : OWN_MODULE_MISSING), LIBRARY_REPORT_FLAGS);
 }
 
 DWORD LoadFailureReason(DWORD fallback)
@@ -152,16 +158,16 @@ static bool SaysMissing(DWORD reason)
     }
 }
 
-void ReportFailedResource(LibraryTextId prefix, const char* name, int32_t number, LibraryTextId missingSuffix,
-                          DWORD reason)
+void ReportFailedResource(ResourceKind kind, const char* name, int32_t number, DWORD reason)
 {
+    const ResourceKindRow& row = RESOURCE_KINDS[kind];
     // A shortage, or another refusal of the system, is told as what it is,
     // never as a missing resource.
     const LibraryTextId suffix = SystemShortage(reason)   ? SHORTAGE_REPORT_SUFFIX
-                                 : SaysMissing(reason) ? missingSuffix
+                                 : SaysMissing(reason) ? row.reportSuffix
                                                         : REFUSED_REPORT_SUFFIX;
     char text[REPORT_TEXT_ROOM];
-    char* at = Append(text, LibraryText(prefix));
+    char* at = Append(text, LibraryText(row.reportPrefix));
     if (name) {
         at = AppendName(at, name);
     } else {

@@ -1,5 +1,5 @@
-// What every loader of the library shares: choosing the module a call
-// reads from, its report when there is none, giving an external file back,
+// What every loader of the library shares: the five kinds as one table,
+// choosing the module a call reads from and its report when there is none,
 // and the reason a call leaves as the thread's last error. Internal to the
 // library.
 #pragma once
@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "reslib/library_texts.h"
+#include "reslib/system_numbers.h"
 
 namespace vantrel {
 
@@ -24,10 +25,55 @@ constexpr int32_t MAX_RESOURCE_NAME_LENGTH = SYSTEM_STRING_MAX_LENGTH;
 
 constexpr UINT LIBRARY_REPORT_FLAGS = MB_ICONERROR;
 
-// A call's reason is taken where its step fails, before any report box,
-// and set as the thread's last error once, as the call returns:
-// ERROR_SUCCESS when it loaded.
-//
+// ---- The five kinds ------------------------------------------------------
+
+enum ResourceKind { MENU_KIND, ICON_KIND, BITMAP_KIND, CURSOR_KIND, STRING_KIND, RESOURCE_KIND_COUNT };
+
+// What the loaders of one kind differ in.
+struct ResourceKindRow {
+    uint16_t resourceType;            // what the plain call looks for (RT_..., a group for icons and cursors)
+    const NumberRange* systemRanges;  // loaded from the system, with a null instance
+    int32_t systemRangeCount;
+    LibraryTextId reportPrefix;
+    LibraryTextId reportSuffix;
+    UINT imageType;  // of LoadImageA, for the images at a size
+};
+
+// The resource types as numbers, which RT_MENU and the like are not.
+constexpr uint16_t MENU_TYPE = 4;           // RT_MENU
+constexpr uint16_t BITMAP_TYPE = 2;         // RT_BITMAP
+constexpr uint16_t STRING_TYPE = 6;         // RT_STRING
+constexpr uint16_t GROUP_CURSOR_TYPE = 12;  // RT_GROUP_CURSOR
+constexpr uint16_t GROUP_ICON_TYPE = 14;    // RT_GROUP_ICON
+
+inline constexpr ResourceKindRow RESOURCE_KINDS[] = {
+    {MENU_TYPE, nullptr, 0, MENU_REPORT_PREFIX, RESOURCE_REPORT_SUFFIX, 0},
+    {GROUP_ICON_TYPE, ICON_SYSTEM_RANGES, RangeCount(ICON_SYSTEM_RANGES), ICON_REPORT_PREFIX, RESOURCE_REPORT_SUFFIX,
+     IMAGE_ICON},
+    {BITMAP_TYPE, BITMAP_SYSTEM_RANGES, RangeCount(BITMAP_SYSTEM_RANGES), BITMAP_REPORT_PREFIX,
+     RESOURCE_REPORT_SUFFIX, IMAGE_BITMAP},
+    {GROUP_CURSOR_TYPE, CURSOR_SYSTEM_RANGES, RangeCount(CURSOR_SYSTEM_RANGES), CURSOR_REPORT_PREFIX,
+     RESOURCE_REPORT_SUFFIX, IMAGE_CURSOR},
+    {STRING_TYPE, nullptr, 0, STRING_REPORT_PREFIX, STRING_REPORT_SUFFIX, 0},
+};
+static_assert(sizeof(RESOURCE_KINDS) / sizeof(RESOURCE_KINDS[0]) == RESOURCE_KIND_COUNT, "one row per kind");
+
+// ---- Results and reasons -----------------------------------------------
+
+// What a step gives: the handle, or null and why. A call's reason is taken
+// where its step fails, before any report box, and set as the thread's
+// last error once, as the call returns: ERROR_SUCCESS when it loaded.
+struct LoadResult {
+    void* handle;
+    DWORD reason;
+};
+
+// The module a call reads from, or null and why.
+struct ModuleChoice {
+    HMODULE module;
+    DWORD reason;
+};
+
 // True when the caller's file name argument names a file (it is neither
 // empty nor null). Decided from the argument, not from the call's copy of
 // it: a copy that could not be made must not turn the call into one on
@@ -36,30 +82,39 @@ inline bool NamesFile(const char* fileName)
 {
     return fileName && *fileName;
 }
-// Opens a named file (the call's copy of its name) into the loaders' slot;
-// null when it does not open, with the reason in `reason`. Only the forms
-// that take a file name reach it, through their reader, so that a program
-// that loads from itself alone does not carry it.
-HMODULE OpenLoaderFile(const char* fileCopy, DWORD& reason);
-using FileOpen = HMODULE (*)(const char* fileCopy, DWORD& reason);
+
 // The program's own module once the system gave it, null before: it stays
 // the same while the process runs, and asking for it again on every call
 // was a good part of a string load. The library's set-up forgets it.
 extern HMODULE KnownOwnModule;
 void ForgetOwnModule();
-// The program's own module for a call that names no file (openFile null),
-// else the file opened with openFile; null when there is none, with the
-// reason in `reason`. With the report flag set, a missing module is
-// reported here. AskLoaderModule asks the system for the own module in any
-// case.
-HMODULE AskLoaderModule(FileOpen openFile, const char* fileCopy, int32_t reportFlag, DWORD& reason);
-inline HMODULE ChooseLoaderModule(FileOpen openFile, const char* fileCopy, int32_t reportFlag, DWORD& reason)
+// The program's own module; with the report flag set, its absence is
+// reported here. Asks the system only until it gave the module once.
+ModuleChoice AskOwnModule(int32_t reportFlag);
+inline ModuleChoice ChooseOwnModule(int32_t reportFlag)
 {
-    return !openFile && KnownOwnModule ? KnownOwnModule : AskLoaderModule(openFile, fileCopy, reportFlag, reason);
+    return KnownOwnModule ? ModuleChoice{KnownOwnModule, ERROR_SUCCESS} : AskOwnModule(reportFlag);
 }
-// Closes the loaders' slot after a call that named a file, whatever the
-// slot held.
-void ReleaseLoaderModule(bool namesFile);
+// A named file (the call's copy of its name, null when it could not be
+// made) opened into the loaders' slot with ModuleOpen; with the report
+// flag set, a file that does not open is reported here. The slot is the
+// caller's to close, whatever this gave.
+ModuleChoice OpenNamedFile(const char* fileCopy, int32_t reportFlag);
+// The reason the last error says after an opening of a file as data
+// refused with `reason`: "not found" whether the file or its folder is
+// missing (and "module not found" on some systems): the file system tells
+// them apart.
+template <typename Char, typename Attributes>
+DWORD OpeningReason(DWORD reason, const Char* path, Attributes attributes)
+{
+    if (reason == ERROR_FILE_NOT_FOUND || reason == ERROR_PATH_NOT_FOUND || reason == ERROR_MOD_NOT_FOUND) {
+        if (attributes(path) == INVALID_FILE_ATTRIBUTES) reason = GetLastError();
+    }
+    return reason ? reason : ERROR_MOD_NOT_FOUND;
+}
+// The "Fehler" box of a call without a module.
+void ReportMissingModule(bool namedFile, int32_t reportFlag);
+
 // The reason a Windows call or reader left when it gave nothing (the
 // thread's last error, cleared before the call), else `fallback`.
 DWORD LoadFailureReason(DWORD fallback);
@@ -78,49 +133,33 @@ DWORD ShortageOr(DWORD fallback);
 // is refused too, as the lookup's own reason.)
 DWORD MissingResourceReason(HMODULE module, LPCSTR type, LPCSTR name, DWORD whenFound);
 
-// The four kinds of handle-giving loader.
-enum LoaderKindId { MENU_RESOURCE, ICON_RESOURCE, BITMAP_RESOURCE, CURSOR_RESOURCE, LOADER_KIND_COUNT };
-// Loads one resource of a module by number (MAKEINTRESOURCE) or name, an
-// icon or cursor at a size (0 for the system's); with a null module one of
-// the system's. Gives null with the thread's last error set to the reason,
-// or left as it was when the call has none to give.
-using ResourceLoad = void* (*)(HMODULE module, LPCSTR name, int32_t width, int32_t height);
-// How a form that takes a file name reads a named file.
-struct FileReader {
-    FileOpen open;
-    ResourceLoad load;
-};
-// How a form of a loader loads: from the own module and the system, from
-// a file the caller names, and at which size. A call names a file when its
-// form has a reader of files and the file name is not empty: the short
-// forms, which take no file name, have no reader either.
-struct LoadRoute {
-    ResourceLoad own;        // null: the kind's plain Windows call (LoadIconA ...)
-    const FileReader* file;  // null for the short forms
-    int32_t width;           // icons and cursors; 0: the system's size
+// ---- The handle-giving kinds -----------------------------------------------
+
+// One request of a handle-giving loader: by number (0 and up) or by name
+// (the caller's argument, and the call's copy of it), at the system's size
+// or at one asked for (icons and cursors).
+struct ResourceRequest {
+    int32_t number;
+    const char* name;
+    const char* nameCopy;
+    bool sized;
+    int32_t width;
     int32_t height;
 };
-// The full form of every handle-giving loader.
-void* LoadResourceOfKind(LoaderKindId kind, const LoadRoute& route, int32_t number, const char* name,
-                         int32_t reportFlag, const char* fileName);
 
-// The full forms of the string loaders, likewise: openFile and fileLoad
-// are null for the short forms. The reader of a file's entries is
-// LoadFileString's shape (file_resources.h).
-using FileStringLoad = int32_t (*)(HMODULE, uint32_t, char*, int32_t, int32_t*);
-char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
-                      const char* fileName, FileOpen openFile, FileStringLoad fileLoad);
-int32_t LoadStringToBufferEntry(int32_t number, char* buffer, int32_t bufferSize, int32_t reportFlag,
-                                const char* fileName, FileOpen openFile, FileStringLoad fileLoad);
+// The resource of a file mapped for resource access, or of the system for
+// the kind's system numbers, with the arguments checked as every loader
+// checks them. The per-call loaders and the open file both read a file
+// through it.
+LoadResult LoadFromFile(ResourceKind kind, HMODULE file, const ResourceRequest& request);
 
 // The "Info" report of a resource that did not load, for the reason the
-// call gives: prefix, then the name or, when the name is null, the number
-// in decimal, then the suffix that says why (`missingSuffix`, or the one
-// of a shortage). A long name is cut on a whole character and broken
-// into lines, so that the box is no wider than the
-// work area of the screen it shows on. Built in a buffer of its own: the
-// work area and the work cursor stay as they are.
-void ReportFailedResource(LibraryTextId prefix, const char* name, int32_t number, LibraryTextId missingSuffix,
-                          DWORD reason);
+// call gives: the kind's prefix, then the name or, when the name is null,
+// the number in decimal, then the suffix that says why (the kind's, or the
+// one of a shortage). A long name is cut on a whole character and broken
+// into lines, so that the box is no wider than the work area of the screen
+// it shows on. Built in a buffer of its own: the work area and the work
+// cursor stay as they are.
+void ReportFailedResource(ResourceKind kind, const char* name, int32_t number, DWORD reason);
 
 }  // namespace vantrel

@@ -1,97 +1,112 @@
-// The four loaders that give handles: menus, icons, bitmaps and cursors.
-// They differ only in the Windows call, the numbers that name predefined
-// system resources, and the wording of their report. The short forms live
-// here; the full forms, which may name a file, in full_form_loaders.cpp,
-// so that a program that loads from itself alone links no file reader.
+// The four loaders that give handles: menus, icons, bitmaps and cursors,
+// in every form. They differ only in their row of the kinds' table: the
+// Windows call, the numbers that name predefined system resources, and
+// the wording of their report.
+//
+// One template, instantiated twice: the short forms' instance names no
+// file, so it refers to nothing of the reader of named files nor of the
+// sizes, and the program's link (one section per function) leaves both
+// out when it calls the short forms alone: the program's size counts.
 #include "vantrel/reslib.h"
 
-#include "reslib/library_texts.h"
+#include "reslib/file_resources.h"
 #include "reslib/loader_module.h"
-#include "reslib/system_numbers.h"
+#include "runtime/module_table.h"
 #include "runtime/runtime_thread.h"
 
 namespace vantrel {
 
 namespace {
 
-struct LoaderKind {
-    uint16_t resourceType;  // of the resource the plain call looks for (RT_...)
-    const NumberRange* systemRanges;  // loaded with a null instance
-    int32_t systemRangeCount;
-    LibraryTextId reportPrefix;
-};
-
 // The plain call of each kind, at the system's size.
-void* WindowsLoad(LoaderKindId kind, HINSTANCE instance, LPCSTR name)
+void* WindowsLoad(ResourceKind kind, HINSTANCE instance, LPCSTR name)
 {
     switch (kind) {
-    case MENU_RESOURCE: return LoadMenuA(instance, name);
-    case ICON_RESOURCE: return LoadIconA(instance, name);
-    case BITMAP_RESOURCE: return LoadBitmapA(instance, name);
-    case CURSOR_RESOURCE:
-    case LOADER_KIND_COUNT: break;
+    case MENU_KIND: return LoadMenuA(instance, name);
+    case ICON_KIND: return LoadIconA(instance, name);
+    case BITMAP_KIND: return LoadBitmapA(instance, name);
+    case CURSOR_KIND:
+    case STRING_KIND:
+    case RESOURCE_KIND_COUNT: break;
     }
     return LoadCursorA(instance, name);
 }
 
-// The resource types as numbers, which RT_MENU and the like are not.
-constexpr uint16_t MENU_TYPE = 4;           // RT_MENU
-constexpr uint16_t GROUP_ICON_TYPE = 14;    // RT_GROUP_ICON
-constexpr uint16_t BITMAP_TYPE = 2;         // RT_BITMAP
-constexpr uint16_t GROUP_CURSOR_TYPE = 12;  // RT_GROUP_CURSOR
-
-constexpr LoaderKind MENU_LOADER = {MENU_TYPE, nullptr, 0, MENU_REPORT_PREFIX};
-constexpr LoaderKind ICON_LOADER = {GROUP_ICON_TYPE, ICON_SYSTEM_RANGES, RangeCount(ICON_SYSTEM_RANGES),
-                                    ICON_REPORT_PREFIX};
-constexpr LoaderKind BITMAP_LOADER = {BITMAP_TYPE, BITMAP_SYSTEM_RANGES,
-                                      RangeCount(BITMAP_SYSTEM_RANGES), BITMAP_REPORT_PREFIX};
-constexpr LoaderKind CURSOR_LOADER = {GROUP_CURSOR_TYPE, CURSOR_SYSTEM_RANGES,
-                                      RangeCount(CURSOR_SYSTEM_RANGES), CURSOR_REPORT_PREFIX};
-
-constexpr const LoaderKind* LOADER_KINDS[] = {&MENU_LOADER, &ICON_LOADER, &BITMAP_LOADER, &CURSOR_LOADER};
-static_assert(sizeof(LOADER_KINDS) / sizeof(LOADER_KINDS[0]) == LOADER_KIND_COUNT, "one row per kind");
-
-// One resource of the module a call found; `reason` stays as it is when
-// it loaded. The reader of a file and the system say why a load failed;
-// for the own module, what is missing is looked up (for one that is there,
-// the system's reason, else that it did not hold together).
-[[gnu::noinline]] void* LoadFromModule(LoaderKindId kindId, const LoadRoute& route, const FileReader* file,
-                                       HMODULE module, int32_t number, const char* name, const char* nameCopy,
-                                       DWORD& reason)
+// A size the sized loaders take; one side of 0 is the system's size of
+// that side (the reader of files takes both sides or neither, as
+// LoadImageA takes them).
+bool SidesAllowed(int32_t width, int32_t height)
 {
-    const LoaderKind& kind = *LOADER_KINDS[kindId];
-    if (number > MAX_RESOURCE_NUMBER || (number < 0 && TextLength(nameCopy) > MAX_RESOURCE_NAME_LENGTH)) {
-        // Not an integer identifier (as a pointer it would be a wild name),
-        // or a name Windows may take for none at all.
-        reason = ERROR_INVALID_PARAMETER;
-        return nullptr;
-    }
-    if (number < 0 && name && !nameCopy) {
-        reason = ERROR_NOT_ENOUGH_MEMORY;
-        return nullptr;
-    }
-    // A null name reads as the empty text; null itself would mean number 0.
-    const LPCSTR id = number >= 0 ? MAKEINTRESOURCEA(number) : nameCopy ? nameCopy : EMPTY_TEXT;
-    ResourceLoad load = route.own;
-    HMODULE from = module;
-    if (number >= 0 && InRanges(kind.systemRanges, kind.systemRangeCount, number)) {
-        from = nullptr;
-    } else if (file) {
-        load = file->load;
-    }
-    SetLastError(ERROR_SUCCESS);
-    void* handle = load ? load(from, id, route.width, route.height) : WindowsLoad(kindId, from, id);
-    if (!handle) {
-        reason = LoadFailureReason(ERROR_INVALID_DATA);
-        if (from && !file) reason = MissingResourceReason(from, MAKEINTRESOURCEA(kind.resourceType), id, reason);
-    }
-    return handle;
+    return width >= 0 && height >= 0 && width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE;
 }
 
-}  // namespace
+void FileSides(ResourceKind kind, int32_t& width, int32_t& height)
+{
+    if (!width && !height) return;
+    const bool icon = kind == ICON_KIND;
+    if (!width) width = GetSystemMetrics(icon ? SM_CXICON : SM_CXCURSOR);
+    if (!height) height = GetSystemMetrics(icon ? SM_CYICON : SM_CYCURSOR);
+}
 
-void* LoadResourceOfKind(LoaderKindId kindId, const LoadRoute& route, int32_t number, const char* name,
-                         int32_t reportFlag, const char* fileName)
+// From the own module (a side of 0 is the system's size of that side), or
+// with a null module from the system, whose images load only shared: the
+// copy made from the image's resource at the size asked is the caller's.
+void* ImageAtSize(ResourceKind kind, HMODULE module, LPCSTR name, int32_t width, int32_t height)
+{
+    const UINT type = RESOURCE_KINDS[kind].imageType;
+    if (module) return LoadImageA(module, name, type, width, height, LR_DEFAULTSIZE);
+    HANDLE shared = LoadImageA(nullptr, name, type, 0, 0, LR_SHARED | LR_DEFAULTSIZE);
+    return shared ? CopyImage(shared, type, width, height, LR_COPYFROMRESOURCE | LR_DEFAULTSIZE) : nullptr;
+}
+
+// What every request is refused for before anything is loaded: a number
+// that is no integer identifier (as a pointer it would be a wild name), a
+// name Windows may take for none at all, a size outside the range; a name
+// whose copy could not be made. ERROR_SUCCESS for one that may load.
+DWORD RequestRefusal(const ResourceRequest& request)
+{
+    if (request.number > MAX_RESOURCE_NUMBER ||
+        (request.number < 0 && TextLength(request.nameCopy) > MAX_RESOURCE_NAME_LENGTH) ||
+        (request.sized && !SidesAllowed(request.width, request.height)))
+        return ERROR_INVALID_PARAMETER;
+    if (request.number < 0 && request.name && !request.nameCopy) return ERROR_NOT_ENOUGH_MEMORY;
+    return ERROR_SUCCESS;
+}
+
+// A null name reads as the empty text; null itself would mean number 0.
+LPCSTR RequestId(const ResourceRequest& request)
+{
+    return request.number >= 0 ? MAKEINTRESOURCEA(request.number) : request.nameCopy ? request.nameCopy : EMPTY_TEXT;
+}
+
+bool SystemNumber(ResourceKind kind, int32_t number)
+{
+    const ResourceKindRow& row = RESOURCE_KINDS[kind];
+    return number >= 0 && InRanges(row.systemRanges, row.systemRangeCount, number);
+}
+
+// The own module's resource, or the system's for its numbers. The system
+// says why a load failed; what is missing is looked up (for one that is
+// there, the system's reason, else that it did not hold together).
+template <bool MayNameFile>
+LoadResult LoadFromOwnModule(ResourceKind kind, HMODULE module, const ResourceRequest& request)
+{
+    if (const DWORD refusal = RequestRefusal(request)) return {nullptr, refusal};
+    const LPCSTR id = RequestId(request);
+    HMODULE from = SystemNumber(kind, request.number) ? nullptr : module;
+    SetLastError(ERROR_SUCCESS);
+    void* handle = MayNameFile && request.sized ? ImageAtSize(kind, from, id, request.width, request.height)
+                                                : WindowsLoad(kind, from, id);
+    if (handle) return {handle, ERROR_SUCCESS};
+    DWORD reason = LoadFailureReason(ERROR_INVALID_DATA);
+    if (from) reason = MissingResourceReason(from, MAKEINTRESOURCEA(RESOURCE_KINDS[kind].resourceType), id, reason);
+    return {nullptr, reason};
+}
+
+// Every form: the module chosen, the resource loaded, the report shown and
+// a named file given back, the reason set once.
+template <bool MayNameFile>
+void* LoadOfKind(ResourceKind kind, ResourceRequest request, int32_t reportFlag, const char* fileName)
 {
     // The work area, the module table and the heaps are the set-up
     // thread's: a call of another thread touches none of them.
@@ -100,60 +115,118 @@ void* LoadResourceOfKind(LoaderKindId kindId, const LoadRoute& route, int32_t nu
     // report is built.
     StringVariable nameCopy = nullptr;
     StringVariable fileCopy = nullptr;
-    StringNewCopy(&nameCopy, name);
-    StringNewCopy(&fileCopy, fileName);
+    StringNewCopy(&nameCopy, request.name);
+    request.nameCopy = nameCopy;
+    const bool namesFile = MayNameFile && NamesFile(fileName);
+    if (namesFile) StringNewCopy(&fileCopy, fileName);
 
-    void* handle = nullptr;
-    DWORD reason = ERROR_SUCCESS;
-    const FileReader* file = route.file && NamesFile(fileName) ? route.file : nullptr;
     // System numbers are only taken once a module was found, own or external.
-    if (HMODULE module = ChooseLoaderModule(file ? file->open : nullptr, fileCopy, reportFlag, reason)) {
-        handle = LoadFromModule(kindId, route, file, module, number, name, nameCopy, reason);
-        if (!handle && reportFlag)
-            ReportFailedResource(LOADER_KINDS[kindId]->reportPrefix,
-                                 number >= 0 ? nullptr : nameCopy ? nameCopy : EMPTY_TEXT, number,
-                                 RESOURCE_REPORT_SUFFIX, reason);
+    const ModuleChoice choice = namesFile ? OpenNamedFile(fileCopy, reportFlag) : ChooseOwnModule(reportFlag);
+    LoadResult load = {nullptr, choice.reason};
+    if (choice.module) {
+        load = namesFile ? LoadFromFile(kind, choice.module, request)
+                         : LoadFromOwnModule<MayNameFile>(kind, choice.module, request);
+        if (!load.handle && reportFlag)
+            ReportFailedResource(kind, request.number >= 0 ? nullptr : nameCopy ? nameCopy : EMPTY_TEXT,
+                                 request.number, load.reason);
     }
     // After any report box: the box is shown while the file is still mapped.
-    ReleaseLoaderModule(file != nullptr);
+    if (namesFile) ModuleClose(LOADER_MODULE_SLOT);
 
     StringFree(fileCopy);
     StringFree(nameCopy);
-    SetLastError(reason);
-    return handle;
+    SetLastError(load.reason);
+    return load.handle;
 }
 
-namespace {
-
-// The full form copies the name itself, and names no file.
-constexpr LoadRoute OWN_MODULE_ROUTE = {nullptr, nullptr, 0, 0};
-
 // One call for the four short forms, not four: the program's size counts.
-[[gnu::noinline]] void* LoadOwnResourceOfKind(LoaderKindId kind, int32_t number, const char* name, int32_t reportFlag)
+[[gnu::noinline]] void* LoadOwnResourceOfKind(ResourceKind kind, int32_t number, const char* name, int32_t reportFlag)
 {
-    return LoadResourceOfKind(kind, OWN_MODULE_ROUTE, number, name, reportFlag, nullptr);
+    return LoadOfKind<false>(kind, ResourceRequest{number, name, nullptr, false, 0, 0}, reportFlag, nullptr);
+}
+
+void* LoadFullForm(ResourceKind kind, int32_t number, const char* name, int32_t reportFlag, const char* fileName)
+{
+    return LoadOfKind<true>(kind, ResourceRequest{number, name, nullptr, false, 0, 0}, reportFlag, fileName);
+}
+
+void* LoadSizedForm(ResourceKind kind, int32_t number, const char* name, int32_t reportFlag, const char* fileName,
+                    int32_t width, int32_t height)
+{
+    return LoadOfKind<true>(kind, ResourceRequest{number, name, nullptr, true, width, height}, reportFlag, fileName);
 }
 
 }  // namespace
 
+LoadResult LoadFromFile(ResourceKind kind, HMODULE file, const ResourceRequest& request)
+{
+    if (const DWORD refusal = RequestRefusal(request)) return {nullptr, refusal};
+    const LPCSTR id = RequestId(request);
+    int32_t width = request.width;
+    int32_t height = request.height;
+    if (SystemNumber(kind, request.number)) {
+        // The system's own, shared as the plain calls give it; at a size,
+        // the caller's copy.
+        SetLastError(ERROR_SUCCESS);
+        void* handle = request.sized ? ImageAtSize(kind, nullptr, id, width, height) : WindowsLoad(kind, nullptr, id);
+        return {handle, handle ? ERROR_SUCCESS : LoadFailureReason(ERROR_INVALID_DATA)};
+    }
+    // Only checked bytes of the file reach the system, and its icons and
+    // cursors are the caller's alone.
+    FileSides(kind, width, height);
+    return ReadFileResource(file, kind, id, width, height);
+}
+
 HMENU LoadMenuResource(int32_t number, const char* name, int32_t reportFlag)
 {
-    return static_cast<HMENU>(LoadOwnResourceOfKind(MENU_RESOURCE, number, name, reportFlag));
+    return static_cast<HMENU>(LoadOwnResourceOfKind(MENU_KIND, number, name, reportFlag));
 }
 
 HICON LoadIconResource(int32_t number, const char* name, int32_t reportFlag)
 {
-    return static_cast<HICON>(LoadOwnResourceOfKind(ICON_RESOURCE, number, name, reportFlag));
+    return static_cast<HICON>(LoadOwnResourceOfKind(ICON_KIND, number, name, reportFlag));
 }
 
 HBITMAP LoadBitmapResource(int32_t number, const char* name, int32_t reportFlag)
 {
-    return static_cast<HBITMAP>(LoadOwnResourceOfKind(BITMAP_RESOURCE, number, name, reportFlag));
+    return static_cast<HBITMAP>(LoadOwnResourceOfKind(BITMAP_KIND, number, name, reportFlag));
 }
 
 HCURSOR LoadCursorResource(int32_t number, const char* name, int32_t reportFlag)
 {
-    return static_cast<HCURSOR>(LoadOwnResourceOfKind(CURSOR_RESOURCE, number, name, reportFlag));
+    return static_cast<HCURSOR>(LoadOwnResourceOfKind(CURSOR_KIND, number, name, reportFlag));
+}
+
+HMENU LoadMenuResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
+{
+    return static_cast<HMENU>(LoadFullForm(MENU_KIND, number, name, reportFlag, fileName));
+}
+
+HICON LoadIconResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
+{
+    return static_cast<HICON>(LoadFullForm(ICON_KIND, number, name, reportFlag, fileName));
+}
+
+HBITMAP LoadBitmapResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
+{
+    return static_cast<HBITMAP>(LoadFullForm(BITMAP_KIND, number, name, reportFlag, fileName));
+}
+
+HCURSOR LoadCursorResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName)
+{
+    return static_cast<HCURSOR>(LoadFullForm(CURSOR_KIND, number, name, reportFlag, fileName));
+}
+
+HICON LoadIconResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName, int32_t width,
+                       int32_t height)
+{
+    return static_cast<HICON>(LoadSizedForm(ICON_KIND, number, name, reportFlag, fileName, width, height));
+}
+
+HCURSOR LoadCursorResource(int32_t number, const char* name, int32_t reportFlag, const char* fileName, int32_t width,
+                           int32_t height)
+{
+    return static_cast<HCURSOR>(LoadSizedForm(CURSOR_KIND, number, name, reportFlag, fileName, width, height));
 }
 
 }  // namespace vantrel

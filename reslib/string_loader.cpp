@@ -1,9 +1,14 @@
 // String-table entries as texts, by number only, returned through the
-// work area.
+// work area or into the caller's buffer. The short forms' instance of each
+// template names no file and refers to nothing of the reader of named
+// files, which the program's link (one section per function) then leaves
+// out: the program's size counts.
 #include "vantrel/reslib.h"
 
+#include "reslib/file_resources.h"
 #include "reslib/library_texts.h"
 #include "reslib/loader_module.h"
+#include "runtime/module_table.h"
 #include "runtime/runtime_thread.h"
 #include "runtime/work_area.h"
 
@@ -51,20 +56,20 @@ struct EntryLoad {
 // does. The short forms' instance (MayNameFile false) is the own module's
 // path alone, without the tests for a file name.
 template <bool MayNameFile>
-static EntryLoad LoadInto(char* buffer, int32_t room, int32_t number, int32_t reportFlag, const char* fileName,
-                          FileOpen openFile, FileStringLoad fileLoad)
+static EntryLoad LoadInto(char* buffer, int32_t room, int32_t number, int32_t reportFlag, const char* fileName)
 {
     // An own copy, since the caller's text may lie in the work area, where
     // the entry is loaded. An empty name is not copied: it is never read
     // again.
-    const bool namesFile = MayNameFile && fileLoad && NamesFile(fileName);
+    const bool namesFile = MayNameFile && NamesFile(fileName);
     StringVariable fileCopy = nullptr;
     if (namesFile) StringNewCopy(&fileCopy, fileName);
 
     // Numbers outside 0..65535 name no entry (Windows would use only their
     // low 16 bits).
-    EntryLoad load = {-1, ERROR_SUCCESS};
-    if (HMODULE module = ChooseLoaderModule(namesFile ? openFile : nullptr, fileCopy, reportFlag, load.reason)) {
+    const ModuleChoice choice = namesFile ? OpenNamedFile(fileCopy, reportFlag) : ChooseOwnModule(reportFlag);
+    EntryLoad load = {-1, choice.reason};
+    if (HMODULE module = choice.module) {
         // An entry cut to no room at all still exists.
         bool entryExists = false;
         if (!buffer || room < 0 || static_cast<uint32_t>(number) > MAX_RESOURCE_NUMBER) {
@@ -74,8 +79,10 @@ static EntryLoad LoadInto(char* buffer, int32_t room, int32_t number, int32_t re
             int32_t written = 0;  // at most: the NUL lies there or before
             SetLastError(ERROR_SUCCESS);
             if (namesFile) {
-                entryExists = fileLoad(module, id, buffer, room, &written) != 0;
-                if (!entryExists) load.reason = LoadFailureReason(ERROR_RESOURCE_NAME_NOT_FOUND);
+                const StringRead read = ReadFileString(module, id, buffer, room);
+                entryExists = read.length != 0;
+                written = read.written;
+                load.reason = read.reason;
             } else {
                 // LoadStringA copies at most `room` characters and ends them
                 // with a NUL; a missing entry leaves the empty text, and so
@@ -95,10 +102,11 @@ static EntryLoad LoadInto(char* buffer, int32_t room, int32_t number, int32_t re
             }
         }
         if (reportFlag && !entryExists)
-            ReportFailedResource(STRING_REPORT_PREFIX, nullptr, number, STRING_REPORT_SUFFIX, load.reason);
+            ReportFailedResource(STRING_KIND, nullptr, number, load.reason);
     }
     if (namesFile) {
-        ReleaseLoaderModule(namesFile);
+        // After any report box: the box is shown while the file is still mapped.
+        ModuleClose(LOADER_MODULE_SLOT);
         StringFree(fileCopy);
     }
     return load;
@@ -106,7 +114,7 @@ static EntryLoad LoadInto(char* buffer, int32_t room, int32_t number, int32_t re
 
 template <bool MayNameFile>
 static char* LoadEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
-                       const char* fileName, FileOpen openFile, FileStringLoad fileLoad)
+                       const char* fileName)
 {
     // A call of another thread touches nothing, its destination neither:
     // the empty text it gives lies outside the work area.
@@ -122,7 +130,7 @@ static char* LoadEntry(char* destination, int32_t number, int32_t maximumLength,
     if (inArea && maximumLength > WorkAreaLastByte() - entry)
         maximumLength = static_cast<int32_t>(WorkAreaLastByte() - entry);
     const EntryLoad load =
-        LoadInto<MayNameFile>(inArea ? entry : nullptr, maximumLength, number, reportFlag, fileName, openFile, fileLoad);
+        LoadInto<MayNameFile>(inArea ? entry : nullptr, maximumLength, number, reportFlag, fileName);
 
     SetLastError(load.reason);
     if (!destinationInArea) return const_cast<char*>(EMPTY_TEXT);
@@ -139,38 +147,37 @@ static char* LoadEntry(char* destination, int32_t number, int32_t maximumLength,
 
 template <bool MayNameFile>
 static int32_t LoadToBuffer(int32_t number, char* buffer, int32_t bufferSize, int32_t reportFlag,
-                            const char* fileName, FileOpen openFile, FileStringLoad fileLoad)
+                            const char* fileName)
 {
     // Whatever else happens, a buffer with room holds a text.
     const bool hasRoom = buffer && bufferSize > 0;
     if (hasRoom) buffer[0] = '\0';
     if (!OnRuntimeThread()) return 0;
-    const EntryLoad load = LoadInto<MayNameFile>(hasRoom ? buffer : nullptr, hasRoom ? bufferSize - 1 : -1, number, reportFlag,
-                                                 fileName, openFile, fileLoad);
+    const EntryLoad load =
+        LoadInto<MayNameFile>(hasRoom ? buffer : nullptr, hasRoom ? bufferSize - 1 : -1, number, reportFlag, fileName);
     SetLastError(load.reason);
     return load.length > 0 ? load.length : 0;
 }
 
-char* LoadStringEntry(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
-                      const char* fileName, FileOpen openFile, FileStringLoad fileLoad)
+char* LoadStringResource(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag,
+                         const char* fileName)
 {
-    return LoadEntry<true>(destination, number, maximumLength, reportFlag, fileName, openFile, fileLoad);
+    return LoadEntry<true>(destination, number, maximumLength, reportFlag, fileName);
 }
 
 char* LoadStringResource(char* destination, int32_t number, int32_t maximumLength, int32_t reportFlag)
 {
-    return LoadEntry<false>(destination, number, maximumLength, reportFlag, nullptr, nullptr, nullptr);
+    return LoadEntry<false>(destination, number, maximumLength, reportFlag, nullptr);
 }
 
-int32_t LoadStringToBufferEntry(int32_t number, char* buffer, int32_t bufferSize, int32_t reportFlag,
-                                const char* fileName, FileOpen openFile, FileStringLoad fileLoad)
+int32_t LoadStringToBuffer(int32_t number, char* buffer, int32_t bufferSize, int32_t reportFlag, const char* fileName)
 {
-    return LoadToBuffer<true>(number, buffer, bufferSize, reportFlag, fileName, openFile, fileLoad);
+    return LoadToBuffer<true>(number, buffer, bufferSize, reportFlag, fileName);
 }
 
 int32_t LoadStringToBuffer(int32_t number, char* buffer, int32_t bufferSize, int32_t reportFlag)
 {
-    return LoadToBuffer<false>(number, buffer, bufferSize, reportFlag, nullptr, nullptr, nullptr);
+    return LoadToBuffer<false>(number, buffer, bufferSize, reportFlag, nullptr);
 }
 
 }  // namespace vantrel

@@ -1,7 +1,10 @@
 // A file held open: opened once, listed, loaded from many times, closed by
 // its holder. The loads are those of the named-file loaders of reslib.h
 // (the same checks, private copies, reports, reasons and thread rule),
-// without opening and closing the file for each.
+// without opening and closing the file for each: its headers, section
+// table and resource directory are checked once, at the opening, and kept
+// in a private copy while it is held, with the readable ranges of its
+// view.
 //
 //     vantrel::ResourceFile file = vantrel::ResourceFile::Open("C:\\windows\\system32\\shell32.dll");
 //     if (file.IsOpen()) {

@@ -240,6 +240,87 @@ TEST_F(NamedFileFindingTest, AFileCutShortFromOutsideWhileItLoadsGivesWhatItHold
     EXPECT_GT(nothing, 0) << "the cuts never showed; whole: " << wholeLoads << ", other: " << other;
 }
 
+// One probe through a file held open, described as the per-call loads are.
+std::string HeldDescription(const ResourceFile& file, const Probe& p)
+{
+    Loaded loaded;
+    switch (p.kind) {
+    case LoadedKind::Menu: loaded.handle = file.Menu(p.number, p.name).release(); break;
+    case LoadedKind::Icon: loaded.handle = file.Icon(p.number, p.name).release(); break;
+    case LoadedKind::Cursor: loaded.handle = file.Cursor(p.number, p.name).release(); break;
+    case LoadedKind::Bitmap: loaded.handle = file.Bitmap(p.number, p.name).release(); break;
+    case LoadedKind::String: {
+        std::vector<char> text(DESCRIBED_STRING_MAXIMUM + 1);
+        file.StringInto(p.number, text.data(), static_cast<int32_t>(text.size()));
+        loaded.text = text.data();
+        break;
+    }
+    }
+    const std::string description = DescribeLoaded(p.kind, loaded);
+    ReleaseLoaded(p.kind, loaded);
+    return description;
+}
+
+// The same cuts while the file is held open, opened again and again while
+// the cutter runs: no load faults, and once the file is whole, every load
+// of the file held open gives what the whole file gives. (An image read
+// while a page was cut once stayed kept with zeros for that page.)
+TEST_F(NamedFileFindingTest, AHeldFileCutShortFromOutsideGivesWhatItHoldsOnceWholeAgain)
+{
+    const std::string file = FixturePath(("held-cutter-" + std::to_string(GetCurrentProcessId()) + ".dll").c_str());
+    const std::string stop = file + ".stop";
+    const std::string running = stop + ".running";
+    ASSERT_TRUE(CopyFileA(FixturePath("damaged_file-align-4k-every.dll").c_str(), file.c_str(), FALSE));
+    const PeLayout layout = LayoutOf(file);
+    ASSERT_GE(layout.resourceSection, 0);
+    uint32_t lastData = 0;
+    for (const LeafInfo& leaf : layout.leaves) lastData = std::max(lastData, leaf.dataOffset);
+    const uint32_t directory = layout.sections[static_cast<size_t>(layout.resourceSection)].rawPointer;
+    const uint32_t lastPage = lastData & ~0xFFFu;
+    std::vector<std::string> whole;
+    for (const Probe& p : SEED_PROBES) whole.push_back(LibraryDescription(file, p.kind, p.number, p.name));
+
+    std::string command = "\"" + FixturePath("view_writer") + "\" \"" + file + "\" " + std::to_string(directory) + "," +
+                          std::to_string(lastPage) + " cut \"" + stop + "\" " + std::to_string(WRITER_SECONDS);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION writer{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &writer))
+        << command << ": error " << GetLastError();
+    CloseHandle(writer.hThread);
+    CloseHandle(writer.hProcess);
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(running); }, WRITER_WAIT_MS)) << "the writer did not start: " << command;
+
+    // Each file held over two rounds of every probe, so that later loads
+    // find the image the earlier ones kept or gave up.
+    std::vector<ResourceFile> held;
+    int wholeLoads = 0;
+    int nothing = 0;
+    for (int i = 0; i < WRITER_LOADS / 20; ++i) {
+        ResourceFile opened = ResourceFile::Open(file.c_str());
+        for (int round = 0; round < 2 && opened.IsOpen(); ++round) {
+            for (size_t k = 0; k < sizeof(SEED_PROBES) / sizeof(SEED_PROBES[0]); ++k) {
+                const std::string seen = HeldDescription(opened, SEED_PROBES[k]);
+                if (seen == whole[k]) ++wholeLoads;
+                else if (seen == "none") ++nothing;
+            }
+        }
+        if (opened.IsOpen() && held.size() < 8) held.push_back(std::move(opened));
+    }
+    CloseHandle(CreateFileA(stop.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    const bool writerEnded = WaitUntil([&] { return !FileExists(running); }, WRITER_WAIT_MS);
+    DeleteFileA(stop.c_str());
+    ASSERT_TRUE(writerEnded) << "the writer did not stop";
+    EXPECT_GT(wholeLoads, 0) << "nothing: " << nothing;
+    // Whole again: the files held all the while give what the whole file gives.
+    for (const ResourceFile& h : held) {
+        for (size_t k = 0; k < sizeof(SEED_PROBES) / sizeof(SEED_PROBES[0]); ++k)
+            EXPECT_EQ(HeldDescription(h, SEED_PROBES[k]), whole[k]) << DescribeProbe(SEED_PROBES[k]);
+    }
+    held.clear();
+    DeleteFileA(file.c_str());
+}
+
 // Sections that all map the same bytes make an image 96 times the file,
 // and a string block whose declared size runs over all of them: each call
 // copied the whole span. The copy takes what a string block can use and
@@ -271,7 +352,7 @@ TEST_F(NamedFileFindingTest, AliasedSectionsCopyNoMoreThanTheFileHolds)
             ImportHook<decltype(&HeapAlloc)> heapHook{ImportSlot_HeapAlloc, RecordingHeapAlloc};
             CountedHeapAlloc = heapHook.Original();
             LargestBlock = 0;
-            LoadFileString(module.get(), number, library, sizeof(library) - 1);
+            ReadFileString(module.get(), number, library, sizeof(library) - 1);
         }
         EXPECT_NE(std::string(plain), "") << number;
         EXPECT_EQ(std::string(library), std::string(plain)) << number;
@@ -422,9 +503,9 @@ TEST_F(NamedFileFindingTest, TheViewIsReadOnlyWhereEveryRegionOfTheRangeIsItsOwn
                           c.twoAllocations);
         ASSERT_TRUE(view.Made()) << c.name;
         ASSERT_TRUE(view.Protect(VIEW_SPAN, VIEW_PAGE, c.behind)) << c.name;
-        SetLastError(0xDEADBEEF);
-        UniqueMenu menu(LoadFileMenu(view.Module(), MAKEINTRESOURCEA(1)));
-        const DWORD error = GetLastError();
+        const LoadResult read = ReadFileResource(view.Module(), MENU_KIND, MAKEINTRESOURCEA(1), 0, 0);
+        UniqueMenu menu(static_cast<HMENU>(read.handle));
+        const DWORD error = read.reason;
         EXPECT_EQ(menu.get() != nullptr, c.loads) << c.name << ", last error " << error;
         if (!c.loads) {
             EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_DATA)) << c.name;
@@ -436,6 +517,45 @@ TEST_F(NamedFileFindingTest, TheViewIsReadOnlyWhereEveryRegionOfTheRangeIsItsOwn
             EXPECT_EQ(info.Protect, c.behind) << c.name;
         }
     }
+}
+
+// An image kept as a file held open keeps it; forgotten with the holder.
+class KeptImage {
+public:
+    explicit KeptImage(HMODULE module) : module_(module) { KeepFileImage(module); }
+    ~KeptImage() { ForgetFileImage(module_); }
+    KeptImage(const KeptImage&) = delete;
+    KeptImage& operator=(const KeptImage&) = delete;
+
+private:
+    HMODULE module_;
+};
+
+std::string HeldMenu(HMODULE module)
+{
+    const LoadResult read = ReadFileResource(module, MENU_KIND, MAKEINTRESOURCEA(1), 0, 0);
+    UniqueMenu menu(static_cast<HMENU>(read.handle));
+    return menu ? "items " + std::to_string(GetMenuItemCount(menu.get())) : "none, reason " + std::to_string(read.reason);
+}
+
+// A page of a held file that faults when read, as one cut short from
+// outside does, gives nothing that time; the image read then is not kept,
+// so that the file, whole again, loads; and what a load read of it is kept,
+// whatever becomes of the view. A kept image once held the zeros that
+// stood for the faulting page, and the file never loaded again.
+TEST_F(NamedFileFindingTest, AHeldFileCutShortWhileItLoadsLoadsAgainOnceWholeAndKeepsWhatItRead)
+{
+    constexpr uint32_t MENU_RVA = 0x4000;  // a page the opening does not read
+    HandMadeView view({TYPE_MENU, 1, MENU_RVA, OneItemMenu(12)}, SCN_READ, false);
+    ASSERT_TRUE(view.Made());
+    KeptImage kept(view.Module());
+    ASSERT_TRUE(view.Protect(MENU_RVA, VIEW_PAGE, PAGE_NOACCESS));
+    EXPECT_EQ(HeldMenu(view.Module()), "none, reason " + std::to_string(ERROR_INVALID_DATA)) << "cut short";
+    ASSERT_TRUE(view.Protect(MENU_RVA, VIEW_PAGE, PAGE_READONLY));
+    EXPECT_EQ(HeldMenu(view.Module()), "items 1") << "whole again";
+    ASSERT_TRUE(view.Protect(MENU_RVA, VIEW_PAGE, PAGE_NOACCESS));
+    EXPECT_EQ(HeldMenu(view.Module()), "items 1") << "cut short after it was read";
+    ASSERT_TRUE(view.Protect(MENU_RVA, VIEW_PAGE, PAGE_READONLY));
 }
 
 // The system maps a resource section marked write-only copy-on-write, and
@@ -575,12 +695,12 @@ TEST_F(NamedFileFindingTest, HandMadeResourcesLoadAsThroughThePlainCalls)
         std::string library;
         std::string plain;
         if (c.kind == LoadedKind::Menu) {
-            UniqueMenu mine(LoadFileMenu(view.Module(), c.lookup));
+            UniqueMenu mine(static_cast<HMENU>(ReadFileResource(view.Module(), MENU_KIND, c.lookup, 0, 0).handle));
             UniqueMenu system(LoadMenuA(view.Module(), c.lookup));
             library = mine ? DescribeMenu(mine.get()) : "none";
             plain = system ? DescribeMenu(system.get()) : "none";
         } else {
-            const HBITMAP mine = LoadFileBitmap(view.Module(), c.lookup);
+            const auto mine = static_cast<HBITMAP>(ReadFileResource(view.Module(), BITMAP_KIND, c.lookup, 0, 0).handle);
             const HBITMAP system = LoadBitmapA(view.Module(), c.lookup);
             library = DescribeBitmap(mine);
             plain = DescribeBitmap(system);
@@ -602,23 +722,30 @@ LPVOID WINAPI MainHeapWithoutRoom(HANDLE heap, DWORD flags, SIZE_T size)
     return RealHeapAlloc(heap, flags, size);
 }
 
-// A call of the layer itself; true when it gave something (released).
-bool LayerLoad(HMODULE module, const Probe& p, int32_t width = 0, int32_t height = 0)
+// A read of the layer itself: whether it gave something (released), and
+// the reason it gives.
+struct LayerRead {
+    bool gave;
+    DWORD reason;
+};
+
+LayerRead LayerLoad(HMODULE module, const Probe& p, int32_t width = 0, int32_t height = 0)
 {
     const LPCSTR name = p.number >= 0 ? MAKEINTRESOURCEA(p.number) : p.name;
-    void* handle = nullptr;
+    LoadResult read = {nullptr, ERROR_SUCCESS};
     switch (p.kind) {
-    case LoadedKind::Menu: handle = LoadFileMenu(module, name); break;
-    case LoadedKind::Icon: handle = LoadFileIcon(module, name, width, height); break;
-    case LoadedKind::Cursor: handle = LoadFileCursor(module, name, width, height); break;
-    case LoadedKind::Bitmap: handle = LoadFileBitmap(module, name); break;
+    case LoadedKind::Menu: read = ReadFileResource(module, MENU_KIND, name, width, height); break;
+    case LoadedKind::Icon: read = ReadFileResource(module, ICON_KIND, name, width, height); break;
+    case LoadedKind::Cursor: read = ReadFileResource(module, CURSOR_KIND, name, width, height); break;
+    case LoadedKind::Bitmap: read = ReadFileResource(module, BITMAP_KIND, name, width, height); break;
     case LoadedKind::String: {
         char text[101];
-        return LoadFileString(module, static_cast<uint32_t>(p.number), text, 100) != 0;
+        const StringRead entry = ReadFileString(module, static_cast<uint32_t>(p.number), text, 100);
+        return {entry.length != 0, entry.reason};
     }
     }
-    if (handle) LoaderOf(p.kind).destroy(handle);
-    return handle != nullptr;
+    if (read.handle) LoaderOf(p.kind).destroy(read.handle);
+    return {read.handle != nullptr, read.reason};
 }
 
 TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
@@ -668,9 +795,9 @@ TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
         const std::string file = FixturePath((std::string(f.file) + ".dll").c_str());
         UniqueModule module(MapResourceFile(file.c_str()));
         ASSERT_TRUE(module) << file;
-        SetLastError(0xDEADBEEF);
-        EXPECT_FALSE(LayerLoad(module.get(), f.probe, f.width, f.width)) << f.file << ": " << DescribeProbe(f.probe);
-        EXPECT_EQ(GetLastError(), f.error) << f.file << ": " << DescribeProbe(f.probe);
+        const LayerRead read = LayerLoad(module.get(), f.probe, f.width, f.width);
+        EXPECT_FALSE(read.gave) << f.file << ": " << DescribeProbe(f.probe);
+        EXPECT_EQ(read.reason, f.error) << f.file << ": " << DescribeProbe(f.probe);
     }
 
     // No room for the copy.
@@ -678,9 +805,9 @@ TEST_F(NamedFileFindingTest, EveryFailureLeavesItsReasonInTheLastError)
     RealHeapAlloc = heapHook.Original();
     UniqueModule module(MapResourceFile(fileA_.c_str()));
     for (const Probe& p : SEED_PROBES) {
-        SetLastError(0xDEADBEEF);
-        EXPECT_FALSE(LayerLoad(module.get(), p)) << DescribeProbe(p);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << DescribeProbe(p);
+        const LayerRead read = LayerLoad(module.get(), p);
+        EXPECT_FALSE(read.gave) << DescribeProbe(p);
+        EXPECT_EQ(read.reason, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << DescribeProbe(p);
     }
 }
 
@@ -707,9 +834,9 @@ TEST_F(NamedFileFindingTest, ABitmapWithoutTheScreensDcIsNoneWithItsReason)
     for (const Probe& p : SEED_PROBES) {
         if (p.kind != LoadedKind::Bitmap) continue;
         ++bitmaps;
-        SetLastError(0xDEADBEEF);
-        EXPECT_FALSE(LayerLoad(module.get(), p)) << DescribeProbe(p);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << DescribeProbe(p);
+        const LayerRead read = LayerLoad(module.get(), p);
+        EXPECT_FALSE(read.gave) << DescribeProbe(p);
+        EXPECT_EQ(read.reason, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << DescribeProbe(p);
     }
     EXPECT_GT(bitmaps, 0) << "bitmap probes of the seed";
 }
@@ -754,8 +881,9 @@ TEST_F(NamedFileFindingTest, IconsAndCursorsAtASizeAreTheMembersThePlainCallPick
         UniqueModule module(MapResourceFile(FixturePath((std::string(c.file) + ".dll").c_str()).c_str()));
         ASSERT_TRUE(module) << what;
         const LPCSTR one = MAKEINTRESOURCEA(1);
-        UniqueIcon ours(c.icon ? LoadFileIcon(module.get(), one, c.width, c.height)
-                               : LoadFileCursor(module.get(), one, c.width, c.height));
+        UniqueIcon ours(
+            static_cast<HICON>(ReadFileResource(module.get(), c.icon ? ICON_KIND : CURSOR_KIND, one, c.width, c.height)
+                                   .handle));
         UniqueIcon plain(static_cast<HICON>(LoadImageA(module.get(), one, c.icon ? IMAGE_ICON : IMAGE_CURSOR, c.width,
                                                        c.height, c.width || c.height ? 0 : LR_DEFAULTSIZE)));
         ASSERT_TRUE(plain) << what;

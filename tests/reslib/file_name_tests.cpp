@@ -44,7 +44,7 @@ TEST_F(FileNameTest, ANameEndingInALeadByteIsLookedUpAsByTheLoaderOfItsKind)
     {
         HandMadeView view({TYPE_MENU, 0, 0x2000, OneItemMenu(12), L"AB"}, SCN_READ, false);
         ASSERT_TRUE(view.Made());
-        UniqueMenu mine(LoadFileMenu(view.Module(), name));
+        UniqueMenu mine(static_cast<HMENU>(ReadFileResource(view.Module(), MENU_KIND, name, 0, 0).handle));
         UniqueMenu system(LoadMenuA(view.Module(), name));
         const std::string library = mine ? DescribeMenu(mine.get()) : "none";
         EXPECT_EQ(library, system ? DescribeMenu(system.get()) : "none") << DescribeLocale();
@@ -54,7 +54,7 @@ TEST_F(FileNameTest, ANameEndingInALeadByteIsLookedUpAsByTheLoaderOfItsKind)
     {
         HandMadeView view({TYPE_BITMAP, 0, 0x2000, SmallBitmap(), L"AB"}, SCN_READ, false);
         ASSERT_TRUE(view.Made());
-        const HBITMAP mine = LoadFileBitmap(view.Module(), name);
+        const auto mine = static_cast<HBITMAP>(ReadFileResource(view.Module(), BITMAP_KIND, name, 0, 0).handle);
         const HBITMAP system = LoadBitmapA(view.Module(), name);
         EXPECT_EQ(DescribeBitmap(mine), DescribeBitmap(system)) << DescribeLocale();
         EXPECT_EQ(mine, nullptr) << DescribeLocale() << ": the bitmap loader's name keeps the lead byte";

@@ -11,6 +11,7 @@
 #include "tests/reslib/reslib_test.h"
 #include "tests/support/census.h"
 #include "tests/support/code_pages.h"
+#include "tests/support/import_slots.h"
 #include "tests/support/pixels.h"
 
 using namespace vantrel;
@@ -252,6 +253,45 @@ TEST_F(ResourceFileTest, TheFileIsMappedOnceWhileHeldAndUnmappedWhenItsHolderEnd
         ASSERT_TRUE(file.IsOpen()) << GetLastError();
     }
     EXPECT_EQ(FileViews().size(), viewsBefore);
+}
+
+// The questions the library asks the system about a view's pages.
+decltype(&VirtualQuery) RealVirtualQuery;
+int ViewQuestions = 0;
+
+SIZE_T WINAPI CountedVirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T size)
+{
+    ++ViewQuestions;
+    return RealVirtualQuery(address, info, size);
+}
+
+// The headers, the section table and the view's readable ranges are
+// checked at the opening and kept: once every resource was read (and its
+// pages found readable), loads from the open file ask the system nothing
+// about the view. Each load once checked the headers again, six questions
+// of about a microsecond each, most of a string's load.
+TEST_F(ResourceFileTest, LoadsOfAnOpenFileAskNothingAboutItsViewOnceItsPagesAreKnown)
+{
+    ResourceFile file = ResourceFile::Open(fileA_.c_str());
+    ASSERT_TRUE(file.IsOpen());
+    auto loadAll = [&] {
+        std::string seen;
+        char text[64];
+        seen += file.Menu(1) ? "menu " : "no menu ";
+        seen += file.Icon(1) ? "icon " : "no icon ";
+        seen += file.Icon(1, nullptr, 0, 16, 16) ? "small icon " : "no small icon ";
+        seen += file.Bitmap(1) ? "bitmap " : "no bitmap ";
+        seen += file.Cursor(1) ? "cursor " : "no cursor ";
+        seen += file.StringInto(1, text, sizeof text) ? text : "no string";
+        return seen;
+    };
+    const std::string first = loadAll();
+    ImportHook<decltype(&VirtualQuery)> hook{ImportSlot_VirtualQuery, CountedVirtualQuery};
+    RealVirtualQuery = hook.Original();
+    ViewQuestions = 0;
+    for (int round = 0; round < 3; ++round) EXPECT_EQ(loadAll(), first) << round;
+    EXPECT_EQ(first, "menu icon small icon bitmap cursor Datei A: Eintrag eins");
+    EXPECT_EQ(ViewQuestions, 0) << "questions about the view in three rounds of six loads";
 }
 
 TEST_F(ResourceFileTest, HoldersDestroyWhatTheyHoldAndReleaseHandsItBack)

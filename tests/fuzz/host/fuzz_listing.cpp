@@ -105,7 +105,7 @@ Key KeyOf(const vantrel::ListedEntry& entry)
     return key;
 }
 
-bool Holds(const Listed& listed, const vantrel::ResourceKey& key)
+bool Holds(const Listed& listed, const vantrel::DirectoryKey& key)
 {
     for (const vantrel::ListedEntry& entry : listed.entries) {
         if (!key.text && !entry.text && entry.number == key.number) return true;
@@ -144,10 +144,10 @@ void AbsentKeyPromises(const host_checks::PoisonedImage& image, const vantrel::I
 }
 
 void ShortNamePromises(const host_checks::PoisonedImage& image, const vantrel::ImageHeaders& headers,
-                       const vantrel::ResourceKey& type, const Listed& names, const Key& name)
+                       const vantrel::DirectoryKey& type, const Listed& names, const Key& name)
 {
     if (!name.key.text || name.key.length == 0) return;
-    const vantrel::ResourceKey shorter = vantrel::NameKey(name.text.data(), name.key.length - 1);
+    const vantrel::DirectoryKey shorter = vantrel::TextKey(name.text.data(), name.key.length - 1);
     if (Holds(names, shorter)) return;
     Listed languages;
     uint32_t count = 0;
