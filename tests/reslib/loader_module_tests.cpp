@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/reslib/reslib_test.h"
+#include "tests/support/call_recorder.h"
 #include "tests/support/import_slots.h"
 
 using namespace vantrel;
@@ -35,15 +36,8 @@ struct BoxCall {
 };
 std::vector<BoxCall> BoxCalls;
 DWORD TestThread;
-decltype(&MessageBoxA) RealMessageBox;
 decltype(&GetModuleHandleA) RealGetModuleHandle;
 decltype(&HeapAlloc) RealHeapAlloc;
-
-int WINAPI RecordingMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags)
-{
-    if (GetCurrentThreadId() == TestThread) BoxCalls.push_back({owner, caption, text, flags});
-    return RealMessageBox(owner, text, caption, flags);
-}
 
 // The program's own module handle, when the test takes it away.
 bool OwnModuleMissing = false;
@@ -67,9 +61,14 @@ LPVOID WINAPI FailingHeapAlloc(HANDLE heap, DWORD flags, SIZE_T size)
 
 class LoaderModuleTest : public ReslibTest {
 protected:
+    LoaderModuleTest()
+    {
+        boxes_.Before<&ImportSlot_MessageBoxA>([](HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
+            BoxCalls.push_back({owner, caption, text, flags});
+        });
+    }
     void SetUp() override
     {
-        RealMessageBox = boxHook.Original();
         RealGetModuleHandle = moduleHook.Original();
         RealHeapAlloc = heapHook.Original();
         TestThread = GetCurrentThreadId();
@@ -86,7 +85,7 @@ protected:
         ReslibTest::TearDown();
     }
 
-    ImportHook<decltype(&MessageBoxA)> boxHook{ImportSlot_MessageBoxA, RecordingMessageBox};
+    CallRecorder boxes_;  // of this thread
     ImportHook<decltype(&GetModuleHandleA)> moduleHook{ImportSlot_GetModuleHandleA, OwnModuleHandle};
     ImportHook<decltype(&HeapAlloc)> heapHook{ImportSlot_HeapAlloc, FailingHeapAlloc};
 };

@@ -1,7 +1,8 @@
 // Shows a test the calls this program makes through chosen import slots
 // (see import_slots.h), with their arguments, and hands each call on to the
-// system, which still does the work. Only the calls of one thread are shown:
-// the box watcher and the system's own threads call the same slots.
+// system, which still does the work. The calls of one thread are shown (the
+// box watcher and the system's own threads call the same slots), or those
+// of every thread for a test that asks whether another thread called.
 //
 //     CallRecorder recorder;  // shows the calls of this thread
 //     recorder.Before<&ImportSlot_LoadIconA>([&](HINSTANCE, LPCSTR name) { names.push_back(...); });
@@ -25,8 +26,9 @@
 
 namespace call_recording {
 
-// The thread whose calls are shown; 0 while no recorder is.
-inline DWORD ShownThread = 0;
+// The thread whose calls are shown, or EVERY_THREAD (no thread has id 0).
+constexpr DWORD EVERY_THREAD = 0;
+inline DWORD ShownThread = EVERY_THREAD;
 
 // What sees a call after the system made it: with its result, if it has one.
 template <typename Result, typename... Arguments>
@@ -45,13 +47,16 @@ struct SlotRelay {
     using Function = Result(WINAPI*)(Arguments...);
     using AfterObserver = typename AfterOf<Result, Arguments...>::Type;
 
+    static inline bool held = false;
+    // Kept when the recorder ends: a hook laid over the relay meanwhile
+    // (the box watcher's stays for the process) still reaches the system.
     static inline Function original = nullptr;
     static inline std::function<void(Arguments...)> before;
     static inline AfterObserver after;
 
     static Result WINAPI Call(Arguments... arguments)
     {
-        const bool shown = ShownThread == GetCurrentThreadId();
+        const bool shown = ShownThread == EVERY_THREAD || ShownThread == GetCurrentThreadId();
         if (shown && before) before(arguments...);
         if constexpr (std::is_void_v<Result>) {
             original(arguments...);
@@ -81,12 +86,16 @@ struct Held {
 template <auto* Slot>
 struct HeldSlot : Held {
     using Relay = RelayFor<Slot>;
-    HeldSlot() : hook(*Slot, Relay::Call) { Relay::original = hook.Original(); }
+    HeldSlot() : hook(*Slot, Relay::Call)
+    {
+        Relay::original = hook.Original();
+        Relay::held = true;
+    }
     ~HeldSlot() override
     {
+        Relay::held = false;
         Relay::before = nullptr;
         Relay::after = nullptr;
-        Relay::original = nullptr;
     }
     ImportHook<typename Relay::Function> hook;
 };
@@ -99,7 +108,7 @@ template <auto* Slot>
 std::remove_pointer_t<decltype(Slot)> Unrecorded()
 {
     using Relay = call_recording::RelayFor<Slot>;
-    return Relay::original ? Relay::original : *Slot;
+    return Relay::held ? Relay::original : *Slot;
 }
 
 class CallRecorder {
@@ -108,12 +117,13 @@ public:
     ~CallRecorder()
     {
         while (!held_.empty()) held_.pop_back();
-        call_recording::ShownThread = 0;
     }
     CallRecorder(const CallRecorder&) = delete;
     CallRecorder& operator=(const CallRecorder&) = delete;
 
-    // From now on the calls of this thread are the ones shown.
+    static constexpr DWORD EVERY_THREAD = call_recording::EVERY_THREAD;
+
+    // From now on the calls of this thread (or of every one) are shown.
     void ShowThread(DWORD thread) { call_recording::ShownThread = thread; }
 
     template <auto* Slot, typename Observer>
@@ -133,7 +143,7 @@ private:
     template <auto* Slot>
     void Hold()
     {
-        if (call_recording::RelayFor<Slot>::original) return;
+        if (call_recording::RelayFor<Slot>::held) return;
         held_.push_back(std::make_unique<call_recording::HeldSlot<Slot>>());
     }
 
