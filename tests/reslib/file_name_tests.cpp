@@ -44,7 +44,7 @@ TEST_F(FileNameTest, ANameEndingInALeadByteIsLookedUpAsByTheLoaderOfItsKind)
     {
         HandMadeView view({TYPE_MENU, 0, 0x2000, OneItemMenu(12), L"AB"}, SCN_READ, false);
         ASSERT_TRUE(view.Made());
-        UniqueMenu mine(LoadFileMenu(view.Module(), name));
+        OwnedMenu mine(LoadFileMenu(view.Module(), name));
         UniqueMenu system(LoadMenuA(view.Module(), name));
         const std::string library = mine ? DescribeMenu(mine.get()) : "none";
         EXPECT_EQ(library, system ? DescribeMenu(system.get()) : "none") << DescribeLocale();

@@ -136,15 +136,15 @@ TEST_F(ResourceLoaderTest, OwnModuleGivesItsResourcesByNumberAndByName)
     // A null file name is the own module too.
     EXPECT_EQ(LoadIconResource(1, EMPTY_TEXT, 0, nullptr), iconByNumber);
 
-    UniqueGdiObject bitmapByNumber(LoadBitmapResource(1, "", 0));
-    UniqueGdiObject bitmapByName(LoadBitmapResource(-1, "bitmap_1", 0));
-    const SIZE size = BitmapSize(static_cast<HBITMAP>(bitmapByNumber.get()));
+    OwnedBitmap bitmapByNumber(LoadBitmapResource(1, "", 0));
+    OwnedBitmap bitmapByName(LoadBitmapResource(-1, "bitmap_1", 0));
+    const SIZE size = BitmapSize(bitmapByNumber.get());
     EXPECT_EQ(size.cx, 64);
     EXPECT_EQ(size.cy, 64);
-    EXPECT_NE(BitmapPixels(static_cast<HBITMAP>(bitmapByNumber.get())),
-              BitmapPixels(static_cast<HBITMAP>(bitmapByName.get())));
+    EXPECT_NE(BitmapPixels(bitmapByNumber.get()),
+              BitmapPixels(bitmapByName.get()));
 
-    UniqueMenu menu(LoadMenuResource(-1, "menu_1", 0));
+    OwnedMenu menu(LoadMenuResource(-1, "menu_1", 0));
     ASSERT_TRUE(menu);
     EXPECT_EQ(GetMenuItemCount(menu.get()), 2);
     EXPECT_EQ(MenuItemText(menu.get(), 0), "Datei");
@@ -213,7 +213,7 @@ TEST_F(ResourceLoaderTest, NumberZeroIsANumberNotAName)
 {
     HICON icon = LoadIconResource(0, "PICTURE", 0, fileA_.c_str());
     EXPECT_EQ(IconCentre(icon), COLOUR_A_NUMBER) << "the picture named PICTURE is green";
-    UniqueMenu menu(LoadMenuResource(0, "BAUM", 0, fileA_.c_str()));
+    OwnedMenu menu(LoadMenuResource(0, "BAUM", 0, fileA_.c_str()));
     EXPECT_EQ(MenuItemText(menu.get(), 0), "Null A");
     ASSERT_EQ(Loads.size(), 2u);
     for (const WindowsLoad& load : Loads) EXPECT_TRUE(load.fromBytes);
@@ -432,8 +432,8 @@ TEST_F(ResourceLoaderTest, HandlesOutliveTheFileTheyCameFrom)
 {
     HICON icon = LoadIconResource(1, "", 0, fileA_.c_str());
     HCURSOR cursor = LoadCursorResource(-1, "pointer", 0, fileA_.c_str());
-    UniqueGdiObject bitmap(LoadBitmapResource(1, "", 0, fileA_.c_str()));
-    UniqueMenu menu(LoadMenuResource(1, "", 0, fileA_.c_str()));
+    OwnedBitmap bitmap(LoadBitmapResource(1, "", 0, fileA_.c_str()));
+    OwnedMenu menu(LoadMenuResource(1, "", 0, fileA_.c_str()));
     ASSERT_EQ(Mapped.size(), 4u);
     for (HMODULE module : Mapped) EXPECT_FALSE(IsMapped(module));
 
@@ -448,10 +448,10 @@ TEST_F(ResourceLoaderTest, HandlesOutliveTheFileTheyCameFrom)
     EXPECT_EQ(IconCentre(cursor), COLOUR_A_NAME);
     EXPECT_EQ(info.xHotspot, 16u);
 
-    const SIZE size = BitmapSize(static_cast<HBITMAP>(bitmap.get()));
+    const SIZE size = BitmapSize(bitmap.get());
     EXPECT_EQ(size.cx, 16);
     EXPECT_EQ(size.cy, 16);
-    EXPECT_EQ(BitmapCentre(static_cast<HBITMAP>(bitmap.get())), COLOUR_A_NUMBER);
+    EXPECT_EQ(BitmapCentre(bitmap.get()), COLOUR_A_NUMBER);
 
     ASSERT_EQ(GetMenuItemCount(menu.get()), 1);
     EXPECT_EQ(MenuItemText(menu.get(), 0), "Datei A");
@@ -490,8 +490,8 @@ TEST_F(ResourceLoaderTest, TwoFilesWithTheSameNumbersGiveEachFilesOwnPictures)
         ReleaseHandle(p.kind, fromA);
         ReleaseHandle(p.kind, fromB);
     }
-    UniqueMenu menuA(LoadMenuResource(1, "", 0, fileA_.c_str()));
-    UniqueMenu menuB(LoadMenuResource(1, "", 0, fileB_.c_str()));
+    OwnedMenu menuA(LoadMenuResource(1, "", 0, fileA_.c_str()));
+    OwnedMenu menuB(LoadMenuResource(1, "", 0, fileB_.c_str()));
     EXPECT_EQ(MenuItemText(menuA.get(), 0), "Datei A");
     EXPECT_EQ(MenuItemText(menuB.get(), 0), "Datei B");
 }
@@ -551,7 +551,7 @@ TEST_F(ResourceLoaderTest, SystemDllGivesWhatThePlainCallsGive)
         EXPECT_FALSE(iconExpected.empty()) << file;
         EXPECT_EQ(IconPixels(icon), iconExpected) << file << " icon " << iconNumber;
         if (menuNumber) {
-            UniqueMenu loaded(LoadMenuResource(menuNumber, "", 0, file.c_str()));
+            OwnedMenu loaded(LoadMenuResource(menuNumber, "", 0, file.c_str()));
             EXPECT_EQ(GetMenuItemCount(loaded.get()), menuItems) << file << " menu " << menuNumber;
             EXPECT_EQ(MenuItemText(loaded.get(), 0), menuFirst) << file << " menu " << menuNumber;
         }
