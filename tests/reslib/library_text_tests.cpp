@@ -231,8 +231,9 @@ TEST_F(LibraryTextsTest, ALongNameIsCutOnAWholeCharacterAndTheBoxFitsTheScreen)
 TEST_F(LibraryTextsTest, EntriesOfANamedFileAreCutAsLoadStringACutsThem)
 {
     HMODULE own = GetModuleHandleA(nullptr);
-    char self[MAX_PATH] = "";
-    ASSERT_NE(GetModuleFileNameA(own, self, MAX_PATH), 0u);
+    const std::string file = ProgramPath();
+    ASSERT_FALSE(file.empty());
+    const char* self = file.c_str();
     for (UINT number : {314u, 316u, 1u}) {
         for (int32_t maximum = 1; maximum <= 40; ++maximum) {
             std::vector<char> plain(static_cast<size_t>(maximum) + 1, 'P');

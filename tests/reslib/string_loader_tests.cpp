@@ -512,9 +512,9 @@ TEST_F(StringToBufferTest, FillsTheCallersBufferAsLoadStringADoes)
     // Entries of the test program cut at every place, as LoadStringA cuts
     // them, from the program itself and from its file named.
     HMODULE module = GetModuleHandleA(nullptr);
-    char self[MAX_PATH] = "";
-    ASSERT_NE(GetModuleFileNameA(module, self, MAX_PATH), 0u);
-    for (const char* file : {static_cast<const char*>(nullptr), static_cast<const char*>(self)}) {
+    const std::string self = ProgramPath();
+    ASSERT_FALSE(self.empty());
+    for (const char* file : {static_cast<const char*>(nullptr), self.c_str()}) {
         for (int32_t number : {1, 314, 315}) {
             for (int32_t size = 1; size <= 40; ++size) {
                 std::vector<char> plain(static_cast<size_t>(size), 'P');
