@@ -78,7 +78,7 @@ protected:
     void SetUp() override
     {
         codePage = GetACP();
-        ASSERT_EQ(codePage, ExpectedCodePage()) << "the locale did not take: " << DescribeLocale();
+        ASSERT_TRUE(LocaleTook());
         RuntimeFixture::SetUp();
         PrepareDemo();
         BuildDemoWindow();
@@ -142,7 +142,7 @@ TEST_F(DemoTextsTest, TheInfoButtonShowsTheInfoText)
 // also when this program asks for UTF-8.
 TEST(DemoProgramTextsTest, TheProgramShowsItsTextsInItsCodePage)
 {
-    ASSERT_EQ(GetACP(), ExpectedCodePage()) << "the locale did not take: " << DescribeLocale();
+    ASSERT_TRUE(LocaleTook());
     const UINT codePage = LocaleCodePage();
 
     ProgramProcess program("vantrel.exe", "WindowClass_0", WAIT_MS);

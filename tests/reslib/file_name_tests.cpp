@@ -38,7 +38,7 @@ using FileNameTest = ReslibTest;
 
 TEST_F(FileNameTest, ANameEndingInALeadByteIsLookedUpAsByTheLoaderOfItsKind)
 {
-    ASSERT_EQ(GetACP(), ExpectedCodePage()) << "the locale did not take: " << DescribeLocale();
+    ASSERT_TRUE(LocaleTook());
     const bool japanese = GetACP() == JAPANESE_CODE_PAGE;
     const char* const name = "AB\x81";
     {

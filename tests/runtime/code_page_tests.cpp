@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         codePage = GetACP();
-        ASSERT_EQ(codePage, ExpectedCodePage()) << "the locale did not take: " << DescribeLocale();
+        ASSERT_TRUE(LocaleTook());
     }
     UINT codePage = 0;
 };
