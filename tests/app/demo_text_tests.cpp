@@ -5,15 +5,13 @@
 // locale and once with the UTF-8 manifest.
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/demo_event_loop.h"
-#include "app/demo_state.h"
 #include "app/demo_window.h"
 #include "resource_ids.h"
+#include "tests/app/demo_setup.h"
 #include "tests/support/box_watcher.h"
 #include "tests/support/code_pages.h"
 #include "tests/support/processes.h"
@@ -80,13 +78,9 @@ protected:
     void SetUp() override
     {
         codePage = GetACP();
-        ASSERT_EQ(codePage, ExpectedCodePage()) << "the locale did not take: " << DescribeLocale();
+        ASSERT_TRUE(LocaleTook());
         RuntimeFixture::SetUp();
-        // As the program's start-up does it.
-        ConvertDemoWindowTexts();
-        ConvertStatusTexts();
-        DemoState = DemoRecord{};
-        LoadDemoCursors();
+        PrepareDemo();
         BuildDemoWindow();
         window = CurrentWindowHandle();
         ASSERT_NE(window, nullptr);
@@ -128,28 +122,16 @@ TEST_F(DemoTextsTest, WindowControlsAndMenuShowTheirGermanTexts)
 TEST_F(DemoTextsTest, EveryMenuChoiceWritesItsStatusText)
 {
     for (const StatusCase& choice : STATUS_CASES) {
-        PostMessageA(window, WM_COMMAND, MAKEWPARAM(choice.menuItemId, 0), 0);
-        PostMessageA(window, WM_CLOSE, 0, 0);
-        RunDemoEventLoop();
+        RunDemoLoopFor(window, {{MAKEWPARAM(choice.menuItemId, 0), 0}});
         const std::wstring read = WideWindowText(GetDlgItem(window, STATUS_TEXT_ID));
         EXPECT_EQ(read, Shown(choice.text)) << "menu item " << choice.menuItemId << " " << Mismatch(read, Shown(choice.text));
     }
 }
 
-// The close request comes once the box is gone: while it is up, its own
-// message loop would take it.
 TEST_F(DemoTextsTest, TheInfoButtonShowsTheInfoText)
 {
-    HWND button = GetDlgItem(window, INFO_BUTTON_ID);
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(INFO_BUTTON_ID, BN_CLICKED), reinterpret_cast<LPARAM>(button));
     BoxWatcher boxes;
-    std::thread closer([&] {
-        WaitUntil([&] { return boxes.Count() == 1 && boxes.Boxes()[0].dismissed; }, WAIT_MS);
-        PostMessageA(window, WM_CLOSE, 0, 0);
-    });
-    RunDemoEventLoop();
-    closer.join();
-    const std::vector<BoxRecord> seen = boxes.Stop();
+    const std::vector<BoxRecord> seen = RunDemoLoopForTheInfoBox(window, boxes);
     ASSERT_EQ(seen.size(), 1u) << boxes.Describe();
     EXPECT_EQ(seen[0].wideCaption, L"Info") << Mismatch(seen[0].wideCaption, L"Info");
     EXPECT_EQ(seen[0].wideText, Shown(INFO_TEXT)) << Mismatch(seen[0].wideText, Shown(INFO_TEXT));
@@ -160,7 +142,7 @@ TEST_F(DemoTextsTest, TheInfoButtonShowsTheInfoText)
 // also when this program asks for UTF-8.
 TEST(DemoProgramTextsTest, TheProgramShowsItsTextsInItsCodePage)
 {
-    ASSERT_EQ(GetACP(), ExpectedCodePage()) << "the locale did not take: " << DescribeLocale();
+    ASSERT_TRUE(LocaleTook());
     const UINT codePage = LocaleCodePage();
 
     ProgramProcess program("vantrel.exe", "WindowClass_0", WAIT_MS);

@@ -10,6 +10,7 @@
 #include "app/demo_state.h"
 #include "app/demo_window.h"
 #include "runtime/work_area.h"
+#include "tests/app/demo_setup.h"
 #include "tests/support/box_watcher.h"
 #include "tests/support/window_facts.h"
 #include "tests/support/runtime_fixture.h"
@@ -25,10 +26,9 @@ protected:
     void SetUp() override
     {
         RuntimeFixture::SetUp();
-        DemoState = DemoRecord{};
         cursorBefore = WorkCursor;
         BoxWatcher boxes;
-        LoadDemoCursors();
+        PrepareDemo();
         BuildDemoWindow();
         boxesSeen = boxes.Stop().size();
         boxesDescribed = boxes.Describe();

@@ -2,7 +2,6 @@
 // control, the menu, the loaded handles and the work area afterwards.
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/demo_event_loop.h"
@@ -10,6 +9,7 @@
 #include "app/demo_window.h"
 #include "vantrel/reslib.h"
 #include "resource_ids.h"
+#include "tests/app/demo_setup.h"
 #include "runtime/work_area.h"
 #include "tests/support/box_watcher.h"
 #include "tests/support/import_slots.h"
@@ -44,8 +44,7 @@ protected:
     void SetUp() override
     {
         RuntimeFixture::SetUp();
-        DemoState = DemoRecord{};
-        LoadDemoCursors();
+        PrepareDemo();
         cursorBefore = WorkCursor;
         {
             CreationRecorder recorder;
@@ -261,8 +260,7 @@ TEST(DemoStartUpWithoutCursors, BuildsTheWindowAndRunsTheLoopWithoutABox)
 {
     ImportHook<decltype(&LoadCursorA)> noCursors(ImportSlot_LoadCursorA, NoCursor);
     StartRuntimeAfresh();
-    DemoState = DemoRecord{};
-    LoadDemoCursors();
+    PrepareDemo();
     BuildDemoWindow();
     HWND window = CurrentWindowHandle();
     for (HCURSOR cursor : DemoState.regionCursor) EXPECT_EQ(cursor, nullptr);
@@ -271,8 +269,7 @@ TEST(DemoStartUpWithoutCursors, BuildsTheWindowAndRunsTheLoopWithoutABox)
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ++controls;
     EXPECT_EQ(controls, 18);
 
-    PostMessageA(window, WM_CLOSE, 0, 0);
-    RunDemoEventLoop();
+    RunDemoLoopFor(window, {});
     EXPECT_EQ(DemoState.lastEvent, EVENT_CLOSE);
     EXPECT_TRUE(IsWindow(window)) << "the close request alone does not destroy the window";
     EndRuntimeAndMainHeap();
@@ -287,11 +284,9 @@ TEST(DemoStartUpWithoutCursors, BuildsTheWindowAndRunsTheLoopWithoutABox)
 TEST_F(DemoWindowTest, LoopWritesTheStatusLineAndEndsOnlyOnClose)
 {
     HWND image = GetDlgItem(window, ICON_BY_NAME_IMAGE_ID);
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(MENU_ID_SAVE_AS, 0), 0);
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(ICON_BY_NAME_IMAGE_ID, STN_CLICKED), reinterpret_cast<LPARAM>(image));
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(MENU_ID_END, 0), 0);
-    PostMessageA(window, WM_CLOSE, 0, 0);
-    RunDemoEventLoop();
+    RunDemoLoopFor(window, {{MAKEWPARAM(MENU_ID_SAVE_AS, 0), 0},
+                            {MAKEWPARAM(ICON_BY_NAME_IMAGE_ID, STN_CLICKED), reinterpret_cast<LPARAM>(image)},
+                            {MAKEWPARAM(MENU_ID_END, 0), 0}});
     EXPECT_EQ(WindowText(GetDlgItem(window, STATUS_TEXT_ID)), "Menu <ENDE> ausgew\xE4hlt!");
     EXPECT_EQ(DemoState.lastEvent, EVENT_CLOSE);
     EXPECT_TRUE(IsWindow(window));
@@ -308,10 +303,8 @@ TEST_F(DemoWindowTest, NoOtherControlsEventShowsABox)
         HWND control = GetDlgItem(window, row.id);
         ASSERT_NE(control, nullptr);
         const bool isStatic = row.kind == DemoControlKind::Text || row.kind == DemoControlKind::Image;
-        PostMessageA(window, WM_COMMAND, MAKEWPARAM(row.id, isStatic ? STN_CLICKED : BN_CLICKED),
-                     reinterpret_cast<LPARAM>(control));
-        PostMessageA(window, WM_CLOSE, 0, 0);
-        RunDemoEventLoop();
+        RunDemoLoopFor(window, {{MAKEWPARAM(row.id, isStatic ? STN_CLICKED : BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(control)}});
         EXPECT_EQ(DemoState.lastEvent, EVENT_CLOSE);
         EXPECT_EQ(WindowText(GetDlgItem(window, STATUS_TEXT_ID)), "W\xE4hle einen Men\xFCpunkt aus !");
     }
@@ -324,16 +317,8 @@ TEST_F(DemoWindowTest, NoOtherControlsEventShowsABox)
 TEST_F(DemoWindowTest, LoopShowsTheInfoBoxForTheInfoButton)
 {
     ASSERT_TRUE(BringToForeground(window)) << "foreground " << GetForegroundWindow();
-    HWND button = GetDlgItem(window, INFO_BUTTON_ID);
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(INFO_BUTTON_ID, BN_CLICKED), reinterpret_cast<LPARAM>(button));
     BoxWatcher boxes;
-    std::thread closer([&] {
-        WaitUntil([&] { return boxes.Count() == 1 && boxes.Boxes()[0].dismissed; }, 10000);
-        PostMessageA(window, WM_CLOSE, 0, 0);
-    });
-    RunDemoEventLoop();
-    closer.join();
-    const std::vector<BoxRecord> seen = boxes.Stop();
+    const std::vector<BoxRecord> seen = RunDemoLoopForTheInfoBox(window, boxes);
     ASSERT_EQ(seen.size(), 1u) << boxes.Describe();
     EXPECT_EQ(seen[0].caption, "Info");
     EXPECT_EQ(seen[0].flags, UINT{MB_ICONINFORMATION}) << boxes.Describe();
@@ -408,8 +393,7 @@ protected:
         CursorsSet.clear();
         ImportHook<decltype(&GetCursorPos)> pointer(ImportSlot_GetCursorPos, GivePointer);
         ImportHook<decltype(&SetCursor)> cursor(ImportSlot_SetCursor, RecordSetCursor);
-        PostMessageA(window, WM_CLOSE, 0, 0);
-        RunDemoEventLoop();
+        RunDemoLoopFor(window, {});
         return CursorsSet;
     }
 

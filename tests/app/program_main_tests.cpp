@@ -17,6 +17,7 @@
 #include "runtime/module_table.h"
 #include "vantrel/core.h"
 #include "runtime/work_area.h"
+#include "tests/support/call_recorder.h"
 #include "tests/support/import_slots.h"
 #include "tests/support/wait.h"
 #include "ui/controls/basic_controls.h"
@@ -88,96 +89,10 @@ Snapshot TakeSnapshot()
     return s;
 }
 
-struct OriginalSet {
-    decltype(&::HeapCreate) HeapCreate;
-    decltype(&::HeapDestroy) HeapDestroy;
-    decltype(&::RegisterClassA) RegisterClassA;
-    decltype(&::InitCommonControls) InitCommonControls;
-    decltype(&::SetErrorMode) SetErrorMode;
-    decltype(&::LoadCursorA) LoadCursorA;
-    decltype(&::CreateWindowExA) CreateWindowExA;
-    decltype(&::DestroyMenu) DestroyMenu;
-    decltype(&::DestroyIcon) DestroyIcon;
-    decltype(&::DeleteObject) DeleteObject;
-    decltype(&::DestroyCursor) DestroyCursor;
-    decltype(&::FreeLibrary) FreeLibrary;
-    decltype(&::DestroyWindow) DestroyWindow;
-} Originals;
-
 std::string Number(uintptr_t value)
 {
     return std::to_string(value);
 }
-
-HANDLE WINAPI RecordHeapCreate(DWORD options, SIZE_T initial, SIZE_T maximum)
-{
-    if (Recording() && !AtFirstHeap.taken) AtFirstHeap = TakeSnapshot();
-    HANDLE heap = Originals.HeapCreate(options, initial, maximum);
-    Record("HeapCreate", Number(options) + "," + Number(initial) + "," + Number(maximum),
-           reinterpret_cast<intptr_t>(heap));
-    if (Recording()) (FirstHeap ? SecondHeap : FirstHeap) = heap;
-    return heap;
-}
-
-ATOM WINAPI RecordRegisterClassA(const WNDCLASSA* windowClass)
-{
-    Record("RegisterClassA", windowClass->lpszClassName);
-    return Originals.RegisterClassA(windowClass);
-}
-
-void WINAPI RecordInitCommonControls()
-{
-    if (Recording() && !AtCommonControls.taken) AtCommonControls = TakeSnapshot();
-    Record("InitCommonControls");
-    Originals.InitCommonControls();
-}
-
-UINT WINAPI RecordSetErrorMode(UINT mode)
-{
-    if (Recording() && !AtLibraryStartup.taken) AtLibraryStartup = TakeSnapshot();
-    Record("SetErrorMode", Number(mode));
-    return Originals.SetErrorMode(mode);
-}
-
-HCURSOR WINAPI RecordLoadCursorA(HINSTANCE instance, LPCSTR name)
-{
-    const uintptr_t number = reinterpret_cast<uintptr_t>(name);
-    if (Recording() && number == 32649 && !AtFirstRegionCursor.taken) AtFirstRegionCursor = TakeSnapshot();
-    HCURSOR cursor = Originals.LoadCursorA(instance, name);
-    Record("LoadCursorA", IS_INTRESOURCE(name) ? Number(number) : std::string(name));
-    return cursor;
-}
-
-HWND WINAPI RecordCreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
-                                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID data)
-{
-    HWND window = Originals.CreateWindowExA(extendedStyle, className, title, style, x, y, width, height, parent,
-                                            menu, instance, data);
-    if (!parent) {
-        Record("CreateWindowExA", className, reinterpret_cast<intptr_t>(window));
-        if (Recording()) TopLevelWindow = window;
-    } else if (parent == TopLevelWindow) {
-        // The controls are checked one by one by the demo window's tests.
-        Record("CreateWindowExA", "control");
-    }
-    return window;
-}
-
-// A release of one handle: recorded with the handle, then made.
-template <typename Handle>
-BOOL Release(const char* function, BOOL(WINAPI* original)(Handle), Handle handle)
-{
-    Record(function, "", reinterpret_cast<intptr_t>(handle));
-    return original(handle);
-}
-
-BOOL WINAPI RecordDestroyMenu(HMENU menu) { return Release("DestroyMenu", Originals.DestroyMenu, menu); }
-BOOL WINAPI RecordDestroyIcon(HICON icon) { return Release("DestroyIcon", Originals.DestroyIcon, icon); }
-BOOL WINAPI RecordDeleteObject(HGDIOBJ object) { return Release("DeleteObject", Originals.DeleteObject, object); }
-BOOL WINAPI RecordDestroyCursor(HCURSOR cursor) { return Release("DestroyCursor", Originals.DestroyCursor, cursor); }
-BOOL WINAPI RecordFreeLibrary(HMODULE module) { return Release("FreeLibrary", Originals.FreeLibrary, module); }
-BOOL WINAPI RecordDestroyWindow(HWND window) { return Release("DestroyWindow", Originals.DestroyWindow, window); }
-BOOL WINAPI RecordHeapDestroy(HANDLE heap) { return Release("HeapDestroy", Originals.HeapDestroy, heap); }
 
 // The end of ProgramMain: the recorded thread ends here, the process goes on.
 __attribute__((noreturn)) void WINAPI EndThreadInstead(UINT exitCode)
@@ -186,22 +101,17 @@ __attribute__((noreturn)) void WINAPI EndThreadInstead(UINT exitCode)
     ExitThread(exitCode);
 }
 
-// The functions the hooks forward to, taken before any hook is in place.
-struct OriginalsTaken {
-    OriginalsTaken()
-    {
-        Originals = OriginalSet{ImportSlot_HeapCreate,     ImportSlot_HeapDestroy,   ImportSlot_RegisterClassA,
-                                ImportSlot_InitCommonControls, ImportSlot_SetErrorMode, ImportSlot_LoadCursorA,
-                                ImportSlot_CreateWindowExA, ImportSlot_DestroyMenu,   ImportSlot_DestroyIcon,
-                                ImportSlot_DeleteObject,   ImportSlot_DestroyCursor, ImportSlot_FreeLibrary,
-                                ImportSlot_DestroyWindow};
-    }
-};
+// A release of one handle, recorded with the handle before it is made.
+template <auto* Slot>
+void RecordRelease(CallRecorder& recorder, const char* function)
+{
+    recorder.Before<Slot>([function](auto handle) { Record(function, "", reinterpret_cast<intptr_t>(handle)); });
+}
 
-// Every hook of this file, for the life of one recorded run.
-class StepRecorder : OriginalsTaken {
+// The calls that mark the steps, for the life of one recorded run.
+class StepRecorder {
 public:
-    explicit StepRecorder(DWORD threadId)
+    explicit StepRecorder(DWORD threadId) : calls_(threadId)
     {
         Calls.clear();
         AtFirstHeap = Snapshot{};
@@ -211,24 +121,55 @@ public:
         TopLevelWindow = nullptr;
         FirstHeap = SecondHeap = nullptr;
         RecordedThread = threadId;
+
+        calls_.Before<&ImportSlot_HeapCreate>([](DWORD, SIZE_T, SIZE_T) {
+            if (!AtFirstHeap.taken) AtFirstHeap = TakeSnapshot();
+        });
+        calls_.After<&ImportSlot_HeapCreate>([](HANDLE heap, DWORD options, SIZE_T initial, SIZE_T maximum) {
+            Record("HeapCreate", Number(options) + "," + Number(initial) + "," + Number(maximum),
+                   reinterpret_cast<intptr_t>(heap));
+            (FirstHeap ? SecondHeap : FirstHeap) = heap;
+        });
+        calls_.Before<&ImportSlot_RegisterClassA>([](const WNDCLASSA* windowClass) {
+            Record("RegisterClassA", windowClass->lpszClassName);
+        });
+        calls_.Before<&ImportSlot_InitCommonControls>([] {
+            if (!AtCommonControls.taken) AtCommonControls = TakeSnapshot();
+            Record("InitCommonControls");
+        });
+        calls_.Before<&ImportSlot_SetErrorMode>([](UINT mode) {
+            if (!AtLibraryStartup.taken) AtLibraryStartup = TakeSnapshot();
+            Record("SetErrorMode", Number(mode));
+        });
+        calls_.Before<&ImportSlot_LoadCursorA>([](HINSTANCE, LPCSTR name) {
+            const uintptr_t number = reinterpret_cast<uintptr_t>(name);
+            if (number == 32649 && !AtFirstRegionCursor.taken) AtFirstRegionCursor = TakeSnapshot();
+        });
+        calls_.After<&ImportSlot_LoadCursorA>([](HCURSOR, HINSTANCE, LPCSTR name) {
+            Record("LoadCursorA", IS_INTRESOURCE(name) ? Number(reinterpret_cast<uintptr_t>(name)) : std::string(name));
+        });
+        calls_.After<&ImportSlot_CreateWindowExA>([](HWND window, DWORD, LPCSTR className, LPCSTR, DWORD, int, int,
+                                                     int, int, HWND parent, HMENU, HINSTANCE, LPVOID) {
+            if (!parent) {
+                Record("CreateWindowExA", className, reinterpret_cast<intptr_t>(window));
+                TopLevelWindow = window;
+            } else if (parent == TopLevelWindow) {
+                // The controls are checked one by one by the demo window's tests.
+                Record("CreateWindowExA", "control");
+            }
+        });
+        RecordRelease<&ImportSlot_DestroyMenu>(calls_, "DestroyMenu");
+        RecordRelease<&ImportSlot_DestroyIcon>(calls_, "DestroyIcon");
+        RecordRelease<&ImportSlot_DeleteObject>(calls_, "DeleteObject");
+        RecordRelease<&ImportSlot_DestroyCursor>(calls_, "DestroyCursor");
+        RecordRelease<&ImportSlot_FreeLibrary>(calls_, "FreeLibrary");
+        RecordRelease<&ImportSlot_DestroyWindow>(calls_, "DestroyWindow");
+        RecordRelease<&ImportSlot_HeapDestroy>(calls_, "HeapDestroy");
     }
     ~StepRecorder() { RecordedThread = 0; }
 
 private:
-    ImportHook<decltype(&HeapCreate)> heapCreate_{ImportSlot_HeapCreate, RecordHeapCreate};
-    ImportHook<decltype(&HeapDestroy)> heapDestroy_{ImportSlot_HeapDestroy, RecordHeapDestroy};
-    ImportHook<decltype(&RegisterClassA)> registerClass_{ImportSlot_RegisterClassA, RecordRegisterClassA};
-    ImportHook<decltype(&InitCommonControls)> commonControls_{ImportSlot_InitCommonControls,
-                                                              RecordInitCommonControls};
-    ImportHook<decltype(&SetErrorMode)> errorMode_{ImportSlot_SetErrorMode, RecordSetErrorMode};
-    ImportHook<decltype(&LoadCursorA)> loadCursor_{ImportSlot_LoadCursorA, RecordLoadCursorA};
-    ImportHook<decltype(&CreateWindowExA)> createWindow_{ImportSlot_CreateWindowExA, RecordCreateWindowExA};
-    ImportHook<decltype(&DestroyMenu)> destroyMenu_{ImportSlot_DestroyMenu, RecordDestroyMenu};
-    ImportHook<decltype(&DestroyIcon)> destroyIcon_{ImportSlot_DestroyIcon, RecordDestroyIcon};
-    ImportHook<decltype(&DeleteObject)> deleteObject_{ImportSlot_DeleteObject, RecordDeleteObject};
-    ImportHook<decltype(&DestroyCursor)> destroyCursor_{ImportSlot_DestroyCursor, RecordDestroyCursor};
-    ImportHook<decltype(&FreeLibrary)> freeLibrary_{ImportSlot_FreeLibrary, RecordFreeLibrary};
-    ImportHook<decltype(&DestroyWindow)> destroyWindow_{ImportSlot_DestroyWindow, RecordDestroyWindow};
+    CallRecorder calls_;
     ImportHook<decltype(&ExitProcess)> exitProcess_{ImportSlot_ExitProcess, EndThreadInstead};
 };
 

@@ -91,7 +91,6 @@
 
 namespace {
 
-constexpr uint32_t IS_DIRECTORY = 0x80000000;
 constexpr uint32_t DEEP_MENU_NUMBER = 9999;
 constexpr uint32_t INFO_HEADER_SIZE = 40;
 constexpr uint32_t BI_RLE8_COMPRESSION = 1;
@@ -374,7 +373,7 @@ std::vector<size_t> EntriesOfLevel(const PeLayout& layout, int level)
 }
 
 // A directory far past the resources: no readable byte there.
-constexpr uint32_t FAR_DIRECTORY = IS_DIRECTORY | 0x7FFF0000;
+constexpr uint32_t FAR_DIRECTORY = RESOURCE_ENTRY_DIRECTORY | 0x7FFF0000;
 
 void PointRootFarAway(Image& image, const PeLayout& layout)
 {
@@ -464,23 +463,23 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
                     bitmap->dataRva + bitmap->dataSize / 2 - rsrc.virtualAddress);
         KeepTypes(image, layout, {TYPE_BITMAP});
     } else if (damage == "directory-loop") {
-        for (size_t entry : EntriesOfLevel(layout, 0)) image.Set32(entry + 4, IS_DIRECTORY);
+        for (size_t entry : EntriesOfLevel(layout, 0)) image.Set32(entry + 4, RESOURCE_ENTRY_DIRECTORY);
     } else if (damage == "directories-two") {
         image.Set32(layout.directoryCountOffset, DIRECTORY_RESOURCE);
     } else if (damage == "name-length-past-directory") {
         // Each name claims more characters than the directory has left.
         for (const EntryInfo& entry : layout.entries) {
             const uint32_t name = image.U32(entry.offset);
-            if (entry.level != 1 || !(name & IS_DIRECTORY)) continue;
-            const uint32_t at = name & ~IS_DIRECTORY;
+            if (entry.level != 1 || !(name & RESOURCE_ENTRY_NAMED)) continue;
+            const uint32_t at = name & ~RESOURCE_ENTRY_NAMED;
             image.Set16(layout.resourceRoot + at, (rsrc.virtualSize - at) / 2 + 1);
         }
         for (const DirectoryInfo& directory : layout.directories)
             if (directory.level == 1) image.Set16(directory.offset + 14, 0);  // the numbered ones go
     } else if (damage == "name-entry-is-data") {
-        for (size_t entry : EntriesOfLevel(layout, 1)) image.Set32(entry + 4, image.U32(entry + 4) & ~IS_DIRECTORY);
+        for (size_t entry : EntriesOfLevel(layout, 1)) image.Set32(entry + 4, image.U32(entry + 4) & ~RESOURCE_ENTRY_DIRECTORY);
     } else if (damage == "language-entry-is-directory") {
-        for (size_t entry : EntriesOfLevel(layout, 2)) image.Set32(entry + 4, image.U32(entry + 4) | IS_DIRECTORY);
+        for (size_t entry : EntriesOfLevel(layout, 2)) image.Set32(entry + 4, image.U32(entry + 4) | RESOURCE_ENTRY_DIRECTORY);
     } else if (damage == "language-directory-empty") {
         for (const DirectoryInfo& directory : layout.directories) {
             if (directory.level != 2) continue;
@@ -534,7 +533,7 @@ void Damage(Image& image, const PeLayout& layout, const std::string& damage)
                 for (uint32_t item = 0; item < items; ++item) {
                     put(0, 8);  // type, state
                     put(0x600 + item, 4);
-                    put(item + 1 == items ? 0x80 : 0, 2);  // MF_END on the last
+                    put(item + 1 == items ? MENU_END : 0, 2);
                     align(2);
                     put('X' + item, 2);
                     put(0, 2);

@@ -38,13 +38,13 @@ using FileNameTest = ReslibTest;
 
 TEST_F(FileNameTest, ANameEndingInALeadByteIsLookedUpAsByTheLoaderOfItsKind)
 {
-    ASSERT_EQ(GetACP(), ExpectedCodePage()) << "the locale did not take: " << DescribeLocale();
+    ASSERT_TRUE(LocaleTook());
     const bool japanese = GetACP() == JAPANESE_CODE_PAGE;
     const char* const name = "AB\x81";
     {
         HandMadeView view({TYPE_MENU, 0, 0x2000, OneItemMenu(12), L"AB"}, SCN_READ, false);
         ASSERT_TRUE(view.Made());
-        UniqueMenu mine(static_cast<HMENU>(ReadFileResource(view.Module(), MENU_KIND, name, 0, 0).handle));
+        OwnedMenu mine(static_cast<HMENU>(ReadFileResource(view.Module(), MENU_KIND, name, 0, 0).handle));
         UniqueMenu system(LoadMenuA(view.Module(), name));
         const std::string library = mine ? DescribeMenu(mine.get()) : "none";
         EXPECT_EQ(library, system ? DescribeMenu(system.get()) : "none") << DescribeLocale();

@@ -153,17 +153,17 @@ TEST_F(FileResourceTest, RareIconAndCursorFormsGiveWhatThePlainCallGives)
 TEST_F(FileResourceTest, TopDownBitmapIsTheBottomUpOneUpsideDown)
 {
     const std::string variants = FixturePath("variants.dll");
-    UniqueGdiObject bottomUp(LoadBitmapResource(124, "", 0, variants.c_str()));
-    UniqueGdiObject topDown(LoadBitmapResource(125, "", 0, variants.c_str()));
-    const SIZE size = BitmapSize(static_cast<HBITMAP>(topDown.get()));
+    OwnedBitmap bottomUp(LoadBitmapResource(124, "", 0, variants.c_str()));
+    OwnedBitmap topDown(LoadBitmapResource(125, "", 0, variants.c_str()));
+    const SIZE size = BitmapSize(topDown.get());
     ASSERT_EQ(size.cx, 13);
     ASSERT_EQ(size.cy, 7);
-    std::vector<DWORD> flipped = BitmapPixels(static_cast<HBITMAP>(bottomUp.get()));
+    std::vector<DWORD> flipped = BitmapPixels(bottomUp.get());
     ASSERT_EQ(flipped.size(), 91u);
     for (int row = 0; row < size.cy / 2; ++row)
         std::swap_ranges(flipped.begin() + row * size.cx, flipped.begin() + (row + 1) * size.cx,
                          flipped.begin() + (size.cy - 1 - row) * size.cx);
-    EXPECT_EQ(BitmapPixels(static_cast<HBITMAP>(topDown.get())), flipped);
+    EXPECT_EQ(BitmapPixels(topDown.get()), flipped);
 }
 
 // Texts beyond the ANSI code page are converted as LoadStringA converts

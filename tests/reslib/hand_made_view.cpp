@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr uintptr_t IMAGE_RESOURCE_HANDLE = 2;
-constexpr uint32_t ENTRY_IS_DIRECTORY = 0x80000000;
-constexpr uint32_t ENTRY_IS_NAMED = 0x80000000;
 // Offsets in the directory: root, type, name and language levels, the
 // data entry, the name string.
 constexpr uint32_t TYPE_LEVEL = 0x18;
@@ -58,22 +55,22 @@ HandMadeView::HandMadeView(const ViewResource& resource, uint32_t characteristic
     const uint32_t root = VIEW_SECTION;
     Put16(root + 14, 1);
     Put32(root + 16, resource.type);
-    Put32(root + 20, ENTRY_IS_DIRECTORY | TYPE_LEVEL);
+    Put32(root + 20, RESOURCE_ENTRY_DIRECTORY | TYPE_LEVEL);
     if (resource.name.empty()) {
         Put16(root + TYPE_LEVEL + 14, 1);
         Put32(root + TYPE_LEVEL + 16, resource.number);
     } else {
         Put16(root + TYPE_LEVEL + 12, 1);
-        Put32(root + TYPE_LEVEL + 16, ENTRY_IS_NAMED | NAME_STRING);
+        Put32(root + TYPE_LEVEL + 16, RESOURCE_ENTRY_NAMED | NAME_STRING);
         Put16(root + NAME_STRING, static_cast<uint32_t>(resource.name.size()));
         for (size_t i = 0; i < resource.name.size(); ++i)
             Put16(root + NAME_STRING + 2 + 2 * static_cast<uint32_t>(i), resource.name[i]);
     }
-    Put32(root + TYPE_LEVEL + 20, ENTRY_IS_DIRECTORY | NAME_LEVEL);
+    Put32(root + TYPE_LEVEL + 20, RESOURCE_ENTRY_DIRECTORY | NAME_LEVEL);
     if (resource.neutralLeadsToADirectory) {
         Put16(root + NAME_LEVEL + 14, 2);
         Put32(root + NAME_LEVEL + 16, 0);
-        Put32(root + NAME_LEVEL + 20, ENTRY_IS_DIRECTORY | NAME_LEVEL);
+        Put32(root + NAME_LEVEL + 20, RESOURCE_ENTRY_DIRECTORY | NAME_LEVEL);
         Put32(root + NAME_LEVEL + 24, ENGLISH);
         Put32(root + NAME_LEVEL + 28, DATA_ENTRY);
     } else {
@@ -97,7 +94,7 @@ HandMadeView::~HandMadeView()
 
 HMODULE HandMadeView::Module() const
 {
-    return reinterpret_cast<HMODULE>(reinterpret_cast<uintptr_t>(base_) | IMAGE_RESOURCE_HANDLE);
+    return reinterpret_cast<HMODULE>(reinterpret_cast<uintptr_t>(base_) | DATA_FILE_HANDLE_IMAGE);
 }
 
 bool HandMadeView::Protect(uint32_t rva, uint32_t size, DWORD protection)
@@ -120,7 +117,7 @@ void HandMadeView::Put32(uint32_t at, uint32_t value)
 
 std::vector<uint8_t> OneItemMenu(uint32_t size)
 {
-    std::vector<uint8_t> menu = {0, 0, 0, 0, MENU_END_FLAG, 0, 1, 0, 'A', 0, 0, 0};
+    std::vector<uint8_t> menu = {0, 0, 0, 0, MENU_END, 0, 1, 0, 'A', 0, 0, 0};
     menu.resize(size, 0);
     return menu;
 }

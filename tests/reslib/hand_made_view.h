@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/format_facts.h"
+#include "tests/support/pe_layout.h"
+
 constexpr uint32_t VIEW_SPAN = 0x10000;  // one allocation
 constexpr uint32_t VIEW_PAGE = 0x1000;
 constexpr uint32_t VIEW_SECTION = 0x1000;
-constexpr uint32_t SCN_READ = 0x40000000;
-constexpr uint8_t MENU_END_FLAG = 0x80;  // MF_END
+// The names this file's users know the section flag and MF_END by.
+constexpr uint32_t SCN_READ = SECTION_READ;
+constexpr uint8_t MENU_END_FLAG = MENU_END;
 
 struct ViewResource {
     uint16_t type;

@@ -13,7 +13,6 @@
 
 #include "reslib/loader_module.h"
 #include "tests/reslib/reslib_test.h"
-#include "tests/support/handles.h"
 #include "tests/support/import_slots.h"
 
 using namespace vantrel;
@@ -286,7 +285,7 @@ TEST_F(LastErrorTest, LengthsAndSizesOutsideTheirRangeAreInvalidParameters)
                                  Size{16, MAX_IMAGE_SIDE + 1, PARAMETER}, Size{INT32_MIN, INT32_MAX, PARAMETER},
                                  Size{MAX_IMAGE_SIDE, MAX_IMAGE_SIDE, LOADED}, Size{0, 0, LOADED}}) {
             SetLastError(0xDEAD);
-            UniqueIcon icon(LoadIconResource(1, "", 0, file, size.width, size.height));
+            OwnedIcon icon(LoadIconResource(1, "", 0, file, size.width, size.height));
             EXPECT_EQ(ReasonName(GetLastError()), ReasonName(size.expected))
                 << "icon at " << size.width << " x " << size.height << ", file " << Quoted(file);
             EXPECT_EQ(icon.get() != nullptr, size.expected == LOADED) << size.width << " x " << size.height;

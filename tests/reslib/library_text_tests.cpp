@@ -10,7 +10,7 @@
 
 #include "tests/reslib/reslib_test.h"
 #include "tests/support/code_pages.h"
-#include "tests/support/import_slots.h"
+#include "tests/support/own_module_hook.h"
 
 using namespace vantrel;
 
@@ -37,29 +37,17 @@ std::wstring WordsTheCodePageHolds(const wchar_t* separator)
     return joined;
 }
 
-// The program's own module handle, taken away while a test says so.
-DWORD TestThread;
-bool OwnModuleMissing = false;
-decltype(&GetModuleHandleA) RealGetModuleHandle;
-HMODULE WINAPI OwnModuleHandle(LPCSTR name)
-{
-    if (!name && OwnModuleMissing && GetCurrentThreadId() == TestThread) return nullptr;
-    return RealGetModuleHandle(name);
-}
-
 class LibraryTextsTest : public ReslibTest {
 protected:
     void SetUp() override
     {
         codePage = GetACP();
-        ASSERT_EQ(codePage, ExpectedCodePage()) << "the locale did not take: " << DescribeLocale();
-        TestThread = GetCurrentThreadId();
-        RealGetModuleHandle = moduleHook.Original();
+        ASSERT_TRUE(LocaleTook());
         ReslibTest::SetUp();
     }
     void TearDown() override
     {
-        OwnModuleMissing = false;
+        OwnModuleHook::missing = false;
         ReslibTest::TearDown();
     }
 
@@ -87,7 +75,7 @@ protected:
     }
 
     UINT codePage = 0;
-    ImportHook<decltype(&GetModuleHandleA)> moduleHook{ImportSlot_GetModuleHandleA, OwnModuleHandle};
+    OwnModuleHook ownModule_;  // taken away while a test says so
 };
 
 std::wstring WideOf(const char* ascii)
@@ -110,9 +98,9 @@ TEST_F(LibraryTextsTest, EveryReportAndTheInfoBoxShowTheirGermanTexts)
     std::vector<Report> reports = {
         {"the own module missing",
          [] {
-             OwnModuleMissing = true;
+             OwnModuleHook::missing = true;
              LoadIconResource(1, EMPTY_TEXT, 1);
-             OwnModuleMissing = false;
+             OwnModuleHook::missing = false;
          },
          L"Fehler", L"Interne-Handle konnte nicht ermittelt werden"},
         {"a file that does not load",
@@ -231,8 +219,9 @@ TEST_F(LibraryTextsTest, ALongNameIsCutOnAWholeCharacterAndTheBoxFitsTheScreen)
 TEST_F(LibraryTextsTest, EntriesOfANamedFileAreCutAsLoadStringACutsThem)
 {
     HMODULE own = GetModuleHandleA(nullptr);
-    char self[MAX_PATH] = "";
-    ASSERT_NE(GetModuleFileNameA(own, self, MAX_PATH), 0u);
+    const std::string file = ProgramPath();
+    ASSERT_FALSE(file.empty());
+    const char* self = file.c_str();
     for (UINT number : {314u, 316u, 1u}) {
         for (int32_t maximum = 1; maximum <= 40; ++maximum) {
             std::vector<char> plain(static_cast<size_t>(maximum) + 1, 'P');

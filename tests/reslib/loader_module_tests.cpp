@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "tests/reslib/reslib_test.h"
+#include "tests/support/call_recorder.h"
 #include "tests/support/import_slots.h"
+#include "tests/support/own_module_hook.h"
 
 using namespace vantrel;
 
@@ -35,27 +37,7 @@ struct BoxCall {
 };
 std::vector<BoxCall> BoxCalls;
 DWORD TestThread;
-decltype(&MessageBoxA) RealMessageBox;
-decltype(&GetModuleHandleA) RealGetModuleHandle;
 decltype(&HeapAlloc) RealHeapAlloc;
-
-int WINAPI RecordingMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags)
-{
-    if (GetCurrentThreadId() == TestThread) BoxCalls.push_back({owner, caption, text, flags});
-    return RealMessageBox(owner, text, caption, flags);
-}
-
-// The program's own module handle, when the test takes it away.
-bool OwnModuleMissing = false;
-int OwnModuleQueries = 0;
-HMODULE WINAPI OwnModuleHandle(LPCSTR name)
-{
-    if (!name && GetCurrentThreadId() == TestThread) {
-        ++OwnModuleQueries;
-        if (OwnModuleMissing) return nullptr;
-    }
-    return RealGetModuleHandle(name);
-}
 
 // Main-heap blocks of this size cannot be had, when the test says so.
 SIZE_T FailingSize = 0;
@@ -67,33 +49,35 @@ LPVOID WINAPI FailingHeapAlloc(HANDLE heap, DWORD flags, SIZE_T size)
 
 class LoaderModuleTest : public ReslibTest {
 protected:
+    LoaderModuleTest()
+    {
+        boxes_.Before<&ImportSlot_MessageBoxA>([](HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
+            BoxCalls.push_back({owner, caption, text, flags});
+        });
+    }
     void SetUp() override
     {
-        RealMessageBox = boxHook.Original();
-        RealGetModuleHandle = moduleHook.Original();
         RealHeapAlloc = heapHook.Original();
         TestThread = GetCurrentThreadId();
         BoxCalls.clear();
-        OwnModuleMissing = false;
-        OwnModuleQueries = 0;
         FailingSize = 0;
         ReslibTest::SetUp();
     }
     void TearDown() override
     {
-        OwnModuleMissing = false;
+        OwnModuleHook::missing = false;
         FailingSize = 0;
         ReslibTest::TearDown();
     }
 
-    ImportHook<decltype(&MessageBoxA)> boxHook{ImportSlot_MessageBoxA, RecordingMessageBox};
-    ImportHook<decltype(&GetModuleHandleA)> moduleHook{ImportSlot_GetModuleHandleA, OwnModuleHandle};
+    CallRecorder boxes_;  // of this thread
+    OwnModuleHook ownModule_;  // taken away when the test says so
     ImportHook<decltype(&HeapAlloc)> heapHook{ImportSlot_HeapAlloc, FailingHeapAlloc};
 };
 
 TEST_F(LoaderModuleTest, NoOwnModuleHandleGivesOneErrorBoxAndLoadsNothing)
 {
-    OwnModuleMissing = true;
+    OwnModuleHook::missing = true;
     size_t expected = 0;
     for (const Loader& loader : LOADERS) {
         for (const char* file : {EMPTY_TEXT, static_cast<const char*>(nullptr)}) {
@@ -132,19 +116,19 @@ TEST_F(LoaderModuleTest, OwnModuleIsAskedForUntilGivenAndAfreshAfterANewSetUp)
         StringFree(text);
         return kept;
     };
-    OwnModuleMissing = true;
+    OwnModuleHook::missing = true;
     EXPECT_EQ(loadOne(1), "");
     EXPECT_EQ(loadOne(1), "");
-    OwnModuleMissing = false;
+    OwnModuleHook::missing = false;
     EXPECT_EQ(loadOne(1), "Vantrel DEMO Stringeintrag Nr. 1");
 
-    OwnModuleMissing = true;
+    OwnModuleHook::missing = true;
     LibraryShutdown();
     LibraryStartup();
-    const int queries = OwnModuleQueries;
+    const int queries = OwnModuleHook::queries;
     EXPECT_EQ(loadOne(1), "");
-    EXPECT_GT(OwnModuleQueries, queries) << "the new set-up did not ask for the own module";
-    OwnModuleMissing = false;
+    EXPECT_GT(OwnModuleHook::queries, queries) << "the new set-up did not ask for the own module";
+    OwnModuleHook::missing = false;
     EXPECT_EQ(loadOne(0), "Vantrel DEMO Stringeintrag Nr. 1");
 
     ASSERT_EQ(BoxCalls.size(), 3u) << DescribeBoxes();
@@ -166,14 +150,14 @@ TEST_F(LoaderModuleTest, NamedFileWhoseNameCannotBeCopiedNeverReadsTheOwnModule)
         for (int32_t report : {1, 0}) {
             HMODULE callers = reinterpret_cast<HMODULE>(ModuleOpen(LOADER_MODULE_SLOT, fileB_.c_str()));
             ASSERT_NE(callers, nullptr);
-            OwnModuleQueries = 0;
+            OwnModuleHook::queries = 0;
             FailingSize = file.size() + 2;  // a copy takes length + 2 bytes
             const bool loaded = LoadsResourceOne(loader, report, file.c_str());
             const DWORD reason = GetLastError();
             FailingSize = 0;
             EXPECT_FALSE(loaded) << loader.name << " report " << report;
             EXPECT_EQ(reason, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << loader.name << " report " << report;
-            EXPECT_EQ(OwnModuleQueries, 0) << loader.name << " asked for the own module";
+            EXPECT_EQ(OwnModuleHook::queries, 0) << loader.name << " asked for the own module";
             EXPECT_EQ(Slot1(), nullptr) << loader.name;
             EXPECT_FALSE(IsMapped(callers)) << loader.name;
             if (report) ++expected;

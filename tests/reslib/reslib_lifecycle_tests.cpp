@@ -16,6 +16,7 @@
 #include "runtime/work_area.h"
 #include "tests/reslib/reslib_fixtures.h"
 #include "tests/runtime/heap_refusal.h"
+#include "tests/support/call_recorder.h"
 #include "tests/support/import_slots.h"
 #include "vantrel/vantrel.h"
 
@@ -279,21 +280,14 @@ TEST_F(SetUpPairTest, StartUpKeepsAnInstanceTheCallerSet)
 
 // The shutdown's order: modules opened under ID_AUTO are known by their
 // list nodes, so every module is closed before the node heap goes.
-std::vector<std::string> Ends;
-HANDLE NodeHeapToWatch;
-decltype(&FreeLibrary) SystemFreeLibrary;
-decltype(&HeapDestroy) SystemHeapDestroy;
+std::vector<std::string> Ends;  // of every thread
 
-BOOL WINAPI RecordingFreeLibrary(HMODULE module)
+void RecordEnds(CallRecorder& recorder, HANDLE nodeHeap)
 {
-    Ends.push_back("FreeLibrary");
-    return SystemFreeLibrary(module);
-}
-
-BOOL WINAPI RecordingHeapDestroy(HANDLE heap)
-{
-    Ends.push_back(heap == NodeHeapToWatch ? "HeapDestroy(node heap)" : "HeapDestroy(other heap)");
-    return SystemHeapDestroy(heap);
+    recorder.Before<&ImportSlot_FreeLibrary>([](HMODULE) { Ends.push_back("FreeLibrary"); });
+    recorder.Before<&ImportSlot_HeapDestroy>([nodeHeap](HANDLE heap) {
+        Ends.push_back(heap == nodeHeap ? "HeapDestroy(node heap)" : "HeapDestroy(other heap)");
+    });
 }
 
 std::string Listing(const std::vector<std::string>& lines)
@@ -314,13 +308,10 @@ TEST_F(SetUpPairTest, ShutdownClosesEveryModuleBeforeTheNodeHeapGoes)
         ASSERT_NE(second, 0);
         const HMODULE modules[] = {reinterpret_cast<ModuleRecord*>(first)->module,
                                    reinterpret_cast<ModuleRecord*>(second)->module};
-        NodeHeapToWatch = NodeHeap;
         Ends.clear();
         {
-            ImportHook<decltype(&FreeLibrary)> freeHook(ImportSlot_FreeLibrary, RecordingFreeLibrary);
-            ImportHook<decltype(&HeapDestroy)> destroyHook(ImportSlot_HeapDestroy, RecordingHeapDestroy);
-            SystemFreeLibrary = freeHook.Original();
-            SystemHeapDestroy = destroyHook.Original();
+            CallRecorder recorder(CallRecorder::EVERY_THREAD);
+            RecordEnds(recorder, NodeHeap);
             pair.shutdown();
         }
         pair.callerEnd();

@@ -10,6 +10,7 @@
 #include "reslib/loader_reports.h"
 #include "runtime/module_table.h"
 #include "vantrel/reslib.h"
+#include "vantrel/resource_file.h"
 #include "tests/reslib/reslib_fixtures.h"
 #include "tests/support/box_watcher.h"
 #include "tests/support/library_loaders.h"

@@ -7,6 +7,7 @@
 
 #include "tests/reslib/reslib_test.h"
 #include "tests/support/handles.h"
+#include "tests/support/call_recorder.h"
 #include "tests/support/import_slots.h"
 
 using namespace vantrel;
@@ -27,23 +28,9 @@ struct WindowsLoad {
 };
 std::vector<WindowsLoad> Loads;
 std::vector<HMODULE> Mapped;  // every file mapping the library made
-// The box watcher loads the system's icons too, on its own thread.
-DWORD TestThread;
-
-decltype(&LoadIconA) RealLoadIcon;
-decltype(&LoadCursorA) RealLoadCursor;
-decltype(&LoadBitmapA) RealLoadBitmap;
-decltype(&LoadMenuA) RealLoadMenu;
-decltype(&LoadImageA) RealLoadImage;
-decltype(&LoadLibraryExA) RealLoadLibraryEx;
-decltype(&CreateIconFromResourceEx) RealCreateIconFromResource;
-decltype(&LoadMenuIndirectA) RealLoadMenuIndirect;
-decltype(&CreateDIBitmap) RealCreateDIBitmap;
-decltype(&SetDIBits) RealSetDIBits;
 
 void Record(LoadedKind kind, HINSTANCE instance, LPCSTR name)
 {
-    if (GetCurrentThreadId() != TestThread) return;
     if (IS_INTRESOURCE(name)) {
         Loads.push_back({kind, instance, false, reinterpret_cast<uintptr_t>(name), {}, false, false});
     } else {
@@ -53,69 +40,51 @@ void Record(LoadedKind kind, HINSTANCE instance, LPCSTR name)
 
 void RecordBytes(LoadedKind kind, const void* bytes)
 {
-    if (GetCurrentThreadId() != TestThread) return;
     MEMORY_BASIC_INFORMATION info{};
     VirtualQuery(bytes, &info, sizeof(info));
     Loads.push_back({kind, nullptr, false, 0, {}, true, info.Type == MEM_PRIVATE});
 }
 
-HICON WINAPI RecordingLoadIcon(HINSTANCE instance, LPCSTR name)
+// The Windows loads and mappings of the test's own thread (the box watcher
+// loads the system's icons too, on its own).
+void RecordLoads(CallRecorder& recorder)
 {
-    Record(LoadedKind::Icon, instance, name);
-    return RealLoadIcon(instance, name);
-}
-HCURSOR WINAPI RecordingLoadCursor(HINSTANCE instance, LPCSTR name)
-{
-    Record(LoadedKind::Cursor, instance, name);
-    return RealLoadCursor(instance, name);
-}
-HBITMAP WINAPI RecordingLoadBitmap(HINSTANCE instance, LPCSTR name)
-{
-    Record(LoadedKind::Bitmap, instance, name);
-    return RealLoadBitmap(instance, name);
-}
-HMENU WINAPI RecordingLoadMenu(HINSTANCE instance, LPCSTR name)
-{
-    Record(LoadedKind::Menu, instance, name);
-    return RealLoadMenu(instance, name);
-}
-// Icons and cursors of a named file come unshared, through LoadImageA.
-HANDLE WINAPI RecordingLoadImage(HINSTANCE instance, LPCSTR name, UINT type, int width, int height, UINT flags)
-{
-    if (type == IMAGE_ICON) Record(LoadedKind::Icon, instance, name);
-    if (type == IMAGE_CURSOR) Record(LoadedKind::Cursor, instance, name);
-    if (type == IMAGE_BITMAP) Record(LoadedKind::Bitmap, instance, name);
-    return RealLoadImage(instance, name, type, width, height, flags);
-}
-HICON WINAPI RecordingCreateIconFromResource(PBYTE bits, DWORD size, BOOL icon, DWORD version, int width,
-                                             int height, UINT flags)
-{
-    RecordBytes(icon ? LoadedKind::Icon : LoadedKind::Cursor, bits);
-    return RealCreateIconFromResource(bits, size, icon, version, width, height, flags);
-}
-HMENU WINAPI RecordingLoadMenuIndirect(const MENUTEMPLATEA* menu)
-{
-    RecordBytes(LoadedKind::Menu, menu);
-    return RealLoadMenuIndirect(menu);
-}
-HBITMAP WINAPI RecordingCreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
-                                       const BITMAPINFO* info, UINT usage)
-{
-    RecordBytes(LoadedKind::Bitmap, bits);
-    return RealCreateDIBitmap(dc, header, init, bits, info, usage);
-}
-// A monochrome bitmap gets its bits this way.
-int WINAPI RecordingSetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
-                              const BITMAPINFO* info, UINT usage)
-{
-    RecordBytes(LoadedKind::Bitmap, bits);
-    return RealSetDIBits(dc, bitmap, start, lines, bits, info, usage);
-}
-HMODULE WINAPI RecordingLoadLibraryEx(LPCSTR file, HANDLE reserved, DWORD flags)
-{
-    HMODULE module = RealLoadLibraryEx(file, reserved, flags);
-    if (module) Mapped.push_back(module);
-    return module;
+    recorder.Before<&ImportSlot_LoadIconA>([](HINSTANCE instance, LPCSTR name) {
+        Record(LoadedKind::Icon, instance, name);
+    });
+    recorder.Before<&ImportSlot_LoadCursorA>([](HINSTANCE instance, LPCSTR name) {
+        Record(LoadedKind::Cursor, instance, name);
+    });
+    recorder.Before<&ImportSlot_LoadBitmapA>([](HINSTANCE instance, LPCSTR name) {
+        Record(LoadedKind::Bitmap, instance, name);
+    });
+    recorder.Before<&ImportSlot_LoadMenuA>([](HINSTANCE instance, LPCSTR name) {
+        Record(LoadedKind::Menu, instance, name);
+    });
+    // Icons and cursors of a named file come unshared, through LoadImageA.
+    recorder.Before<&ImportSlot_LoadImageA>([](HINSTANCE instance, LPCSTR name, UINT type, int, int, UINT) {
+        if (type == IMAGE_ICON) Record(LoadedKind::Icon, instance, name);
+        if (type == IMAGE_CURSOR) Record(LoadedKind::Cursor, instance, name);
+        if (type == IMAGE_BITMAP) Record(LoadedKind::Bitmap, instance, name);
+    });
+    recorder.Before<&ImportSlot_CreateIconFromResourceEx>([](PBYTE bits, DWORD, BOOL icon, DWORD, int, int, UINT) {
+        RecordBytes(icon ? LoadedKind::Icon : LoadedKind::Cursor, bits);
+    });
+    recorder.Before<&ImportSlot_LoadMenuIndirectA>([](const MENUTEMPLATEA* menu) {
+        RecordBytes(LoadedKind::Menu, menu);
+    });
+    recorder.Before<&ImportSlot_CreateDIBitmap>(
+        [](HDC, const BITMAPINFOHEADER*, DWORD, const void* bits, const BITMAPINFO*, UINT) {
+            RecordBytes(LoadedKind::Bitmap, bits);
+        });
+    // A monochrome bitmap gets its bits this way.
+    recorder.Before<&ImportSlot_SetDIBits>(
+        [](HDC, HBITMAP, UINT, UINT, const void* bits, const BITMAPINFO*, UINT) {
+            RecordBytes(LoadedKind::Bitmap, bits);
+        });
+    recorder.After<&ImportSlot_LoadLibraryExA>([](HMODULE module, LPCSTR, HANDLE, DWORD) {
+        if (module) Mapped.push_back(module);
+    });
 }
 
 BOOL CALLBACK FirstNumberedResource(HMODULE, LPCSTR, LPSTR name, LONG_PTR found)
@@ -130,9 +99,9 @@ void* SystemResource(LoadedKind kind, int32_t number)
 {
     const LPCSTR id = MAKEINTRESOURCEA(number);
     switch (kind) {
-    case LoadedKind::Icon: return RealLoadIcon(nullptr, id);
-    case LoadedKind::Cursor: return RealLoadCursor(nullptr, id);
-    case LoadedKind::Bitmap: return RealLoadBitmap(nullptr, id);
+    case LoadedKind::Icon: return Unrecorded<&ImportSlot_LoadIconA>()(nullptr, id);
+    case LoadedKind::Cursor: return Unrecorded<&ImportSlot_LoadCursorA>()(nullptr, id);
+    case LoadedKind::Bitmap: return Unrecorded<&ImportSlot_LoadBitmapA>()(nullptr, id);
     case LoadedKind::Menu:
     case LoadedKind::String: break;
     }
@@ -141,37 +110,18 @@ void* SystemResource(LoadedKind kind, int32_t number)
 
 class ResourceLoaderTest : public ReslibTest {
 protected:
+    // The slots are hooked from construction on, and the start-up steps
+    // already load through them (the window class's icon).
+    ResourceLoaderTest() { RecordLoads(recorder_); }
+
     void SetUp() override
     {
-        // The hooks are in place from construction on, and the start-up
-        // steps already load through them (the window class's icon).
-        RealLoadIcon = iconHook.Original();
-        RealLoadCursor = cursorHook.Original();
-        RealLoadBitmap = bitmapHook.Original();
-        RealLoadMenu = menuHook.Original();
-        RealLoadImage = imageHook.Original();
-        RealLoadLibraryEx = libraryHook.Original();
-        RealCreateIconFromResource = iconBytesHook.Original();
-        RealLoadMenuIndirect = menuBytesHook.Original();
-        RealCreateDIBitmap = bitmapBytesHook.Original();
-        RealSetDIBits = monochromeBytesHook.Original();
         ReslibTest::SetUp();
         Loads.clear();
         Mapped.clear();
-        TestThread = GetCurrentThreadId();
     }
 
-    ImportHook<decltype(&LoadIconA)> iconHook{ImportSlot_LoadIconA, RecordingLoadIcon};
-    ImportHook<decltype(&LoadCursorA)> cursorHook{ImportSlot_LoadCursorA, RecordingLoadCursor};
-    ImportHook<decltype(&LoadBitmapA)> bitmapHook{ImportSlot_LoadBitmapA, RecordingLoadBitmap};
-    ImportHook<decltype(&LoadMenuA)> menuHook{ImportSlot_LoadMenuA, RecordingLoadMenu};
-    ImportHook<decltype(&LoadImageA)> imageHook{ImportSlot_LoadImageA, RecordingLoadImage};
-    ImportHook<decltype(&LoadLibraryExA)> libraryHook{ImportSlot_LoadLibraryExA, RecordingLoadLibraryEx};
-    ImportHook<decltype(&CreateIconFromResourceEx)> iconBytesHook{ImportSlot_CreateIconFromResourceEx,
-                                                                  RecordingCreateIconFromResource};
-    ImportHook<decltype(&LoadMenuIndirectA)> menuBytesHook{ImportSlot_LoadMenuIndirectA, RecordingLoadMenuIndirect};
-    ImportHook<decltype(&CreateDIBitmap)> bitmapBytesHook{ImportSlot_CreateDIBitmap, RecordingCreateDIBitmap};
-    ImportHook<decltype(&SetDIBits)> monochromeBytesHook{ImportSlot_SetDIBits, RecordingSetDIBits};
+    CallRecorder recorder_;
 };
 
 TEST_F(ResourceLoaderTest, OwnModuleGivesItsResourcesByNumberAndByName)
@@ -180,21 +130,21 @@ TEST_F(ResourceLoaderTest, OwnModuleGivesItsResourcesByNumberAndByName)
     HICON iconByNumber = LoadIconResource(1, EMPTY_TEXT, 0);
     HICON iconByName = LoadIconResource(-1, "icon_1", 0);
     EXPECT_NE(iconByNumber, nullptr);
-    EXPECT_EQ(iconByNumber, RealLoadIcon(self, MAKEINTRESOURCEA(1)));
-    EXPECT_EQ(iconByName, RealLoadIcon(self, "ICON_1"));
+    EXPECT_EQ(iconByNumber, Unrecorded<&ImportSlot_LoadIconA>()(self, MAKEINTRESOURCEA(1)));
+    EXPECT_EQ(iconByName, Unrecorded<&ImportSlot_LoadIconA>()(self, "ICON_1"));
     EXPECT_NE(IconPixels(iconByNumber), IconPixels(iconByName));
     // A null file name is the own module too.
     EXPECT_EQ(LoadIconResource(1, EMPTY_TEXT, 0, nullptr), iconByNumber);
 
-    UniqueGdiObject bitmapByNumber(LoadBitmapResource(1, "", 0));
-    UniqueGdiObject bitmapByName(LoadBitmapResource(-1, "bitmap_1", 0));
-    const SIZE size = BitmapSize(static_cast<HBITMAP>(bitmapByNumber.get()));
+    OwnedBitmap bitmapByNumber(LoadBitmapResource(1, "", 0));
+    OwnedBitmap bitmapByName(LoadBitmapResource(-1, "bitmap_1", 0));
+    const SIZE size = BitmapSize(bitmapByNumber.get());
     EXPECT_EQ(size.cx, 64);
     EXPECT_EQ(size.cy, 64);
-    EXPECT_NE(BitmapPixels(static_cast<HBITMAP>(bitmapByNumber.get())),
-              BitmapPixels(static_cast<HBITMAP>(bitmapByName.get())));
+    EXPECT_NE(BitmapPixels(bitmapByNumber.get()),
+              BitmapPixels(bitmapByName.get()));
 
-    UniqueMenu menu(LoadMenuResource(-1, "menu_1", 0));
+    OwnedMenu menu(LoadMenuResource(-1, "menu_1", 0));
     ASSERT_TRUE(menu);
     EXPECT_EQ(GetMenuItemCount(menu.get()), 2);
     EXPECT_EQ(MenuItemText(menu.get(), 0), "Datei");
@@ -256,14 +206,14 @@ TEST_F(ResourceLoaderTest, SystemRangesAtBothEndsComeFromTheSystem)
         ReleaseHandle(c.kind, handle);
     }
     // The own module takes its system numbers from the system as well.
-    EXPECT_EQ(LoadIconResource(32512, EMPTY_TEXT, 0), RealLoadIcon(nullptr, IDI_APPLICATION));
+    EXPECT_EQ(LoadIconResource(32512, EMPTY_TEXT, 0), Unrecorded<&ImportSlot_LoadIconA>()(nullptr, IDI_APPLICATION));
 }
 
 TEST_F(ResourceLoaderTest, NumberZeroIsANumberNotAName)
 {
     HICON icon = LoadIconResource(0, "PICTURE", 0, fileA_.c_str());
     EXPECT_EQ(IconCentre(icon), COLOUR_A_NUMBER) << "the picture named PICTURE is green";
-    UniqueMenu menu(LoadMenuResource(0, "BAUM", 0, fileA_.c_str()));
+    OwnedMenu menu(LoadMenuResource(0, "BAUM", 0, fileA_.c_str()));
     EXPECT_EQ(MenuItemText(menu.get(), 0), "Null A");
     ASSERT_EQ(Loads.size(), 2u);
     for (const WindowsLoad& load : Loads) EXPECT_TRUE(load.fromBytes);
@@ -482,8 +432,8 @@ TEST_F(ResourceLoaderTest, HandlesOutliveTheFileTheyCameFrom)
 {
     HICON icon = LoadIconResource(1, "", 0, fileA_.c_str());
     HCURSOR cursor = LoadCursorResource(-1, "pointer", 0, fileA_.c_str());
-    UniqueGdiObject bitmap(LoadBitmapResource(1, "", 0, fileA_.c_str()));
-    UniqueMenu menu(LoadMenuResource(1, "", 0, fileA_.c_str()));
+    OwnedBitmap bitmap(LoadBitmapResource(1, "", 0, fileA_.c_str()));
+    OwnedMenu menu(LoadMenuResource(1, "", 0, fileA_.c_str()));
     ASSERT_EQ(Mapped.size(), 4u);
     for (HMODULE module : Mapped) EXPECT_FALSE(IsMapped(module));
 
@@ -498,10 +448,10 @@ TEST_F(ResourceLoaderTest, HandlesOutliveTheFileTheyCameFrom)
     EXPECT_EQ(IconCentre(cursor), COLOUR_A_NAME);
     EXPECT_EQ(info.xHotspot, 16u);
 
-    const SIZE size = BitmapSize(static_cast<HBITMAP>(bitmap.get()));
+    const SIZE size = BitmapSize(bitmap.get());
     EXPECT_EQ(size.cx, 16);
     EXPECT_EQ(size.cy, 16);
-    EXPECT_EQ(BitmapCentre(static_cast<HBITMAP>(bitmap.get())), COLOUR_A_NUMBER);
+    EXPECT_EQ(BitmapCentre(bitmap.get()), COLOUR_A_NUMBER);
 
     ASSERT_EQ(GetMenuItemCount(menu.get()), 1);
     EXPECT_EQ(MenuItemText(menu.get(), 0), "Datei A");
@@ -540,8 +490,8 @@ TEST_F(ResourceLoaderTest, TwoFilesWithTheSameNumbersGiveEachFilesOwnPictures)
         ReleaseHandle(p.kind, fromA);
         ReleaseHandle(p.kind, fromB);
     }
-    UniqueMenu menuA(LoadMenuResource(1, "", 0, fileA_.c_str()));
-    UniqueMenu menuB(LoadMenuResource(1, "", 0, fileB_.c_str()));
+    OwnedMenu menuA(LoadMenuResource(1, "", 0, fileA_.c_str()));
+    OwnedMenu menuB(LoadMenuResource(1, "", 0, fileB_.c_str()));
     EXPECT_EQ(MenuItemText(menuA.get(), 0), "Datei A");
     EXPECT_EQ(MenuItemText(menuB.get(), 0), "Datei B");
 }
@@ -580,7 +530,7 @@ TEST_F(ResourceLoaderTest, SystemDllGivesWhatThePlainCallsGive)
     GetSystemDirectoryA(system, MAX_PATH);
     const std::string files[] = {std::string(system) + "\\shell32.dll", "C:\\windows\\sysnative\\shell32.dll"};
     for (const std::string& file : files) {
-        HMODULE plain = RealLoadLibraryEx(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        HMODULE plain = Unrecorded<&ImportSlot_LoadLibraryExA>()(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(plain, nullptr) << file;
         auto firstNumber = [&](LPCSTR type) {
             uintptr_t first = 0;
@@ -590,8 +540,8 @@ TEST_F(ResourceLoaderTest, SystemDllGivesWhatThePlainCallsGive)
         const int32_t iconNumber = firstNumber(RT_GROUP_ICON);
         const int32_t menuNumber = firstNumber(RT_MENU);
         ASSERT_GT(iconNumber, 0) << file;
-        const std::vector<DWORD> iconExpected = IconPixels(RealLoadIcon(plain, MAKEINTRESOURCEA(iconNumber)));
-        HMENU menu = menuNumber ? RealLoadMenu(plain, MAKEINTRESOURCEA(menuNumber)) : nullptr;
+        const std::vector<DWORD> iconExpected = IconPixels(Unrecorded<&ImportSlot_LoadIconA>()(plain, MAKEINTRESOURCEA(iconNumber)));
+        HMENU menu = menuNumber ? Unrecorded<&ImportSlot_LoadMenuA>()(plain, MAKEINTRESOURCEA(menuNumber)) : nullptr;
         const int menuItems = menu ? GetMenuItemCount(menu) : 0;
         const std::string menuFirst = menu ? MenuItemText(menu, 0) : "";
         if (menu) DestroyMenu(menu);
@@ -601,7 +551,7 @@ TEST_F(ResourceLoaderTest, SystemDllGivesWhatThePlainCallsGive)
         EXPECT_FALSE(iconExpected.empty()) << file;
         EXPECT_EQ(IconPixels(icon), iconExpected) << file << " icon " << iconNumber;
         if (menuNumber) {
-            UniqueMenu loaded(LoadMenuResource(menuNumber, "", 0, file.c_str()));
+            OwnedMenu loaded(LoadMenuResource(menuNumber, "", 0, file.c_str()));
             EXPECT_EQ(GetMenuItemCount(loaded.get()), menuItems) << file << " menu " << menuNumber;
             EXPECT_EQ(MenuItemText(loaded.get(), 0), menuFirst) << file << " menu " << menuNumber;
         }

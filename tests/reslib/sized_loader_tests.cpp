@@ -8,7 +8,6 @@
 
 #include "tests/reslib/reslib_test.h"
 #include "tests/support/format_facts.h"
-#include "tests/support/handles.h"
 
 using namespace vantrel;
 
@@ -85,7 +84,7 @@ protected:
     {
         HMODULE module = nullptr;
         if (!source.file.empty()) {
-            module = LoadLibraryExA(source.file.c_str(), nullptr, DATA_FILE_MAPPING);
+            module = MapResourceFile(source.file.c_str());
         } else if (!(source.number >= 32512 && source.number <= 32517)) {
             module = GetModuleHandleA(nullptr);
         }
@@ -117,7 +116,7 @@ TEST_F(SizedLoaderTest, IconsComeAtTheSizeAskedWithThePixelsOfLoadImage)
     for (const Source& source : sources) {
         for (const Size& size : sizes) {
             SetLastError(0xDEAD);
-            UniqueIcon icon(LoadIconResource(source.number, "", 0, source.file.c_str(), size.width, size.height));
+            OwnedIcon icon(LoadIconResource(source.number, "", 0, source.file.c_str(), size.width, size.height));
             EXPECT_EQ(GetLastError(), 0u) << source.what << " at " << size.width << " x " << size.height;
             const IconImage ours = ImageOf(icon.get());
             EXPECT_EQ(ours.width, size.width ? size.width : systemWidth) << source.what << " " << Describe(ours);
@@ -131,11 +130,11 @@ TEST_F(SizedLoaderTest, IconsComeAtTheSizeAskedWithThePixelsOfLoadImage)
     }
 
     // The group's own 16 x 16 image, not one scaled from another.
-    UniqueIcon small(LoadIconResource(1, "", 0, EMPTY_TEXT, 16, 16));
+    OwnedIcon small(LoadIconResource(1, "", 0, EMPTY_TEXT, 16, 16));
     const IconImage image = ImageOf(small.get());
     ASSERT_EQ(image.colour.size(), 256u) << Describe(image);
     EXPECT_EQ(image.colour[8 * 16 + 8] & 0xFFFFFF, 0xFF0000u) << Describe(image);
-    UniqueIcon large(LoadIconResource(1, "", 0, variants_.c_str(), 48, 48));
+    OwnedIcon large(LoadIconResource(1, "", 0, variants_.c_str(), 48, 48));
     const IconImage fileImage = ImageOf(large.get());
     ASSERT_EQ(fileImage.colour.size(), 48u * 48u) << Describe(fileImage);
     EXPECT_EQ(fileImage.colour[24 * 48 + 24] & 0xFFFFFF, 0x0000FFu) << Describe(fileImage);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/reslib/reslib_test.h"
+#include "tests/support/call_recorder.h"
 #include "tests/support/format_facts.h"
 #include "tests/support/import_slots.h"
 
@@ -23,13 +24,11 @@ struct StringLoad {
     char* buffer;
     char* cursor;  // the work cursor at the call
 };
-std::vector<StringLoad> StringLoads;
-decltype(&LoadStringA) RealLoadString;
+std::vector<StringLoad> StringLoads;  // of every thread
 
-int WINAPI RecordingLoadString(HINSTANCE instance, UINT number, LPSTR buffer, int length)
+int RealLoadString(HINSTANCE instance, UINT number, LPSTR buffer, int length)
 {
-    StringLoads.push_back({number, length, buffer, WorkCursor});
-    return RealLoadString(instance, number, buffer, length);
+    return Unrecorded<&ImportSlot_LoadStringA>()(instance, number, buffer, length);
 }
 
 // Entry 200 of the fixture files: 300 characters.
@@ -41,11 +40,16 @@ const std::string LONG_ENTRY = [] {
 
 class StringLoaderTest : public ReslibTest {
 protected:
+    StringLoaderTest()
+    {
+        recorder_.Before<&ImportSlot_LoadStringA>([](HINSTANCE, UINT number, LPSTR buffer, int length) {
+            StringLoads.push_back({number, length, buffer, WorkCursor});
+        });
+    }
     void SetUp() override
     {
         ReslibTest::SetUp();
         StringLoads.clear();
-        RealLoadString = hook.Original();
     }
     void TearDown() override
     {
@@ -61,7 +65,7 @@ protected:
     }
 
     StringVariable kept = nullptr;
-    ImportHook<decltype(&LoadStringA)> hook{ImportSlot_LoadStringA, RecordingLoadString};
+    CallRecorder recorder_{CallRecorder::EVERY_THREAD};
 };
 
 TEST_F(StringLoaderTest, OwnModuleEntriesByTheShortForm)
@@ -237,7 +241,7 @@ TEST_F(StringLoaderTest, MissingEntryReportsItsNumber)
 TEST_F(StringLoaderTest, NumbersOutsideTheIdentifierRangeNameNoEntry)
 {
     char plain[64] = "";
-    HMODULE file = LoadLibraryExA(fileA_.c_str(), nullptr, DATA_FILE_MAPPING);
+    HMODULE file = MapResourceFile(fileA_.c_str());
     RealLoadString(file, 65537, plain, sizeof(plain));
     FreeLibrary(file);
     ASSERT_STREQ(plain, "Datei A: Eintrag eins");
@@ -508,9 +512,9 @@ TEST_F(StringToBufferTest, FillsTheCallersBufferAsLoadStringADoes)
     // Entries of the test program cut at every place, as LoadStringA cuts
     // them, from the program itself and from its file named.
     HMODULE module = GetModuleHandleA(nullptr);
-    char self[MAX_PATH] = "";
-    ASSERT_NE(GetModuleFileNameA(module, self, MAX_PATH), 0u);
-    for (const char* file : {static_cast<const char*>(nullptr), static_cast<const char*>(self)}) {
+    const std::string self = ProgramPath();
+    ASSERT_FALSE(self.empty());
+    for (const char* file : {static_cast<const char*>(nullptr), self.c_str()}) {
         for (int32_t number : {1, 314, 315}) {
             for (int32_t size = 1; size <= 40; ++size) {
                 std::vector<char> plain(static_cast<size_t>(size), 'P');

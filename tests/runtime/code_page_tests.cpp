@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         codePage = GetACP();
-        ASSERT_EQ(codePage, ExpectedCodePage()) << "the locale did not take: " << DescribeLocale();
+        ASSERT_TRUE(LocaleTook());
     }
     UINT codePage = 0;
 };
@@ -66,12 +66,22 @@ std::vector<const char*> WrittenOf(const FixedCase* cases, int32_t count)
     return written;
 }
 
+// FIXED_CASES as a table of fixed texts, with the room its texts ask for.
+struct FixedCaseTable {
+    FixedCaseTable() = default;
+    FixedCaseTable(const FixedCaseTable&) = delete;
+    FixedCaseTable& operator=(const FixedCaseTable&) = delete;
+
+    std::vector<const char*> written = WrittenOf(FIXED_CASES, FIXED_COUNT);
+    std::vector<const char*> converted = std::vector<const char*>(FIXED_COUNT, nullptr);
+    Room room{ConvertedTextsRoom(written.data(), FIXED_COUNT)};
+    const FixedTextTable table = {written.data(), converted.data(), FIXED_COUNT, room.bytes.data(), room.size};
+};
+
 TEST_F(CodePageTest, EveryTextReadsAsItsGermanTextWithTheBestFitOfTheCodePage)
 {
-    const std::vector<const char*> written = WrittenOf(FIXED_CASES, FIXED_COUNT);
-    std::vector<const char*> converted(FIXED_COUNT, nullptr);
-    Room room(ConvertedTextsRoom(written.data(), FIXED_COUNT));
-    const FixedTextTable table = {written.data(), converted.data(), FIXED_COUNT, room.bytes.data(), room.size};
+    FixedCaseTable cases;
+    const FixedTextTable& table = cases.table;
     ConvertFixedTexts(table);
 
     for (int32_t i = 0; i < FIXED_COUNT; ++i) {
@@ -84,16 +94,16 @@ TEST_F(CodePageTest, EveryTextReadsAsItsGermanTextWithTheBestFitOfTheCodePage)
         }
         if (codePage == WINDOWS_1252) {
             EXPECT_EQ(text, c.written) << "on 1252 the written text itself, not a copy";
-            EXPECT_EQ(converted[static_cast<size_t>(i)], nullptr);
+            EXPECT_EQ(cases.converted[static_cast<size_t>(i)], nullptr);
             continue;
         }
-        ASSERT_TRUE(room.Holds(text)) << "the converted form lies in the table's room";
+        ASSERT_TRUE(cases.room.Holds(text)) << "the converted form lies in the table's room";
         const std::wstring expected = AsShownUnder(codePage, c.german);
         EXPECT_EQ(Wide(text), expected) << "read \"" << PrintableWide(Wide(text)) << "\", bytes \""
                                         << PrintableBytes(text) << "\", expected \"" << PrintableWide(expected)
                                         << "\"";
     }
-    EXPECT_TRUE(room.GuardIntact()) << "a byte past the room was written";
+    EXPECT_TRUE(cases.room.GuardIntact()) << "a byte past the room was written";
 }
 
 // The room is sized from the conversion's answer, never from the written
@@ -139,16 +149,14 @@ TEST_F(CodePageTest, ATextWhoseFormDoesNotFitTheRoomBecomesTheEmptyText)
 
 TEST_F(CodePageTest, ConvertingAgainGivesTheSameForms)
 {
-    const std::vector<const char*> written = WrittenOf(FIXED_CASES, FIXED_COUNT);
-    std::vector<const char*> converted(FIXED_COUNT, nullptr);
-    Room room(ConvertedTextsRoom(written.data(), FIXED_COUNT));
-    const FixedTextTable table = {written.data(), converted.data(), FIXED_COUNT, room.bytes.data(), room.size};
+    FixedCaseTable cases;
+    const FixedTextTable& table = cases.table;
     ConvertFixedTexts(table);
-    const std::vector<const char*> first = converted;
-    const std::vector<char> firstBytes = room.bytes;
+    const std::vector<const char*> first = cases.converted;
+    const std::vector<char> firstBytes = cases.room.bytes;
     ConvertFixedTexts(table);
-    EXPECT_EQ(converted, first);
-    EXPECT_EQ(room.bytes, firstBytes);
+    EXPECT_EQ(cases.converted, first);
+    EXPECT_EQ(cases.room.bytes, firstBytes);
 }
 
 // A caller's text of letters that take one, two or three bytes in the active

@@ -5,6 +5,7 @@
 
 #include "runtime/module_table.h"
 #include "tests/runtime/heap_refusal.h"
+#include "tests/support/call_recorder.h"
 #include "tests/support/format_facts.h"
 #include "tests/support/heap_census.h"
 #include "tests/support/pe_layout.h"
@@ -23,31 +24,21 @@ struct ModuleCall {
     std::string file;
     DWORD flags;
 };
-std::vector<ModuleCall> Calls;
-decltype(&FreeLibrary) RealFreeLibrary;
-decltype(&LoadLibraryExA) RealLoadLibraryExA;
-
-BOOL WINAPI RecordingFreeLibrary(HMODULE module)
-{
-    Calls.push_back({false, module, {}, 0});
-    return RealFreeLibrary(module);
-}
-
-HMODULE WINAPI RecordingLoadLibraryExA(LPCSTR file, HANDLE reserved, DWORD flags)
-{
-    HMODULE module = RealLoadLibraryExA(file, reserved, flags);
-    Calls.push_back({true, module, file ? file : "(null)", flags});
-    return module;
-}
+std::vector<ModuleCall> Calls;  // of every thread
 
 class ModuleTableTest : public RuntimeFixture {
 protected:
+    ModuleTableTest()
+    {
+        recorder_.Before<&ImportSlot_FreeLibrary>([](HMODULE module) { Calls.push_back({false, module, {}, 0}); });
+        recorder_.After<&ImportSlot_LoadLibraryExA>([](HMODULE module, LPCSTR file, HANDLE, DWORD flags) {
+            Calls.push_back({true, module, file ? file : "(null)", flags});
+        });
+    }
     void SetUp() override
     {
         RuntimeFixture::SetUp();
         Calls.clear();
-        RealFreeLibrary = freeHook.Original();
-        RealLoadLibraryExA = loadHook.Original();
     }
 
     static HMODULE Slot(int id) { return ModuleTable.records[id].module; }
@@ -67,8 +58,7 @@ protected:
 
     const std::string fileA = FixturePath("fixture_a.dll");
     const std::string fileB = FixturePath("fixture_b.dll");
-    ImportHook<decltype(&FreeLibrary)> freeHook{ImportSlot_FreeLibrary, RecordingFreeLibrary};
-    ImportHook<decltype(&LoadLibraryExA)> loadHook{ImportSlot_LoadLibraryExA, RecordingLoadLibraryExA};
+    CallRecorder recorder_{CallRecorder::EVERY_THREAD};
 };
 
 TEST_F(ModuleTableTest, InitTakesTwelveZeroedSlots)

@@ -67,6 +67,12 @@ std::string DescribeLocale()
            std::to_string(GetACP()) + ", expected " + std::to_string(ExpectedCodePage());
 }
 
+::testing::AssertionResult LocaleTook()
+{
+    if (GetACP() == ExpectedCodePage()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the locale did not take: " << DescribeLocale();
+}
+
 std::wstring AsShownUnder(UINT codePage, const std::wstring& german)
 {
     if (codePage != 1251 && codePage != 932) return german;

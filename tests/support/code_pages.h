@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 // The code page the test program must be running under: 65001 when its
 // manifest asks for UTF-8, else the one of the locale in LC_ALL (1252 when
 // none is set). 0 for a locale the tests do not know.
@@ -16,6 +18,9 @@ UINT ExpectedCodePage();
 UINT LocaleCodePage();
 // "LC_ALL=ru_RU.UTF-8: code page 1251", for messages.
 std::string DescribeLocale();
+// Whether the active code page is the expected one, the first check of a
+// test under a locale; the failure says what the locale gave.
+::testing::AssertionResult LocaleTook();
 
 // A German text as the system shows it after the program has handed it
 // over in the active code page: exact under 1252 and UTF-8; under 1251 and

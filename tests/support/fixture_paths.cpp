@@ -2,11 +2,16 @@
 
 #include <windows.h>
 
-std::string PathBesideProgram(const std::string& name)
+std::string ProgramPath()
 {
     char path[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string directory(path);
+    return path;
+}
+
+std::string PathBesideProgram(const std::string& name)
+{
+    std::string directory = ProgramPath();
     directory.erase(directory.find_last_of('\\') + 1);
     return directory + name;
 }

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The full path of this program's own file.
+std::string ProgramPath();
+
 // The full path of `name` in the folder of this program's file.
 std::string PathBesideProgram(const std::string& name);
 

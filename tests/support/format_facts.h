@@ -23,3 +23,11 @@ constexpr uint32_t StringBlockOf(uint32_t number)
 // handle whose low two bits are flags; the rest is the image's base.
 constexpr uint32_t DATA_FILE_MAPPING = 0x00000002 | 0x00000020;
 constexpr uintptr_t DATA_FILE_HANDLE_BITS = 3;
+// The bit of such a handle that says the image lies at its RVAs.
+constexpr uintptr_t DATA_FILE_HANDLE_IMAGE = 2;
+
+// Resource directories: the high bit of an entry's name word says the name
+// is a text (the rest its offset), that of its offset word that it leads
+// to a directory.
+constexpr uint32_t RESOURCE_ENTRY_NAMED = 0x80000000;
+constexpr uint32_t RESOURCE_ENTRY_DIRECTORY = 0x80000000;

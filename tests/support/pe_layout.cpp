@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <set>
 
+#include "tests/support/format_facts.h"
+
 namespace {
 
 constexpr uint16_t DOS_MAGIC = 0x5A4D;           // "MZ"
@@ -16,7 +18,6 @@ constexpr uint32_t MAX_IMPORTED_DLLS = 4096;
 constexpr uint32_t MAX_DLL_NAME = 512;
 constexpr uint32_t DIRECTORY_HEADER_SIZE = 16;
 constexpr uint32_t DIRECTORY_ENTRY_SIZE = 8;
-constexpr uint32_t HIGH_BIT = 0x80000000u;
 // Far more than any real file holds; a bound on a walk of a broken tree.
 constexpr size_t MAX_WALKED_ENTRIES = 200000;
 
@@ -37,12 +38,12 @@ struct Walker {
     ResourceId Name(uint32_t nameField)
     {
         ResourceId key;
-        if (!(nameField & HIGH_BIT)) {
+        if (!(nameField & RESOURCE_ENTRY_NAMED)) {
             key.number = nameField & 0xFFFF;
             return key;
         }
-        const uint32_t at = sectionStart + (nameField & ~HIGH_BIT);
-        if ((nameField & ~HIGH_BIT) >= sectionSize || !Inside(file, at, 2)) return key;
+        const uint32_t at = sectionStart + (nameField & ~RESOURCE_ENTRY_NAMED);
+        if ((nameField & ~RESOURCE_ENTRY_NAMED) >= sectionSize || !Inside(file, at, 2)) return key;
         const uint32_t length = ReadU16(file, at);
         if (!Inside(file, at + 2, uint64_t{length} * 2)) return key;
         std::string text;
@@ -69,8 +70,8 @@ struct Walker {
             const size_t entryIndex = layout.entries.size();
             layout.entries.push_back({entry, level, -1});
             const ResourceId key = Name(nameField);
-            if (target & HIGH_BIT) {
-                Directory(target & ~HIGH_BIT, level + 1, level == 0 ? key : type, level == 1 ? key : name);
+            if (target & RESOURCE_ENTRY_DIRECTORY) {
+                Directory(target & ~RESOURCE_ENTRY_DIRECTORY, level + 1, level == 0 ? key : type, level == 1 ? key : name);
             } else if (level == 2) {
                 const uint32_t data = sectionStart + target;
                 if (target >= sectionSize || !Inside(file, data, 16)) continue;

@@ -7,6 +7,7 @@
 
 #include "runtime/heaps.h"
 #include "vantrel/core.h"
+#include "tests/support/call_recorder.h"
 #include "tests/support/heap_census.h"
 #include "tests/support/import_slots.h"
 #include "tests/support/input.h"
@@ -31,14 +32,15 @@ protected:
     const std::vector<HWND>& Destructions = windows_.destructions;
 };
 
-std::vector<std::string> Registrations;
-decltype(&RegisterClassA) RealRegisterClass;
+std::vector<std::string> Registrations;  // of every thread
 
-ATOM WINAPI RecordingRegisterClass(const WNDCLASSA* windowClass)
+void RecordRegistrations(CallRecorder& recorder)
 {
-    Registrations.push_back(HIWORD(reinterpret_cast<uintptr_t>(windowClass->lpszClassName)) ? windowClass->lpszClassName
-                                                                                            : "(atom)");
-    return RealRegisterClass(windowClass);
+    recorder.Before<&ImportSlot_RegisterClassA>([](const WNDCLASSA* windowClass) {
+        Registrations.push_back(HIWORD(reinterpret_cast<uintptr_t>(windowClass->lpszClassName))
+                                    ? windowClass->lpszClassName
+                                    : "(atom)");
+    });
 }
 
 // The window table starts with room for ids 0 to 9 (and its spare
@@ -56,8 +58,8 @@ TEST_F(WindowSystemTest, InitMakesTheFirstTableAndRegistersTheTemplateClassOnce)
     UnregisterClassA("TemplateClass", ProgramInstance);
     Registrations.clear();
     {
-        ImportHook<decltype(&RegisterClassA)> hook(ImportSlot_RegisterClassA, RecordingRegisterClass);
-        RealRegisterClass = hook.Original();
+        CallRecorder recorder(CallRecorder::EVERY_THREAD);
+        RecordRegistrations(recorder);
         InitWindowSystem();
     }
     EXPECT_EQ(Registrations, std::vector<std::string>{"TemplateClass"});
