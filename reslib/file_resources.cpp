@@ -811,4 +811,15 @@ int32_t LoadFileString(HMODULE module, uint32_t number, char* destination, int32
     return static_cast<int32_t>(length);
 }
 
+// ---- Walks of the image --------------------------------------------------
+
+bool WalkFileImage(HMODULE module, FileImageWalk walk, void* context)
+{
+    ViewReader reader;
+    ImageHeaders headers{};
+    if (!OpenFileImage(module, reader, headers)) return false;
+    walk(context, headers);
+    return Intact(headers);
+}
+
 }  // namespace vantrel

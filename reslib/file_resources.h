@@ -43,6 +43,16 @@ namespace vantrel {
 // committed, of the view's own mapping, readable and not guarded.
 bool ViewRangeReadable(const void* context, uint32_t rva, uint32_t size);
 
+// A walk of the headers and directory of a file mapped by ModuleOpen, read
+// as the loaders read them: in the shadow of the view, so that a page the
+// file no longer backs reads as zeros instead of faulting. False, with the
+// reason, when the image does not open, or when a page the walk read was
+// cut off (ERROR_INVALID_DATA): what the walk found is then not to be
+// used. One walk or load at a time: `walk` must not load from a file.
+struct ImageHeaders;
+typedef void (*FileImageWalk)(void* context, const ImageHeaders& headers);
+bool WalkFileImage(HMODULE module, FileImageWalk walk, void* context);
+
 // Unshared images, the caller's to destroy. Width and height 0 and 0 give
 // the image as LoadImageA with LR_DEFAULTSIZE gives it (the member of the
 // system's icon or cursor size). Any other pair gives the member that
