@@ -199,7 +199,9 @@ void RunAllStringsRow(const char* id, const std::string& path, const std::string
             for (UINT number : numbers) Sink = static_cast<uintptr_t>(LoadStringA(module, number, text, STRING_ROOM));
         }
     };
-    const Plan plan = Options.quick ? Plan{0, 5, 1, 0.002} : Plan{0, 61, 5, 0.020};
+    // A fixed batch: the two sides lie three orders of magnitude apart, and
+    // one calibrated on the baseline would take minutes a round.
+    const Plan plan = Options.quick ? Plan{1, 3, 1, 0} : Plan{4, 41, 3, 0};
     AddPairRow(id,
                "all " + std::to_string(numbers.size()) + " strings of " + name +
                    ": the open file's StringInto vs LoadStringA on the module, both held",
@@ -216,8 +218,9 @@ void RunAllStringsRow(const char* id, const std::string& path, const std::string
             char text[STRING_ROOM];
             for (int k = 0; k < count; ++k) Sink = static_cast<uintptr_t>(LoadStringA(module, numbers[0], text, STRING_ROOM));
         };
+        const Plan piecePlan = Options.quick ? Plan{20, 3, 1, 0} : Plan{200, 41, 3, 0};
         AddPairRow("9b", "piece: the reader of the open file opened and closed, nothing walked, vs one LoadStringA",
-                   MeasurePair(reader, one, plan), 0, "the shadow of the view made, its headers read, released");
+                   MeasurePair(reader, one, piecePlan), 0, "the shadow of the view made, its headers read, released");
     }
     FreeLibrary(module);
 }
@@ -490,7 +493,7 @@ void RunLongEntryRows()
             for (int i = 0; i < count; ++i)
                 Sink = static_cast<uintptr_t>(LoadStringA(module, LONG_ENTRY_NUMBER, text.data(), maximum + 1));
         };
-        const Plan plan = Options.quick ? Plan{0, 3, 1, 0.002} : Plan{0, 41, 3, 0.010};
+        const Plan plan = Options.quick ? Plan{2, 3, 1, 0} : Plan{20, 41, 3, 0};
         AddPairRow("9f",
                    "an entry of 63,000 characters cut to " + std::to_string(maximum) + " bytes, code page " +
                        std::to_string(GetACP()) + ": the open file's StringInto vs LoadStringA, both held",
