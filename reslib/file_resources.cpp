@@ -1010,4 +1010,16 @@ StringRead ReadFileString(HMODULE module, uint32_t number, char* destination, in
     return result;
 }
 
+// ---- Walks of the image --------------------------------------------------
+
+bool WalkFileImage(HMODULE module, FileImageWalk walk, void* context)
+{
+    const DWORD reason = ReadImage(module, ERROR_INVALID_DATA, [&](const ImageHeaders& headers) {
+        walk(context, headers);
+        return Intact(headers);
+    });
+    SetLastError(reason);
+    return reason == ERROR_SUCCESS;
+}
+
 }  // namespace vantrel

@@ -49,6 +49,16 @@ namespace vantrel {
 // committed, of the view's own mapping, readable and not guarded.
 bool ViewRangeReadable(const void* context, uint32_t rva, uint32_t size);
 
+// A walk of the headers and directory of a file mapped by ModuleOpen, read
+// as the loaders read them: in the shadow of the view, so that a page the
+// file no longer backs reads as zeros instead of faulting. False, with the
+// reason, when the image does not open, or when a page the walk read was
+// cut off (ERROR_INVALID_DATA): what the walk found is then not to be
+// used. One walk or load at a time: `walk` must not load from a file.
+struct ImageHeaders;
+typedef void (*FileImageWalk)(void* context, const ImageHeaders& headers);
+bool WalkFileImage(HMODULE module, FileImageWalk walk, void* context);
+
 // A file held open keeps its image from the opening: the headers, the
 // section table and the directory as checked then (a private copy), and
 // the readable ranges of its view. Without that (a file the table of held

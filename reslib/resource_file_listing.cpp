@@ -15,18 +15,11 @@ namespace {
 
 // Names up to this length are converted on the stack.
 constexpr uint32_t SHORT_NAME_LENGTH = 128;
-// The low two bits of a data-file module handle are flags, not address.
-constexpr uintptr_t HANDLE_FLAG_BITS = 3;
-constexpr uintptr_t FLAT_DATA_FILE = 1;
-
-bool OpenModuleImage(HMODULE module, ImageHeaders& headers)
-{
-    const uintptr_t handle = reinterpret_cast<uintptr_t>(module);
-    const auto* base = reinterpret_cast<const uint8_t*>(handle & ~HANDLE_FLAG_BITS);
-    if ((handle & HANDLE_FLAG_BITS) == FLAT_DATA_FILE || !base) return false;
-    const ImageView view = {base, ViewRangeReadable, base};
-    return OpenImage(view, headers);
-}
+// A pass over an open file's directory gathers entries up to this many
+// bytes: room for any one entry, its name of up to 65535 characters too.
+constexpr uint32_t GATHER_BUDGET = 0x40000;
+constexpr uint32_t MAX_DIRECTORY_NAME_LENGTH = 0xFFFF;
+constexpr uint32_t GATHERED_ALIGNMENT = 4;
 
 // A block of the main heap, or the stack for short texts.
 template <typename Char>
@@ -165,6 +158,121 @@ int32_t Listed(ResourceLookup lookup, uint32_t count, DWORD whenEmpty)
     return static_cast<int32_t>(count);
 }
 
+// ---- An open file, walked in the shadow of its view -----------------------
+
+// The view is never read in place: a page of it that a process outside
+// cut off faults when read. The directory is walked through the loaders'
+// reader, which allows one walk at a time, and the caller's visit may load
+// from the file: a pass gathers the entries into a block of the main heap
+// while the reader walks, and they are visited once it is closed. A
+// directory larger than one block takes further passes, each skipping what
+// those before gave.
+struct GatheredEntry {
+    uint32_t length;  // UTF-16 characters of a name following the entry
+    uint32_t size;
+    uint16_t number;
+    uint16_t named;
+};
+static_assert(sizeof(GatheredEntry) + MAX_DIRECTORY_NAME_LENGTH * 2 + GATHERED_ALIGNMENT <= GATHER_BUDGET,
+              "a pass holds any one entry");
+
+enum class Level { Types, Names, Languages };
+
+struct Pass {
+    Level level;
+    const DirectoryKey* type;
+    const DirectoryKey* name;
+    uint32_t skip;  // entries the passes before gave
+    uint8_t* block;
+    uint32_t used;
+    uint32_t seen;  // entries the walk offered
+    bool full;      // ended at the budget: another pass follows
+    ResourceLookup lookup;
+};
+
+uint32_t GatheredBytes(uint32_t length)
+{
+    const uint32_t bytes = static_cast<uint32_t>(sizeof(GatheredEntry)) + length * 2;
+    return (bytes + GATHERED_ALIGNMENT - 1) & ~(GATHERED_ALIGNMENT - 1);
+}
+
+bool Gather(void* context, const ListedEntry& listed)
+{
+    auto& pass = *static_cast<Pass*>(context);
+    if (pass.seen++ < pass.skip) return true;
+    const uint32_t length = listed.text ? listed.length : 0;
+    const uint32_t bytes = GatheredBytes(length);
+    if (bytes > GATHER_BUDGET - pass.used) {
+        pass.full = true;
+        return false;
+    }
+    const GatheredEntry entry = {length, listed.data.size, listed.number, static_cast<uint16_t>(listed.text != nullptr)};
+    CopyMemory(pass.block + pass.used, &entry, sizeof entry);
+    if (length) CopyMemory(pass.block + pass.used + sizeof entry, listed.text, static_cast<SIZE_T>(length) * 2);
+    pass.used += bytes;
+    return true;
+}
+
+void WalkLevel(void* context, const ImageHeaders& headers)
+{
+    auto& pass = *static_cast<Pass*>(context);
+    uint32_t count = 0;
+    switch (pass.level) {
+    case Level::Types: pass.lookup = ListTypes(headers, Gather, &pass, count); return;
+    case Level::Names: pass.lookup = ListNames(headers, *pass.type, Gather, &pass, count); return;
+    case Level::Languages: pass.lookup = ListLanguages(headers, *pass.type, *pass.name, Gather, &pass, count); return;
+    }
+}
+
+class GatherBlock {
+public:
+    GatherBlock() : block_(static_cast<uint8_t*>(HeapAlloc(MainHeap, 0, GATHER_BUDGET))) {}
+    ~GatherBlock()
+    {
+        if (block_) HeapFree(MainHeap, 0, block_);
+    }
+    GatherBlock(const GatherBlock&) = delete;
+    GatherBlock& operator=(const GatherBlock&) = delete;
+    uint8_t* Bytes() const { return block_; }
+
+private:
+    uint8_t* block_;
+};
+
+// One level of an open file's directory, visited in order. A pass the
+// reader refuses after others were visited (the file cut short meanwhile)
+// ends the listing with what was visited and the reason.
+int32_t ListFileLevel(HMODULE module, Level level, const DirectoryKey* type, const DirectoryKey* name,
+                      ResourceVisit visit, void* context, DWORD whenEmpty)
+{
+    GatherBlock block;
+    if (!block.Bytes()) return Listed(ResourceLookup::Found, 0, ERROR_NOT_ENOUGH_MEMORY);
+    Visitor visitor = {visit, context, level == Level::Languages, false};
+    uint32_t visited = 0;
+    for (uint32_t skip = 0;;) {
+        Pass pass = {level, type, name, skip, block.Bytes(), 0, 0, false, ResourceLookup::Found};
+        if (!WalkFileImage(module, WalkLevel, &pass)) {
+            const DWORD reason = GetLastError();
+            SetLastError(reason ? reason : ERROR_INVALID_DATA);
+            return static_cast<int32_t>(visited);
+        }
+        if (pass.lookup != ResourceLookup::Found) return Listed(pass.lookup, visited, whenEmpty);
+        for (uint32_t at = 0; at < pass.used;) {
+            GatheredEntry gathered;
+            CopyMemory(&gathered, pass.block + at, sizeof gathered);
+            const ListedEntry listed = {gathered.named ? pass.block + at + sizeof gathered : nullptr, gathered.length,
+                                        gathered.number, {0, gathered.size}};
+            at += GatheredBytes(gathered.length);
+            ++visited;
+            if (!VisitListed(&visitor, listed)) return Listed(ResourceLookup::Found, visited, whenEmpty);
+        }
+        const uint32_t taken = pass.seen - skip - (pass.full ? 1 : 0);
+        if (!pass.full || !taken) break;
+        skip += taken;
+    }
+    return Listed(ResourceLookup::Found, visited, whenEmpty);
+}
+
 // ---- The own module, through the system ---------------------------------------
 
 struct OwnVisitor {
@@ -233,12 +341,7 @@ int32_t ListResourceTypes(HMODULE module, ResourceVisit visit, void* context)
         EnumResourceTypesA(OwnModule(), OwnType, reinterpret_cast<LONG_PTR>(&visitor));
         return OwnListed(visitor, ERROR_RESOURCE_TYPE_NOT_FOUND);
     }
-    ImageHeaders headers{};
-    if (!OpenModuleImage(module, headers)) return Listed(ResourceLookup::Found, 0, ERROR_RESOURCE_DATA_NOT_FOUND);
-    Visitor visitor = {visit, context, false, false};
-    uint32_t count = 0;
-    const ResourceLookup lookup = ListTypes(headers, VisitListed, &visitor, count);
-    return Listed(lookup, count, ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return ListFileLevel(module, Level::Types, nullptr, nullptr, visit, context, ERROR_RESOURCE_TYPE_NOT_FOUND);
 }
 
 int32_t ListResourceNames(HMODULE module, int32_t typeNumber, const char* typeName, ResourceVisit visit,
@@ -254,12 +357,7 @@ int32_t ListResourceNames(HMODULE module, int32_t typeNumber, const char* typeNa
     }
     const CallerKey type(typeNumber, typeName);
     if (type.Error() != ERROR_SUCCESS) return Listed(ResourceLookup::Found, 0, type.Error());
-    ImageHeaders headers{};
-    if (!OpenModuleImage(module, headers)) return Listed(ResourceLookup::Found, 0, ERROR_RESOURCE_DATA_NOT_FOUND);
-    Visitor visitor = {visit, context, false, false};
-    uint32_t count = 0;
-    const ResourceLookup lookup = ListNames(headers, type.Key(), VisitListed, &visitor, count);
-    return Listed(lookup, count, ERROR_RESOURCE_NAME_NOT_FOUND);
+    return ListFileLevel(module, Level::Names, &type.Key(), nullptr, visit, context, ERROR_RESOURCE_NAME_NOT_FOUND);
 }
 
 int32_t ListResourceLanguages(HMODULE module, int32_t typeNumber, const char* typeName, int32_t number,
@@ -279,12 +377,8 @@ int32_t ListResourceLanguages(HMODULE module, int32_t typeNumber, const char* ty
     if (type.Error() != ERROR_SUCCESS) return Listed(ResourceLookup::Found, 0, type.Error());
     const CallerKey key(number, name);
     if (key.Error() != ERROR_SUCCESS) return Listed(ResourceLookup::Found, 0, key.Error());
-    ImageHeaders headers{};
-    if (!OpenModuleImage(module, headers)) return Listed(ResourceLookup::Found, 0, ERROR_RESOURCE_DATA_NOT_FOUND);
-    Visitor visitor = {visit, context, true, false};
-    uint32_t count = 0;
-    const ResourceLookup lookup = ListLanguages(headers, type.Key(), key.Key(), VisitListed, &visitor, count);
-    return Listed(lookup, count, ERROR_RESOURCE_LANG_NOT_FOUND);
+    return ListFileLevel(module, Level::Languages, &type.Key(), &key.Key(), visit, context,
+                         ERROR_RESOURCE_LANG_NOT_FOUND);
 }
 
 }  // namespace vantrel

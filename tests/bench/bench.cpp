@@ -262,6 +262,11 @@ void AddRow(const Row& row)
     PrintProgress(false);
 }
 
+const std::vector<Row>& TableRows()
+{
+    return Rows;
+}
+
 void BeginRun(const std::vector<const CaseInfo*>& cases)
 {
     Progress = RunProgress{};

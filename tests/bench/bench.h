@@ -13,6 +13,7 @@ struct BenchOptions {
     bool progress = false;       // "progress ..." lines for a terminal's status line
     std::string outputPath;      // the Markdown table; none when empty
     std::vector<int> cases;      // the cases to run; all when empty
+    std::vector<std::string> rowFiles;  // rows other runs of the benchmark made (--rows FILE)
 };
 extern BenchOptions Options;
 
@@ -85,6 +86,8 @@ struct Row {
 };
 
 void AddRow(const Row& row);
+// The rows so far, for a child that hands its rows to the run that started it.
+const std::vector<Row>& TableRows();
 // What a target is held against: the median of the rounds' ratios, or
 // their upper quartile, for targets close to their floor, where a median
 // at the target would pass or miss with the noise of the run.
@@ -128,6 +131,11 @@ void RunExternalFileCase();   // 3
 void RunEventWaitCase();      // 4
 void RunStartUpCase();        // 6
 void RunMemoryCase();         // 8
+void RunHeldFileCase();       // 9
+
+// A child of the benchmark (bench.exe --child KIND ...): rows under its own
+// code page, or the peak of one load; gives the exit status.
+int RunBenchChild(int argc, char** argv);
 
 // Sets the runtime up as the program's start-up steps 1-9 do.
 void StartRuntime();

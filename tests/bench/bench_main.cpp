@@ -1,7 +1,8 @@
 // The benchmark program: every case of the runtime against plain Win32,
 // measured interleaved in one run, printed as one table.
 //
-//     bench.exe [--quick] [--progress] [--out table.md] [--machine "text"] [--cases 1,2,4]
+//     bench.exe [--quick] [--progress] [--out table.md] [--machine "text"] [--cases 1,2,4] [--rows FILE]...
+//     bench.exe --child long-entry [--quick] | --child bitmap-peak ours|plain FILE
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,7 @@ bool Selected(int number)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: bench [--quick] [--progress] [--out FILE] [--machine TEXT] [--cases 1,2,...]\n");
+    std::fprintf(stderr, "usage: bench [--quick] [--progress] [--out FILE] [--machine TEXT] [--cases 1,2,...] [--rows FILE]\n");
     return 2;
 }
 
@@ -39,6 +40,7 @@ void StartRuntime()
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && !std::strcmp(argv[1], "--child")) return RunBenchChild(argc - 2, argv + 2);
     std::string machine;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -48,6 +50,8 @@ int main(int argc, char** argv)
             Options.progress = true;
         } else if (!std::strcmp(arg, "--out") && i + 1 < argc) {
             Options.outputPath = argv[++i];
+        } else if (!std::strcmp(arg, "--rows") && i + 1 < argc) {
+            Options.rowFiles.push_back(argv[++i]);
         } else if (!std::strcmp(arg, "--machine") && i + 1 < argc) {
             machine = argv[++i];
         } else if (!std::strcmp(arg, "--cases") && i + 1 < argc) {
@@ -88,6 +92,7 @@ int main(int argc, char** argv)
         {5, "object tables", 5, 3, 0.1, RunObjectTableCase},
         {6, "start-up", 3, 62, 4, RunStartUpCase},
         {8, "memory", 4, 17, 1.6, RunMemoryCase},
+        {9, "a held file", 20, 150, 40, RunHeldFileCase},
     };
     std::vector<const CaseInfo*> run;
     for (const CaseInfo& info : CASES)

@@ -182,6 +182,66 @@ TEST_F(NamedFileFindingTest, AFileChangedFromOutsideWhileItLoadsGivesTheSystemOn
     EXPECT_GT(refused, 0) << "the writes never showed in the view; one item: " << oneItem;
 }
 
+// The outside writer cutting `file` short at each of `offsets` in turn
+// and making it whole again until it is told to stop (or its own bound
+// passes); Stop() says whether it ended and put the file back.
+class OutsideCutter {
+public:
+    OutsideCutter(const std::string& file, const std::vector<uint32_t>& offsets)
+        : stop_(file + ".stop"), running_(stop_ + ".running")
+    {
+        std::string list;
+        for (uint32_t offset : offsets) list += (list.empty() ? "" : ",") + std::to_string(offset);
+        command_ = "\"" + FixturePath("view_writer") + "\" \"" + file + "\" " + list + " cut \"" + stop_ + "\" " +
+                   std::to_string(WRITER_SECONDS);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION writer{};
+        std::string command = command_;
+        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &writer))
+            return;
+        CloseHandle(writer.hThread);
+        CloseHandle(writer.hProcess);
+        started_ = WaitUntil([&] { return FileExists(running_); }, WRITER_WAIT_MS);
+    }
+    ~OutsideCutter() { Stop(); }
+    OutsideCutter(const OutsideCutter&) = delete;
+    OutsideCutter& operator=(const OutsideCutter&) = delete;
+
+    bool Started() const { return started_; }
+    const std::string& Command() const { return command_; }
+    bool Stop()
+    {
+        if (!started_) return false;
+        started_ = false;
+        CloseHandle(CreateFileA(stop_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        const bool ended = WaitUntil([&] { return !FileExists(running_); }, WRITER_WAIT_MS);
+        DeleteFileA(stop_.c_str());
+        return ended;
+    }
+
+private:
+    std::string stop_;
+    std::string running_;
+    std::string command_;
+    bool started_ = false;
+};
+
+// Where the cutter cuts a copy of the page-aligned fixture: at the start
+// of its resources (the directory) and at the page of its last resource.
+std::vector<uint32_t> CutsOf(const std::string& file)
+{
+    const PeLayout layout = LayoutOf(file);
+    EXPECT_EQ(layout.fileAlignment, 0x1000u);
+    if (layout.resourceSection < 0) return {};
+    uint32_t lastData = 0;
+    for (const LeafInfo& leaf : layout.leaves) lastData = std::max(lastData, leaf.dataOffset);
+    const uint32_t directory = layout.sections[static_cast<size_t>(layout.resourceSection)].rawPointer;
+    const uint32_t lastPage = lastData & ~0xFFFu;
+    EXPECT_GT(lastPage, directory) << "every resource lies in the directory's page";
+    return {directory, lastPage};
+}
+
 // The same file cut short from outside, at the start of its resources (the
 // directory) and at the page of its last resource (a copy), and made whole
 // again, over and over while every kind loads from it: under Wine the pages
@@ -191,33 +251,16 @@ TEST_F(NamedFileFindingTest, AFileChangedFromOutsideWhileItLoadsGivesTheSystemOn
 TEST_F(NamedFileFindingTest, AFileCutShortFromOutsideWhileItLoadsGivesWhatItHoldsOrNothing)
 {
     const std::string file = FixturePath(("outside-cutter-" + std::to_string(GetCurrentProcessId()) + ".dll").c_str());
-    const std::string stop = file + ".stop";
-    const std::string running = stop + ".running";
     ASSERT_TRUE(CopyFileA(FixturePath("damaged_file-align-4k-every.dll").c_str(), file.c_str(), FALSE));
-    const PeLayout layout = LayoutOf(file);
-    ASSERT_EQ(layout.fileAlignment, 0x1000u);
-    ASSERT_GE(layout.resourceSection, 0);
-    uint32_t lastData = 0;
-    for (const LeafInfo& leaf : layout.leaves) lastData = std::max(lastData, leaf.dataOffset);
-    const uint32_t directory = layout.sections[static_cast<size_t>(layout.resourceSection)].rawPointer;
-    const uint32_t lastPage = lastData & ~0xFFFu;
-    ASSERT_GT(lastPage, directory) << "every resource lies in the directory's page";
+    const std::vector<uint32_t> cuts = CutsOf(file);
+    ASSERT_EQ(cuts.size(), 2u);
 
     // What the whole file gives, described.
     std::vector<std::string> whole;
     for (const Probe& p : SEED_PROBES) whole.push_back(LibraryDescription(file, p.kind, p.number, p.name));
 
-    std::string command = "\"" + FixturePath("view_writer") + "\" \"" + file + "\" " + std::to_string(directory) + "," +
-                          std::to_string(lastPage) + " cut \"" + stop + "\" " + std::to_string(WRITER_SECONDS);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION writer{};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &writer))
-        << command << ": error " << GetLastError();
-    CloseHandle(writer.hThread);
-    CloseHandle(writer.hProcess);
-    ASSERT_TRUE(WaitUntil([&] { return FileExists(running); }, WRITER_WAIT_MS)) << "the writer did not start: " << command;
-
+    OutsideCutter cutter(file, cuts);
+    ASSERT_TRUE(cutter.Started()) << "the writer did not start: " << cutter.Command();
     int wholeLoads = 0;
     int nothing = 0;
     int other = 0;
@@ -230,9 +273,7 @@ TEST_F(NamedFileFindingTest, AFileCutShortFromOutsideWhileItLoadsGivesWhatItHold
             else ++other;
         }
     }
-    CloseHandle(CreateFileA(stop.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    const bool writerEnded = WaitUntil([&] { return !FileExists(running); }, WRITER_WAIT_MS);
-    DeleteFileA(stop.c_str());
+    const bool writerEnded = cutter.Stop();
     DeleteFileA(file.c_str());
     ASSERT_TRUE(writerEnded) << "the writer did not stop";
     // Both states were seen: the cuts did reach the view.
@@ -319,6 +360,127 @@ TEST_F(NamedFileFindingTest, AHeldFileCutShortFromOutsideGivesWhatItHoldsOnceWho
     }
     held.clear();
     DeleteFileA(file.c_str());
+}
+
+// One listing call of a held file: the types (no type given), the names
+// of a type, or the languages of a name.
+struct ListingCall {
+    int32_t type;
+    std::string typeName;
+    int32_t number;
+    std::string name;
+    int level;  // 0 types, 1 names, 2 languages
+};
+
+// What the call lists, as one text; "" when it lists nothing.
+std::string Listing(const ResourceFile& file, const ListingCall& call, std::vector<ResourceEntry>* entries = nullptr,
+                    std::vector<std::string>* names = nullptr)
+{
+    struct Collected {
+        std::string text;
+        std::vector<ResourceEntry>* entries;
+        std::vector<std::string>* names;
+    } collected = {"", entries, names};
+    auto collect = [](void* context, const ResourceEntry& entry) {
+        auto& c = *static_cast<Collected*>(context);
+        c.text += std::to_string(entry.number) + (entry.name ? entry.name : "") + "/" +
+                  std::to_string(entry.language) + "/" + std::to_string(entry.size) + " ";
+        if (c.entries) c.entries->push_back(entry);
+        if (c.names) c.names->push_back(entry.name ? entry.name : "");
+        return true;
+    };
+    const char* typeName = call.typeName.c_str();
+    if (call.level == 0) file.ListTypes(collect, &collected);
+    else if (call.level == 1) file.ListNames(call.type, typeName, collect, &collected);
+    else file.ListLanguages(call.type, typeName, call.number, call.name.c_str(), collect, &collected);
+    return collected.text;
+}
+
+// Every listing call of the whole file, each level under every entry of
+// the one above.
+std::vector<ListingCall> ListingCalls(const ResourceFile& file)
+{
+    std::vector<ListingCall> calls = {{0, "", 0, "", 0}};
+    std::vector<ResourceEntry> types;
+    std::vector<std::string> typeNames;
+    Listing(file, calls[0], &types, &typeNames);
+    for (size_t t = 0; t < types.size(); ++t) {
+        const ListingCall names = {types[t].name ? -1 : types[t].number, typeNames[t], 0, "", 1};
+        calls.push_back(names);
+        std::vector<ResourceEntry> entries;
+        std::vector<std::string> entryNames;
+        Listing(file, names, &entries, &entryNames);
+        for (size_t n = 0; n < entries.size(); ++n)
+            calls.push_back({names.type, names.typeName, entries[n].name ? -1 : entries[n].number, entryNames[n], 2});
+    }
+    return calls;
+}
+
+// The same cuts while the file is held open, listed and loaded from: its
+// view stays mapped all the while, and under Wine its pages past the new
+// end fault when read. A listing once read the directory in place there.
+// No listing and no load faults: each gives what the whole file gives,
+// nothing, or what the checks passed of the bytes it read.
+TEST_F(NamedFileFindingTest, AFileHeldOpenAndCutShortFromOutsideListsAndLoadsWhatItHoldsOrNothing)
+{
+    const std::string path = FixturePath(("listed-cutter-" + std::to_string(GetCurrentProcessId()) + ".dll").c_str());
+    ASSERT_TRUE(CopyFileA(FixturePath("damaged_file-align-4k-every.dll").c_str(), path.c_str(), FALSE));
+    const std::vector<uint32_t> cuts = CutsOf(path);
+    ASSERT_EQ(cuts.size(), 2u);
+    struct Tally {
+        int whole = 0;
+        int nothing = 0;
+        int other = 0;
+        std::string Text() const
+        {
+            return "whole " + std::to_string(whole) + ", nothing " + std::to_string(nothing) + ", other " +
+                   std::to_string(other);
+        }
+    };
+    Tally listings, loads;
+    bool writerEnded = false;
+    std::vector<ListingCall> calls;
+    std::vector<std::string> wholeListings;
+    std::vector<std::string> whole;
+    {
+        // What the whole file lists and loads, through a holder of its own:
+        // a held file keeps the pages it read, so the files read while the
+        // cutter runs are opened afresh.
+        ResourceFile file = ResourceFile::Open(path.c_str());
+        ASSERT_TRUE(file.IsOpen()) << path << ": " << GetLastError();
+        calls = ListingCalls(file);
+        ASSERT_GT(calls.size(), 2u) << "the file lists no names";
+        for (const ListingCall& call : calls) wholeListings.push_back(Listing(file, call));
+        for (const Probe& p : SEED_PROBES) whole.push_back(HeldDescription(file, p));
+    }
+    {
+        OutsideCutter cutter(path, cuts);
+        ASSERT_TRUE(cutter.Started()) << "the writer did not start: " << cutter.Command();
+        for (int i = 0; i < WRITER_LOADS / 10; ++i) {
+            const ResourceFile file = ResourceFile::Open(path.c_str());
+            for (size_t k = 0; k < calls.size(); ++k) {
+                const std::string listed = file.IsOpen() ? Listing(file, calls[k]) : "";
+                if (listed == wholeListings[k]) ++listings.whole;
+                else if (listed.empty()) ++listings.nothing;
+                else ++listings.other;
+            }
+            for (size_t k = 0; k < sizeof(SEED_PROBES) / sizeof(SEED_PROBES[0]); ++k) {
+                const std::string seen = file.IsOpen() ? HeldDescription(file, SEED_PROBES[k]) : "none";
+                if (seen == whole[k]) ++loads.whole;
+                else if (seen == "none") ++loads.nothing;
+                else ++loads.other;
+            }
+        }
+        writerEnded = cutter.Stop();
+    }
+    DeleteFileA(path.c_str());
+    ASSERT_TRUE(writerEnded) << "the writer did not stop";
+    // Both states were seen, by the listing and the loads: the cuts did
+    // reach the held view.
+    EXPECT_GT(listings.whole, 0) << "listings: " << listings.Text();
+    EXPECT_GT(listings.nothing, 0) << "the cuts never showed in a listing: " << listings.Text();
+    EXPECT_GT(loads.whole, 0) << "loads: " << loads.Text();
+    EXPECT_GT(loads.nothing, 0) << "the cuts never showed in a load: " << loads.Text();
 }
 
 // Sections that all map the same bytes make an image 96 times the file,
