@@ -19,36 +19,50 @@
 // from the system), negative numbers select it by name. An empty or null
 // file name means the program's own module. With a non-zero report flag a
 // failure is shown in a message box (a long name cut and broken into
-// lines, so that the box fits the screen). Handles belong to the caller.
+// lines, so that the box fits the screen). Handles belong to the caller,
+// but for the shared icons and cursors named below, above the loaders.
 //
 // Every loader sets the thread's last error (GetLastError): 0 when it
-// loaded, else the reason, the same whether or not a box was shown:
-//     ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND  the named file, its folder
-//     ERROR_BAD_EXE_FORMAT            the file is no executable image
-//     (other reasons of opening the file, as the system gives them)
-//     ERROR_RESOURCE_TYPE_NOT_FOUND   the module has no resource of the kind
-//     ERROR_RESOURCE_DATA_NOT_FOUND   the own module has no resources at all
-//     ERROR_RESOURCE_NAME_NOT_FOUND   no such number or name (for strings:
-//                                     no such entry, or an empty one)
-//     ERROR_RESOURCE_LANG_NOT_FOUND   the resource is there in no language
-//     ERROR_INVALID_DATA              the resource fails the library's checks
-//                                     (named files) or the system's
-//     ERROR_INVALID_PARAMETER         a number above 65535 (for strings, or
-//                                     below 0), a name longer than 32,766
-//                                     characters, a maximum length below 0,
-//                                     a size outside 0..MAX_IMAGE_SIDE; for
-//                                     the text-returning operations a
-//                                     destination outside the work area (the
-//                                     empty text, the work area and its
-//                                     cursor left as they were); for
-//                                     LoadStringToBuffer a null buffer or a
-//                                     size below 1
-//     ERROR_NOT_ENOUGH_MEMORY         no memory for the call's copies, or the
-//                                     system had none (its other shortages
-//                                     come as it gives them: ERROR_OUTOFMEMORY,
-//                                     ERROR_NOT_ENOUGH_QUOTA ...)
-//     (a refusal of the system's for another reason: its own reason)
-//     ERROR_INVALID_THREAD_ID         called from another thread
+// loaded, else the reason, the same whether or not a box was shown. This
+// is the library's one table of reasons (the README points here):
+//     ERROR_FILE_NOT_FOUND (2)           the named file does not exist
+//     ERROR_PATH_NOT_FOUND (3)           the named file's folder does not exist
+//     ERROR_BAD_EXE_FORMAT (193)         the file is no executable image (not
+//                                        a PE file, empty, cut short)
+//     (other reasons of opening the file, as the system gives them, for
+//     example ERROR_ACCESS_DENIED for a folder)
+//     ERROR_RESOURCE_TYPE_NOT_FOUND (1813)  the module has no resource of the
+//                                        kind (no menus, no string table)
+//     ERROR_RESOURCE_DATA_NOT_FOUND (1812)  the module has no resources at
+//                                        all, or a named file's resource
+//                                        directory cannot be read
+//     ERROR_RESOURCE_NAME_NOT_FOUND (1814)  no such number or name (for
+//                                        strings: no such entry, or an empty one)
+//     ERROR_RESOURCE_LANG_NOT_FOUND (1815)  the resource is there in no language
+//     ERROR_INVALID_DATA (13)            the resource fails the library's checks
+//                                        (named files) or the system's (the own
+//                                        module), or a named file was cut short
+//                                        from outside while it was read
+//     ERROR_INVALID_PARAMETER (87)       a number above 65535 (for strings, or
+//                                        below 0), a name longer than 32,766
+//                                        characters, a maximum length below 0,
+//                                        a size outside 0..MAX_IMAGE_SIDE; for
+//                                        the text-returning operations a
+//                                        destination outside the work area (the
+//                                        empty text, the work area and its
+//                                        cursor left as they were); for
+//                                        LoadStringToBuffer a null buffer or a
+//                                        size below 1
+//     ERROR_NOT_ENOUGH_MEMORY (8)        no memory for the call's copies, or the
+//                                        system had none for a call it was asked
+//                                        to make
+//     ERROR_OUTOFMEMORY (14), ERROR_NOT_ENOUGH_QUOTA (1816),
+//     ERROR_NO_SYSTEM_RESOURCES (1450) and the system's other shortages: as the
+//                                        system gave them, never told as a
+//                                        missing or damaged resource
+//     (a refusal of the system's for another reason, for example of a text
+//     conversion: its own reason)
+//     ERROR_INVALID_THREAD_ID (1444)     called from another thread
 //
 // Names and file names are the caller's texts, in the active code page
 // (UTF-8 in a program whose manifest asks for it). The library's own texts,
