@@ -377,3 +377,30 @@ bool WriteTable(const std::string& machine)
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && written;
 }
+
+namespace {
+
+WCHAR WidestLetter()
+{
+    switch (GetACP()) {
+    case 932: return 0x65E5;      // a kanji, two bytes
+    case CP_UTF8: return 0x4E2D;  // three bytes
+    default: return 0x00E4;       // a letter with an umlaut, one byte
+    }
+}
+
+}  // namespace
+
+std::vector<WCHAR> LongEntryBlock()
+{
+    std::vector<WCHAR> block;
+    for (UINT i = 0; i < STRINGS_PER_BLOCK; ++i) {
+        if (i != LONG_ENTRY_NUMBER % STRINGS_PER_BLOCK) {
+            block.push_back(0);
+            continue;
+        }
+        block.push_back(static_cast<WCHAR>(LONG_ENTRY_LENGTH));
+        for (int32_t c = 0; c < LONG_ENTRY_LENGTH; ++c) block.push_back(c % 7 ? WidestLetter() : L'a');
+    }
+    return block;
+}

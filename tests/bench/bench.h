@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "tests/support/format_facts.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -139,3 +141,11 @@ int RunBenchChild(int argc, char** argv);
 
 // Sets the runtime up as the program's start-up steps 1-9 do.
 void StartRuntime();
+
+// The long string-table entry of cases 3 and 9: the first of block 64,
+// LONG_ENTRY_LENGTH letters the active code page holds, of the most bytes
+// it takes for one (one in 1252, two in 932, three in UTF-8).
+constexpr int32_t LONG_ENTRY_LENGTH = 63000;
+constexpr UINT LONG_ENTRY_NUMBER = 1008;
+// The block that holds it, as a string-table resource's bytes.
+std::vector<WCHAR> LongEntryBlock();

@@ -24,7 +24,6 @@ namespace {
 volatile uintptr_t Sink;
 
 constexpr int STRING_ROOM = 4096;  // more than any entry of the system files
-constexpr UINT STRINGS_PER_BLOCK = 16;
 constexpr int ONE_ICON = 1;
 constexpr DWORD ICON_FORMAT_VERSION = 0x00030000;
 // The big bitmaps: 32 bits a pixel, uncompressed.
@@ -34,9 +33,6 @@ constexpr int BITMAP_ROWS_32_MB = 2048;
 constexpr int BITMAP_ROWS_128_MB = 8192;
 constexpr int BIG_BITMAP_NUMBER = 1;
 constexpr double PEAK_TARGET = 1.10;
-// The long entry: the first of block 64.
-constexpr int32_t LONG_ENTRY_LENGTH = 63000;
-constexpr UINT LONG_ENTRY_NUMBER = 1008;
 constexpr WORD NEUTRAL_LANGUAGE = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
 // Children the run starts for the peaks, and the rows of the other code
 // pages read back.
@@ -442,28 +438,11 @@ void RunBigBitmapRows(const char* timeId, const char* peakId, int rows)
 
 // ---- The long entry, under three code pages -------------------------------------
 
-WCHAR WidestLetter()
-{
-    switch (GetACP()) {
-    case 932: return 0x65E5;      // a kanji, two bytes
-    case CP_UTF8: return 0x4E2D;  // three bytes
-    default: return 0x00E4;       // a letter with an umlaut, one byte
-    }
-}
-
 // Rows of this process's code page: the open file's StringInto against
 // LoadStringA on the held module, the entry cut to a few maxima.
 void RunLongEntryRows()
 {
-    std::vector<WCHAR> block;
-    for (UINT i = 0; i < STRINGS_PER_BLOCK; ++i) {
-        if (i != LONG_ENTRY_NUMBER % STRINGS_PER_BLOCK) {
-            block.push_back(0);
-            continue;
-        }
-        block.push_back(static_cast<WCHAR>(LONG_ENTRY_LENGTH));
-        for (int32_t c = 0; c < LONG_ENTRY_LENGTH; ++c) block.push_back(c % 7 ? WidestLetter() : L'a');
-    }
+    const std::vector<WCHAR> block = LongEntryBlock();
     const std::string path = FixtureFolder() + "\\long_entry_" + std::to_string(GetACP()) + ".dll";
     if (!MakeFileWith(path, RT_STRING, static_cast<WORD>(LONG_ENTRY_NUMBER / STRINGS_PER_BLOCK + 1), block.data(),
                       static_cast<DWORD>(block.size() * sizeof(WCHAR)))) {

@@ -264,23 +264,9 @@ void RunOwnStringCase()
 
 namespace {
 
-// A long string-table entry cut by the library, against LoadStringA on
-// the same mapping by hand: the cut is linear, one conversion of each
-// character at most. The entry holds LONG_ENTRY_LENGTH letters the active
-// code page holds, of the most bytes it takes for one (one in 1252, two
-// in 932, three in UTF-8).
-constexpr int32_t LONG_ENTRY_LENGTH = 63000;
-constexpr UINT LONG_ENTRY_NUMBER = 1008;  // the first of block 64
-constexpr UINT STRINGS_PER_BLOCK = 16;
-
-WCHAR WidestLetter()
-{
-    switch (GetACP()) {
-    case 932: return 0x65E5;    // a kanji, two bytes
-    case CP_UTF8: return 0x4E2D;  // three bytes
-    default: return 0x00E4;     // a letter with an umlaut, one byte
-    }
-}
+// A long string-table entry (LongEntryBlock) cut by the library, against
+// LoadStringA on the same mapping by hand: the cut is linear, one
+// conversion of each character at most.
 
 // A copy of a small file of the system's with that entry added; "" when
 // it cannot be made.
@@ -292,15 +278,7 @@ std::string FileWithALongEntry()
     GetTempPathA(MAX_PATH, temporary);
     const std::string target = std::string(temporary) + "vantrel_long_entry.dll";
     if (!CopyFileA((std::string(directory) + "\\version.dll").c_str(), target.c_str(), FALSE)) return "";
-    std::vector<WCHAR> block;
-    for (UINT i = 0; i < STRINGS_PER_BLOCK; ++i) {
-        if (i != LONG_ENTRY_NUMBER % STRINGS_PER_BLOCK) {
-            block.push_back(0);
-            continue;
-        }
-        block.push_back(static_cast<WCHAR>(LONG_ENTRY_LENGTH));
-        for (int32_t c = 0; c < LONG_ENTRY_LENGTH; ++c) block.push_back(c % 7 ? WidestLetter() : L'a');
-    }
+    std::vector<WCHAR> block = LongEntryBlock();
     HANDLE update = BeginUpdateResourceA(target.c_str(), FALSE);
     if (!update) return "";
     const bool added = UpdateResourceA(update, MAKEINTRESOURCEA(6), MAKEINTRESOURCEA(LONG_ENTRY_NUMBER / STRINGS_PER_BLOCK + 1),
