@@ -14,6 +14,7 @@
 #include "tests/reslib/hand_made_view.h"
 #include "tests/reslib/reslib_test.h"
 #include "tests/reslib/resource_descriptions.h"
+#include "tests/support/call_recorder.h"
 #include "tests/support/format_facts.h"
 #include "tests/support/handles.h"
 #include "tests/support/heap_census.h"
@@ -34,11 +35,6 @@ constexpr int WRITER_LOADS = 1000;
 // The writer's own bound, should the test not get to stop it.
 constexpr int WRITER_SECONDS = 30;
 constexpr DWORD WRITER_WAIT_MS = 10000;
-
-const void* ViewBase(HMODULE module)
-{
-    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(module) & ~DATA_FILE_HANDLE_BITS);
-}
 
 PeLayout LayoutOf(const std::string& file)
 {
@@ -540,69 +536,26 @@ void Record(const char* function, const void* bytes)
     Handovers.push_back({function, reinterpret_cast<uintptr_t>(bytes), info.Type});
 }
 
-decltype(&LoadMenuIndirectA) RealLoadMenuIndirect;
-decltype(&LookupIconIdFromDirectoryEx) RealLookupIconId;
-decltype(&CreateIconFromResourceEx) RealCreateIcon;
-decltype(&CreateDIBitmap) RealCreateDIBitmap;
-decltype(&SetDIBits) RealSetDIBits;
-decltype(&WideCharToMultiByte) RealWideCharToMultiByte;
-
-HMENU WINAPI RecordingLoadMenuIndirect(const MENUTEMPLATEA* menu)
-{
-    Record("LoadMenuIndirectA", menu);
-    return RealLoadMenuIndirect(menu);
-}
-
-int WINAPI RecordingLookupIconId(PBYTE directory, BOOL icon, int cx, int cy, UINT flags)
-{
-    Record("LookupIconIdFromDirectoryEx", directory);
-    return RealLookupIconId(directory, icon, cx, cy, flags);
-}
-
-HICON WINAPI RecordingCreateIcon(PBYTE bits, DWORD size, BOOL icon, DWORD version, int cx, int cy, UINT flags)
-{
-    Record("CreateIconFromResourceEx", bits);
-    return RealCreateIcon(bits, size, icon, version, cx, cy, flags);
-}
-
-HBITMAP WINAPI RecordingCreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
-                                       const BITMAPINFO* info, UINT usage)
-{
-    Record("CreateDIBitmap header", header);
-    Record("CreateDIBitmap bits", bits);
-    return RealCreateDIBitmap(dc, header, init, bits, info, usage);
-}
-
-int WINAPI RecordingSetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
-                              UINT usage)
-{
-    Record("SetDIBits info", info);
-    Record("SetDIBits bits", bits);
-    return RealSetDIBits(dc, bitmap, start, lines, bits, info, usage);
-}
-
-int WINAPI RecordingWideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH text, int length, LPSTR out, int room,
-                                        LPCCH fallback, LPBOOL used)
-{
-    Record("WideCharToMultiByte", text);
-    return RealWideCharToMultiByte(codePage, flags, text, length, out, room, fallback, used);
-}
-
 TEST_F(NamedFileFindingTest, OnlyAPrivateCopyOfEachResourceReachesTheSystemAndIsFreedAfter)
 {
-    ImportHook<decltype(&LoadMenuIndirectA)> menuHook{ImportSlot_LoadMenuIndirectA, RecordingLoadMenuIndirect};
-    ImportHook<decltype(&LookupIconIdFromDirectoryEx)> lookupHook{ImportSlot_LookupIconIdFromDirectoryEx,
-                                                                   RecordingLookupIconId};
-    ImportHook<decltype(&CreateIconFromResourceEx)> iconHook{ImportSlot_CreateIconFromResourceEx, RecordingCreateIcon};
-    ImportHook<decltype(&CreateDIBitmap)> bitmapHook{ImportSlot_CreateDIBitmap, RecordingCreateDIBitmap};
-    ImportHook<decltype(&SetDIBits)> bitsHook{ImportSlot_SetDIBits, RecordingSetDIBits};
-    ImportHook<decltype(&WideCharToMultiByte)> textHook{ImportSlot_WideCharToMultiByte, RecordingWideCharToMultiByte};
-    RealLoadMenuIndirect = menuHook.Original();
-    RealLookupIconId = lookupHook.Original();
-    RealCreateIcon = iconHook.Original();
-    RealCreateDIBitmap = bitmapHook.Original();
-    RealSetDIBits = bitsHook.Original();
-    RealWideCharToMultiByte = textHook.Original();
+    CallRecorder recorder;
+    recorder.Before<&ImportSlot_LoadMenuIndirectA>([](const MENUTEMPLATEA* menu) { Record("LoadMenuIndirectA", menu); });
+    recorder.Before<&ImportSlot_LookupIconIdFromDirectoryEx>(
+        [](PBYTE directory, BOOL, int, int, UINT) { Record("LookupIconIdFromDirectoryEx", directory); });
+    recorder.Before<&ImportSlot_CreateIconFromResourceEx>(
+        [](PBYTE bits, DWORD, BOOL, DWORD, int, int, UINT) { Record("CreateIconFromResourceEx", bits); });
+    recorder.Before<&ImportSlot_CreateDIBitmap>(
+        [](HDC, const BITMAPINFOHEADER* header, DWORD, const void* bits, const BITMAPINFO*, UINT) {
+            Record("CreateDIBitmap header", header);
+            Record("CreateDIBitmap bits", bits);
+        });
+    recorder.Before<&ImportSlot_SetDIBits>(
+        [](HDC, HBITMAP, UINT, UINT, const void* bits, const BITMAPINFO* info, UINT) {
+            Record("SetDIBits info", info);
+            Record("SetDIBits bits", bits);
+        });
+    recorder.Before<&ImportSlot_WideCharToMultiByte>(
+        [](UINT, DWORD, LPCWCH text, int, LPSTR, int, LPCCH, LPBOOL) { Record("WideCharToMultiByte", text); });
 
     const std::string variants = FixturePath("variants.dll");
     struct Load {

@@ -10,11 +10,17 @@
 #include "tests/support/fixture_paths.h"
 #include "tests/support/format_facts.h"
 
-// True while a data-file module's image is mapped at the address its
-// handle names (see DATA_FILE_HANDLE_BITS).
+// Where a data-file module's image is mapped: the address its handle names
+// (see DATA_FILE_HANDLE_BITS).
+inline const void* ViewBase(HMODULE module)
+{
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(module) & ~DATA_FILE_HANDLE_BITS);
+}
+
+// True while a data-file module's image is mapped there.
 inline bool IsMapped(HMODULE module)
 {
-    void* base = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(module) & ~DATA_FILE_HANDLE_BITS);
+    const void* base = ViewBase(module);
     MEMORY_BASIC_INFORMATION info{};
     return module && VirtualQuery(base, &info, sizeof(info)) && info.State == MEM_COMMIT &&
            info.Type == MEM_IMAGE && info.AllocationBase == base;
