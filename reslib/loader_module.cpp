@@ -22,24 +22,6 @@ ModuleChoice AskOwnModule(int32_t reportFlag)
     return {KnownOwnModule, KnownOwnModule ? ERROR_SUCCESS : static_cast<DWORD>(ERROR_MOD_NOT_FOUND)};
 }
 
-static DWORD WINAPI AttributesA(const char* path)
-{
-    return GetFileAttributesA(path);
-}
-
-ModuleChoice OpenNamedFile(const char* fileCopy, int32_t reportFlag)
-{
-    // Without its copy, a named file cannot be opened: the call then has
-    // no module, as for a file that does not load.
-    ModuleChoice choice = {nullptr, ERROR_NOT_ENOUGH_MEMORY};
-    if (fileCopy) {
-        choice.module = reinterpret_cast<HMODULE>(ModuleOpen(LOADER_MODULE_SLOT, fileCopy));
-        choice.reason = choice.module ? ERROR_SUCCESS : OpeningReason(GetLastError(), fileCopy, AttributesA);
-    }
-    if (!choice.module) ReportMissingModule(true, reportFlag);
-    return choice;
-}
-
 void ReportMissingModule(bool namedFile, int32_t reportFlag)
 {
     if (reportFlag)

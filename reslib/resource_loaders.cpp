@@ -18,6 +18,29 @@ namespace vantrel {
 
 namespace {
 
+DWORD WINAPI AttributesA(const char* path)
+{
+    return GetFileAttributesA(path);
+}
+
+}  // namespace
+
+// The step of a load that opens its named file; the string loaders take it too.
+ModuleChoice OpenNamedFile(const char* fileCopy, int32_t reportFlag)
+{
+    // Without its copy, a named file cannot be opened: the call then has
+    // no module, as for a file that does not load.
+    ModuleChoice choice = {nullptr, ERROR_NOT_ENOUGH_MEMORY};
+    if (fileCopy) {
+        choice.module = reinterpret_cast<HMODULE>(ModuleOpen(LOADER_MODULE_SLOT, fileCopy));
+        choice.reason = choice.module ? ERROR_SUCCESS : OpeningReason(GetLastError(), fileCopy, AttributesA);
+    }
+    if (!choice.module) ReportMissingModule(true, reportFlag);
+    return choice;
+}
+
+namespace {
+
 // The plain call of each kind, at the system's size.
 void* WindowsLoad(ResourceKind kind, HINSTANCE instance, LPCSTR name)
 {
