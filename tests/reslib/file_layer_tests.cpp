@@ -305,29 +305,14 @@ std::string HeldDescription(const ResourceFile& file, const Probe& p)
 TEST_F(NamedFileFindingTest, AHeldFileCutShortFromOutsideGivesWhatItHoldsOnceWholeAgain)
 {
     const std::string file = FixturePath(("held-cutter-" + std::to_string(GetCurrentProcessId()) + ".dll").c_str());
-    const std::string stop = file + ".stop";
-    const std::string running = stop + ".running";
     ASSERT_TRUE(CopyFileA(FixturePath("damaged_file-align-4k-every.dll").c_str(), file.c_str(), FALSE));
-    const PeLayout layout = LayoutOf(file);
-    ASSERT_GE(layout.resourceSection, 0);
-    uint32_t lastData = 0;
-    for (const LeafInfo& leaf : layout.leaves) lastData = std::max(lastData, leaf.dataOffset);
-    const uint32_t directory = layout.sections[static_cast<size_t>(layout.resourceSection)].rawPointer;
-    const uint32_t lastPage = lastData & ~0xFFFu;
+    const std::vector<uint32_t> cuts = CutsOf(file);
+    ASSERT_EQ(cuts.size(), 2u);
     std::vector<std::string> whole;
     for (const Probe& p : SEED_PROBES) whole.push_back(LibraryDescription(file, p.kind, p.number, p.name));
 
-    std::string command = "\"" + FixturePath("view_writer") + "\" \"" + file + "\" " + std::to_string(directory) + "," +
-                          std::to_string(lastPage) + " cut \"" + stop + "\" " + std::to_string(WRITER_SECONDS);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION writer{};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &writer))
-        << command << ": error " << GetLastError();
-    CloseHandle(writer.hThread);
-    CloseHandle(writer.hProcess);
-    ASSERT_TRUE(WaitUntil([&] { return FileExists(running); }, WRITER_WAIT_MS)) << "the writer did not start: " << command;
-
+    OutsideCutter cutter(file, cuts);
+    ASSERT_TRUE(cutter.Started()) << "the writer did not start: " << cutter.Command();
     // Each file held over two rounds of every probe, so that later loads
     // find the image the earlier ones kept or gave up.
     std::vector<ResourceFile> held;
@@ -344,10 +329,7 @@ TEST_F(NamedFileFindingTest, AHeldFileCutShortFromOutsideGivesWhatItHoldsOnceWho
         }
         if (opened.IsOpen() && held.size() < 8) held.push_back(std::move(opened));
     }
-    CloseHandle(CreateFileA(stop.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    const bool writerEnded = WaitUntil([&] { return !FileExists(running); }, WRITER_WAIT_MS);
-    DeleteFileA(stop.c_str());
-    ASSERT_TRUE(writerEnded) << "the writer did not stop";
+    ASSERT_TRUE(cutter.Stop()) << "the writer did not stop";
     EXPECT_GT(wholeLoads, 0) << "nothing: " << nothing;
     // Whole again: the files held all the while give what the whole file gives.
     for (const ResourceFile& h : held) {
