@@ -10,13 +10,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    constexpr size_t HOLE_SIZE = 8;
-    if (size < HOLE_SIZE) return 0;
-    uint32_t hole[2];
-    memcpy(hole, data, sizeof(hole));
-    const uint64_t start = hole[0];
-    const std::vector<host_checks::Range> holes = {{start, start + hole[1]}};
-    const host_checks::PoisonedImage image(data + HOLE_SIZE, size - HOLE_SIZE, holes);
-    host_checks::ImagePromises(image);
-    return 0;
+    return host_checks::FuzzPoisonedImage(data, size,
+                                          [](const host_checks::PoisonedImage& image) { host_checks::ImagePromises(image); });
 }

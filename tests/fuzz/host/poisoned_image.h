@@ -12,6 +12,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -83,5 +85,22 @@ private:
 // The offset modulo 8 of the address of `data`: where a copy of it keeps
 // the view's alignment.
 uint32_t AlignmentOf(const void* data);
+
+// A fuzzer's input as the image targets read it: eight bytes of a hole
+// (start and length, each 32 bits) whose reads fault, then the image.
+// Gives `promises` the image; inputs too short for a hole are passed over.
+template <typename Promises>
+int FuzzPoisonedImage(const uint8_t* data, size_t size, Promises promises)
+{
+    constexpr size_t HOLE_SIZE = 8;
+    if (size < HOLE_SIZE) return 0;
+    uint32_t hole[2];
+    memcpy(hole, data, sizeof(hole));
+    const uint64_t start = hole[0];
+    const std::vector<Range> holes = {{start, start + hole[1]}};
+    const PoisonedImage image(data + HOLE_SIZE, size - HOLE_SIZE, holes);
+    promises(image);
+    return 0;
+}
 
 }  // namespace host_checks
