@@ -57,16 +57,6 @@ void PromiseFirst(const Listed& all, const Listed& first, uint32_t count, const 
             level);
 }
 
-void PromiseInside(const host_checks::PoisonedImage& image, uint64_t rva, uint64_t size, const char* what)
-{
-    PROMISE(rva <= image.Size() && size <= image.Size() - rva, "%s [0x%llx, +0x%llx) passes the image's end 0x%zx",
-            what, static_cast<unsigned long long>(rva), static_cast<unsigned long long>(size), image.Size());
-    PROMISE(image.Readable(rva, size), "%s [0x%llx, +0x%llx) is not readable by the harness's rule", what,
-            static_cast<unsigned long long>(rva), static_cast<unsigned long long>(size));
-    PROMISE(image.HeadersAllow(rva, size), "%s [0x%llx, +0x%llx) lies outside what the headers allow", what,
-            static_cast<unsigned long long>(rva), static_cast<unsigned long long>(size));
-}
-
 void PromiseEntries(const host_checks::PoisonedImage& image, const vantrel::ImageHeaders& headers,
                     const Listed& listed, bool languages)
 {
@@ -75,12 +65,12 @@ void PromiseEntries(const host_checks::PoisonedImage& image, const vantrel::Imag
     for (const vantrel::ListedEntry& entry : listed.entries) {
         if (entry.text) {
             const uint64_t rva = static_cast<uint64_t>(entry.text - headers.view.base);
-            PromiseInside(image, rva, 2ull * entry.length, "a name");
-            PromiseInside(image, rva - 2, 2, "a name's length");
+            host_checks::PromiseHandedOn(image, rva, 2ull * entry.length, "a name");
+            host_checks::PromiseHandedOn(image, rva - 2, 2, "a name's length");
         }
         if (languages) {
             PROMISE(!entry.text, "a language by name");
-            if (entry.data.size) PromiseInside(image, entry.data.rva, entry.data.size, "a language's bytes");
+            if (entry.data.size) host_checks::PromiseHandedOn(image, entry.data.rva, entry.data.size, "a language's bytes");
         }
     }
 }

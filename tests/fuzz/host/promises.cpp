@@ -185,6 +185,9 @@ struct KeyReader {
     }
 };
 
+
+}  // namespace
+
 void PromiseHandedOn(const PoisonedImage& image, uint64_t rva, uint64_t size, const char* what)
 {
     PROMISE(rva <= image.Size() && size <= image.Size() - rva, "%s [0x%llx, +0x%llx) passes the image's end 0x%zx",
@@ -194,8 +197,6 @@ void PromiseHandedOn(const PoisonedImage& image, uint64_t rva, uint64_t size, co
     PROMISE(image.HeadersAllow(rva, size), "%s [0x%llx, +0x%llx) lies outside what the headers allow", what,
             static_cast<unsigned long long>(rva), static_cast<unsigned long long>(size));
 }
-
-}  // namespace
 
 void (*PromiseBroken)(const char* message) = [](const char* message) {
     fprintf(stderr, "broken promise: %s\n", message);

@@ -49,6 +49,9 @@ void ResourcePromises(uint16_t type, const uint8_t* data, uint32_t size);
 // up by each type and name the harness finds in it (by its own reading),
 // each found resource's bytes checked as their type says.
 void ImagePromises(const PoisonedImage& image);
+// That [rva, rva + size) of the image, which the checks hand on, lies inside
+// it, is readable by the harness's rule and inside what the headers allow.
+void PromiseHandedOn(const PoisonedImage& image, uint64_t rva, uint64_t size, const char* what);
 
 // The system's reading of a menu template, a string block and a
 // run-length stream, each bounded by the bytes given. Exposed for the
